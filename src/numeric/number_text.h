@@ -1,0 +1,23 @@
+// Exact number texts: fixed-point with d decimals and the 23-character exponent form.
+//
+// Both are computed from the exact binary value: the last digit is the nearest one and an
+// exact half goes up in magnitude (0.125 with 2 decimals is 0.13). printf rounds halves of
+// the binary value to even and cannot be used for these texts.
+#pragma once
+
+#include <string>
+
+#include "numeric/extended.h"
+
+namespace korvelin {
+
+// x with exactly `decimals` digits after the point (no point for 0 decimals), no leading
+// spaces, and "-" before every negative value, also when all printed digits are zero.
+// NaN and infinities, which no stored value can be, give "NaN", "Inf" and "-Inf".
+std::string FixedPointText(Extended x, int decimals);
+
+// The 23-character exponent form: sign position (" " or "-"), one digit, ".", 14 digits,
+// "E", the exponent's sign and four exponent digits, e.g. "-1.11138759019814E+0001".
+std::string ExponentText(Extended x);
+
+} // namespace korvelin
