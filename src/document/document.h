@@ -1,0 +1,127 @@
+// Document: everything the main window keeps while it exists, free of any window-system
+// type, so that the evaluation, the files, the plot and the tools all work on the same data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/experiment_header.h"
+#include "document/graph_settings.h"
+#include "document/sample.h"
+#include "numeric/fixed_text.h"
+#include "numeric/real.h"
+#include "units/units.h"
+
+namespace korvelin {
+
+// The most samples a list of an experiment data file can hold (16380 items less the header).
+inline constexpr int MaxSamples = 16379;
+// Room the sample list has before a file is loaded.
+inline constexpr int InitialSampleCapacity = 16100;
+
+struct ReferenceRecord {
+    Real Potential; // volts
+    Real Slope;     // volts per second
+};
+inline constexpr int ReferenceTableSize = 2001; // records 0 to 2000
+
+// Plot frame in client pixels.
+struct PlotRectangle {
+    std::int16_t Left = 70;
+    std::int16_t Top = 70;
+    std::int16_t Right = 100;
+    std::int16_t Bottom = 80;
+    friend bool operator==(const PlotRectangle&, const PlotRectangle&) = default;
+};
+
+// Pixel position of a pick's cross: x of the sample, y of its potential, y of its conductance.
+struct PointMark {
+    std::int16_t X = -1;
+    std::int16_t PotY = -1;
+    std::int16_t CondY = 0;
+};
+
+struct SelectionRectangle {
+    std::int16_t Left = 0;
+    std::int16_t Top = 0;
+    std::int16_t Right = 0;
+    std::int16_t Bottom = 0;
+};
+
+// The three axes, in the order time, potential, conductance.
+struct AxisTexts {
+    RangeTexts Time;
+    RangeTexts Potential;
+    RangeTexts Conductance;
+};
+
+struct Document {
+    Document();
+
+    // Measurement and settings.
+    std::vector<Sample> Samples;
+    ExperimentHeader Header = ExperimentHeader::Defaults();
+    korvelin::GraphSettings GraphSettings;
+    FixedText<1001> DescriptionText;
+
+    // Parsed axis ranges. A range whose Min equals Max has never been parsed successfully
+    // (only a damaged settings file can leave one so): nothing is scaled on such an axis.
+    AxisRange TimeRange;
+    AxisRange PotentialRange;
+    AxisRange ConductanceRange;
+
+    // Evaluation values.
+    Real Current;              // amperes
+    Real Resistance;           // ohms
+    Real EvaluatedConductance; // siemens
+    std::array<ReferenceRecord, ReferenceTableSize> ReferenceTable{};
+    std::int16_t AnalysisPickIndex = 0;
+    std::array<Real, 4097> FourierBuffer{}; // slots 1 to 4096; slot 0 is not used
+
+    // Plot geometry and scales of the latest paint.
+    PlotRectangle PlotRect;
+    Real TimeScale;        // pixels per second
+    Real PotentialScale;   // pixels per volt
+    Real ConductanceScale; // pixels per siemens
+    bool CurveRestart = true;
+
+    // Picking.
+    std::int16_t FirstPickIndex = 0;
+    std::int16_t SecondPickIndex = 0;
+    PointMark FirstMark;
+    PointMark SecondMark;
+    bool FirstPicked = false;
+    bool SecondPicked = false;
+
+    // Zoom.
+    SelectionRectangle SelectionRect;
+    bool Selecting = false;
+    bool Zoomed = false;
+    AxisTexts UnzoomedRangeTexts;
+
+    // Files.
+    FixedText<80> FileTitle;  // name of the data file opened or the export file chosen last
+    FixedText<105> TitleText; // window caption after loading
+    bool ExportNamePending = false;
+    std::int32_t ExportFilterIndex = 0;
+    std::string StartDirectory; // where the settings file is written
+
+    // The range texts live in Header (time, potential) and GraphSettings (conductance).
+    RangeTexts& TimeRangeText() { return Header.TimeRangeText; }
+    RangeTexts& PotentialRangeText() { return Header.PotentialRangeText; }
+    RangeTexts& ConductanceRangeText() { return GraphSettings.ConductanceRangeText; }
+    const RangeTexts& TimeRangeText() const { return Header.TimeRangeText; }
+    const RangeTexts& PotentialRangeText() const { return Header.PotentialRangeText; }
+    const RangeTexts& ConductanceRangeText() const { return GraphSettings.ConductanceRangeText; }
+
+    // Parses all three range texts into their ranges; a pair that does not parse leaves its
+    // range as it was. Returns true when all three parsed.
+    bool ParseAllRanges();
+};
+
+// A range that was parsed successfully at least once: its scale can be formed.
+inline bool HasValidRange(const AxisRange& range) { return range.Min != range.Max; }
+
+} // namespace korvelin

@@ -1,0 +1,42 @@
+// The settings file: one 1054-byte record (ExperimentHeader then GraphSettings) named
+// "korvelin.ini", read from the current directory at start-up and written on command.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "document/document.h"
+
+namespace korvelin {
+
+inline constexpr std::size_t SettingsRecordSize = ExperimentHeader::Size + GraphSettings::Size;
+static_assert(SettingsRecordSize == 1054);
+inline constexpr char SettingsFileName[] = "korvelin.ini";
+
+using SettingsImage = std::array<std::uint8_t, SettingsRecordSize>;
+
+SettingsImage EncodeSettings(const ExperimentHeader& header, const GraphSettings& settings);
+void DecodeSettings(const SettingsImage& image, ExperimentHeader& header, GraphSettings& settings);
+
+// Fills Header and GraphSettings from `directory`/korvelin.ini. A missing file, one shorter
+// than a record, or one that cannot be read gives the defaults; only the first record of a
+// longer file counts. Returns true when the file's record was taken.
+bool ReadSettings(Document& document, const std::filesystem::path& directory);
+
+// Where WriteSettings puts the file: StartDirectory joined with the file name.
+std::filesystem::path SettingsPath(const Document& document);
+
+// Writes Header and GraphSettings into SettingsPath(). The record goes to a temporary file in
+// the same directory that replaces the old file only when complete, so a failed write never
+// destroys a good record. On failure returns false with the reason in `error`.
+bool WriteSettings(const Document& document, std::string& error);
+
+// Writes `bytes` to `path` through a temporary file beside it, renamed over `path` only when
+// everything was written and closed. Shared by every file the program writes.
+bool WriteFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
+                         std::string& error);
+
+} // namespace korvelin

@@ -1,0 +1,185 @@
+// The settings record: the default bytes, the round trip, damaged files and failed writes.
+#include "document/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "korvelin-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The default record, field by field from its table of offsets.
+std::vector<std::uint8_t> DefaultRecord() {
+    std::vector<std::uint8_t> r(1054, 0);
+    auto text = [&](std::size_t at, const char* s) {
+        for (std::size_t i = 0; s[i] != 0; ++i) {
+            r[at + i] = static_cast<std::uint8_t>(s[i]);
+        }
+    };
+    auto bytes = [&](std::size_t at, std::initializer_list<int> v) {
+        for (int b : v) {
+            r[at++] = static_cast<std::uint8_t>(b);
+        }
+    };
+    text(0, "0");
+    text(21, "100 s");
+    text(42, "-1");
+    text(63, "1 V");
+    text(84, "1 uA");
+    bytes(105, {0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23});
+    bytes(751, {2, 0, 10, 0});
+    bytes(755, {0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0x80, 0x80, 0x80, 0, 0xFF, 0xFF, 0xFF, 0});
+    for (std::size_t i = 0; i < 16; ++i) {
+        bytes(771 + 4 * i, {0xFF, 0xFF, 0xFF, 0});
+    }
+    bytes(903, {0x85, 0, 0, 0, 0, 0, 0x85, 0, 0, 0, 0, 0x40, 0x82, 0, 0, 0, 0, 0, 0x81});
+    bytes(927, {12, 0});
+    bytes(941, {3, 2, 2, 0});
+    text(945, "Times New Roman");
+    bytes(985, {0x2D, 0x01});
+    text(987, "0");
+    text(1008, "10 nS");
+    text(1029, "10 G");
+    bytes(1050, {7, 0, 7, 0});
+    return r;
+}
+
+TEST(SettingsFile, DefaultRecordByteForByte) {
+    TempDir dir;
+    Document doc;
+    doc.StartDirectory = dir.path().string();
+    std::string error;
+    ASSERT_TRUE(WriteSettings(doc, error)) << error;
+    EXPECT_EQ(ReadAll(dir.path() / "korvelin.ini"), DefaultRecord());
+}
+
+TEST(SettingsFile, ChangedRecordRoundTrips) {
+    TempDir dir;
+    Document doc;
+    doc.StartDirectory = dir.path().string();
+    doc.Header.HeaderLines[3].Set("Operator \xB1");
+    doc.Header.SamplingPeriod = Real::Make(0.0025L);
+    doc.GraphSettings.EvaluationOption = EvaluateFourier;
+    doc.GraphSettings.CustomColors[15] = Rgb(1, 2, 3);
+    doc.GraphSettings.PrintFont.FaceName.Set("DejaVu Serif");
+    doc.GraphSettings.MarginLeft = Real::Make(-1);
+    std::string error;
+    ASSERT_TRUE(WriteSettings(doc, error)) << error;
+
+    Document read;
+    ASSERT_TRUE(ReadSettings(read, dir.path()));
+    EXPECT_EQ(read.Header, doc.Header);
+    EXPECT_EQ(read.GraphSettings, doc.GraphSettings);
+}
+
+TEST(SettingsFile, MissingShortOrLongFiles) {
+    TempDir dir;
+    Document doc;
+    doc.GraphSettings.AxisParts = 3;
+    EXPECT_FALSE(ReadSettings(doc, dir.path())); // none: defaults
+    EXPECT_EQ(doc.GraphSettings, GraphSettings::Defaults());
+
+    WriteBytes(dir.path() / "korvelin.ini", std::vector<std::uint8_t>(1053, 0xFF));
+    EXPECT_FALSE(ReadSettings(doc, dir.path())); // short: defaults
+    EXPECT_EQ(doc.Header, ExperimentHeader::Defaults());
+
+    std::vector<std::uint8_t> longer = DefaultRecord();
+    longer[753] = 4; // AxisParts
+    longer.resize(3000, 0xEE);
+    WriteBytes(dir.path() / "korvelin.ini", longer);
+    EXPECT_TRUE(ReadSettings(doc, dir.path())); // only the first record counts
+    EXPECT_EQ(doc.GraphSettings.AxisParts, 4);
+}
+
+TEST(SettingsFile, DamagedValuesAreKeptButNotUsed) {
+    GraphSettings g;
+    g.AxisParts = 0;
+    g.MarkStyle = 7;
+    g.ReferencePoints = 0;
+    g.AnalyticalPoints = -4;
+    g.FrameWidth = Real();
+    g.FrameHeight = Real::Make(0.5L);
+    EXPECT_EQ(UsableAxisParts(g), 10);
+    EXPECT_EQ(UsableMarkStyle(g), MarkDot);
+    EXPECT_EQ(UsableReferencePoints(g), 7);
+    EXPECT_EQ(UsableAnalyticalPoints(g), 7);
+    EXPECT_EQ(UsableFrameWidth(g).value(), 16);
+    EXPECT_EQ(UsableFrameHeight(g).value(), 24);
+    g.AxisParts = 1;
+    g.MarkStyle = MarkNone;
+    EXPECT_EQ(UsableAxisParts(g), 1);
+    EXPECT_EQ(UsableMarkStyle(g), MarkNone);
+}
+
+TEST(SettingsFile, TextsWithoutTerminatorAreCut) {
+    std::vector<std::uint8_t> record = DefaultRecord();
+    std::fill(record.begin() + 21, record.begin() + 42, 'x');
+    TempDir dir;
+    WriteBytes(dir.path() / "korvelin.ini", record);
+    Document doc;
+    ASSERT_TRUE(ReadSettings(doc, dir.path()));
+    EXPECT_EQ(doc.Header.TimeRangeText.Max.View(), std::string(20, 'x'));
+}
+
+TEST(SettingsFile, FailedWriteKeepsTheOldRecord) {
+    TempDir dir;
+    Document doc;
+    doc.StartDirectory = (dir.path() / "missing").string();
+    std::string error;
+    EXPECT_FALSE(WriteSettings(doc, error));
+    EXPECT_FALSE(error.empty());
+
+    doc.StartDirectory = dir.path().string();
+    ASSERT_TRUE(WriteSettings(doc, error));
+    // A directory in the place of the temporary file's rename target makes the rename fail.
+    fs::remove(dir.path() / "korvelin.ini");
+    fs::create_directory(dir.path() / "korvelin.ini");
+    EXPECT_FALSE(WriteSettings(doc, error));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "korvelin.ini"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename(), "korvelin.ini") << "temporary file left behind";
+    }
+}
+
+TEST(SettingsFile, PathAtTheRootHasOneSeparator) {
+    Document doc;
+    doc.StartDirectory = "/";
+    EXPECT_EQ(SettingsPath(doc).string(), "/korvelin.ini");
+    doc.StartDirectory = "/home/lab/";
+    EXPECT_EQ(SettingsPath(doc).string(), "/home/lab/korvelin.ini");
+}
+
+} // namespace
+} // namespace korvelin
