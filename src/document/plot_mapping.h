@@ -10,19 +10,29 @@
 
 namespace korvelin {
 
+// edge + offset (or edge - offset), saturating at the ends of the 32-bit range.
+inline std::int32_t Offset(std::int32_t edge, Extended product, int sign) {
+    const std::int64_t sum = std::int64_t{edge} + sign * std::int64_t{nearest32(product)};
+    if (sum > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return sum < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(sum);
+}
+
 inline std::int32_t MapTime(const Document& d, Real t) {
-    return d.PlotRect.Left +
-           nearest32((Extended(t) - Extended(d.TimeRange.Min)) * Extended(d.TimeScale));
+    return Offset(d.PlotRect.Left,
+                  (Extended(t) - Extended(d.TimeRange.Min)) * Extended(d.TimeScale), +1);
 }
 
 inline std::int32_t MapPotential(const Document& d, Real e) {
-    return d.PlotRect.Bottom -
-           nearest32((Extended(e) - Extended(d.PotentialRange.Min)) * Extended(d.PotentialScale));
+    return Offset(d.PlotRect.Bottom,
+                  (Extended(e) - Extended(d.PotentialRange.Min)) * Extended(d.PotentialScale), -1);
 }
 
 inline std::int32_t MapConductance(const Document& d, Real g) {
-    return d.PlotRect.Bottom - nearest32((Extended(g) - Extended(d.ConductanceRange.Min)) *
-                                         Extended(d.ConductanceScale));
+    return Offset(d.PlotRect.Bottom,
+                  (Extended(g) - Extended(d.ConductanceRange.Min)) * Extended(d.ConductanceScale),
+                  -1);
 }
 
 // The cross of a picked sample keeps the low 16 bits of each coordinate; unlike the curve
