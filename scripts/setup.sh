@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Korvelin need, when any is missing,
+# and configures the build directory. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+KORVELIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KORVELIN_BUILD=${KORVELIN_BUILD:-$KORVELIN_ROOT/build}
+
+korvelin_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev
+                   libbenchmark-dev fonts-dejavu-core poppler-utils librsvg2-bin)
+
+korvelin_install_missing() {
+    local missing=()
+    for package in "${korvelin_packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+korvelin_build() {
+    local werror=OFF
+    [ "${CI:-}" = "true" ] && werror=ON
+    cmake -S "$KORVELIN_ROOT" -B "$KORVELIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKORVELIN_WERROR=$werror >/dev/null
+    cmake --build "$KORVELIN_BUILD" "$@"
+}
