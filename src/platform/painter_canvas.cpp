@@ -1,0 +1,182 @@
+// PainterCanvas: a Canvas over a QPainter on any paint device (printer, PDF, SVG, picture).
+#include "platform/painter_canvas.h"
+
+#include <QPaintEngine>
+#include <algorithm>
+
+#include "platform/ansi_text.h"
+#include "platform/canvas_text.h"
+#include "platform/colours.h"
+
+namespace korvelin {
+namespace {
+
+// The on and off lengths of the patterns, in pen widths, and their period in pixels.
+QList<qreal> DashesOf(PenStyle style) {
+    if (style == PenStyle::Dash) {
+        return {4, 2};
+    }
+    return {1, 2};
+}
+
+int PeriodOf(PenStyle style) {
+    return style == PenStyle::Dash ? 6 : 3;
+}
+
+} // namespace
+
+PainterCanvas::PainterCanvas(QPainter& painter, int dpiX, int dpiY, int width, int height)
+    : painter_(painter), dpiX_(dpiX > 0 ? dpiX : 96), dpiY_(dpiY > 0 ? dpiY : 96), width_(width),
+      height_(height) {
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setClipping(false);
+    font_ = DefaultCanvasFont(dpiY_);
+}
+
+PainterCanvas::~PainterCanvas() {
+    painter_.restore();
+}
+
+void PainterCanvas::SetPen(const Pen& pen) {
+    pen_ = pen;
+    patternStep_ = 0;
+}
+void PainterCanvas::SetBrush(Colour colour) {
+    brush_ = colour;
+    hollow_ = false;
+}
+void PainterCanvas::SetHollowBrush() {
+    hollow_ = true;
+}
+void PainterCanvas::SetBackgroundColour(Colour colour) {
+    background_ = colour;
+}
+void PainterCanvas::SetDrawMode(DrawMode mode) {
+    mode_ = mode;
+}
+
+bool PainterCanvas::CanInvert() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+void PainterCanvas::MoveTo(int x, int y) {
+    x_ = x;
+    y_ = y;
+    patternStep_ = 0;
+}
+
+void PainterCanvas::LineTo(int x, int y) {
+    if (pen_.Style != PenStyle::None && (x != x_ || y != y_)) {
+        StrokeLine(x_, y_, x, y);
+    }
+    x_ = x;
+    y_ = y;
+}
+
+// Thin lines run from pixel centre to pixel centre with flat ends, which leaves the end point
+// out as on the screen; wide ones are solid with round ends. Patterned lines lay their gaps
+// in the background colour first, then the pattern over them from where the last line ended.
+void PainterCanvas::StrokeLine(int x0, int y0, int x1, int y1) {
+    const QLineF line(x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5);
+    const bool invert = mode_ == DrawMode::Invert && CanInvert();
+    painter_.save();
+    if (invert) {
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    }
+    const QColor colour = ToQColor(pen_.Color);
+    if (pen_.Width > 1) {
+        painter_.setPen(QPen(colour, pen_.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter_.drawLine(line);
+    } else if (pen_.Style == PenStyle::Solid || invert) {
+        painter_.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap));
+        painter_.drawLine(line);
+    } else {
+        painter_.setPen(QPen(ToQColor(background_), 1, Qt::SolidLine, Qt::FlatCap));
+        painter_.drawLine(line);
+        QPen pattern(colour, 1, Qt::CustomDashLine, Qt::FlatCap);
+        pattern.setDashPattern(DashesOf(pen_.Style));
+        pattern.setDashOffset(patternStep_);
+        painter_.setPen(pattern);
+        painter_.drawLine(line);
+    }
+    painter_.restore();
+    if (pen_.Style == PenStyle::Dash || pen_.Style == PenStyle::Dot) {
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        patternStep_ = (patternStep_ + steps) % PeriodOf(pen_.Style);
+    }
+}
+
+void PainterCanvas::Rectangle(const Rect& rect) {
+    const Rect r = Normalised(rect);
+    if (r.Right <= r.Left || r.Bottom <= r.Top) {
+        return;
+    }
+    if (!hollow_) {
+        painter_.fillRect(ToQRect(r), ToQColor(brush_));
+    }
+    if (pen_.Style == PenStyle::None) {
+        return;
+    }
+    const int savedX = x_, savedY = y_, savedStep = patternStep_;
+    patternStep_ = 0;
+    StrokeLine(r.Left, r.Top, r.Right - 1, r.Top);
+    StrokeLine(r.Right - 1, r.Top, r.Right - 1, r.Bottom - 1);
+    StrokeLine(r.Right - 1, r.Bottom - 1, r.Left, r.Bottom - 1);
+    StrokeLine(r.Left, r.Bottom - 1, r.Left, r.Top);
+    x_ = savedX, y_ = savedY, patternStep_ = savedStep;
+}
+
+void PainterCanvas::FillRect(const Rect& rect, Colour colour) {
+    painter_.fillRect(ToQRect(Normalised(rect)), ToQColor(colour));
+}
+
+void PainterCanvas::InvertRect(const Rect& rect) {
+    if (!CanInvert()) {
+        return; // a vector device has no pixels to invert
+    }
+    painter_.save();
+    painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter_.fillRect(ToQRect(Normalised(rect)), Qt::black);
+    painter_.restore();
+}
+
+void PainterCanvas::IntersectClip(const Rect& rect) {
+    const QRect r = ToQRect(Normalised(rect));
+    painter_.setClipRect(r, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void PainterCanvas::ResetClip() {
+    painter_.setClipping(false);
+}
+
+void PainterCanvas::SetFont(const LogFont& font, int heightPixels) {
+    font_ = CanvasFont(font, heightPixels, dpiY_);
+}
+void PainterCanvas::SetDefaultFont() {
+    font_ = DefaultCanvasFont(dpiY_);
+}
+void PainterCanvas::SetTextColour(Colour colour) {
+    textColour_ = colour;
+}
+
+void PainterCanvas::DrawText(const Rect& rect, std::string_view ansiText,
+                             const TextFormat& format) {
+    const QRect r = ToQRect(Normalised(rect));
+    painter_.save();
+    painter_.setClipRect(r, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    DrawCanvasText(painter_, r, FromAnsi(ansiText), format, font_, ToQColor(textColour_),
+                   ToQColor(background_));
+    painter_.restore();
+}
+
+int PainterCanvas::AverageCharWidth() const {
+    return AverageWidth(font_);
+}
+
+Colour PainterCanvas::System(SystemColour which) const {
+    return SystemColourValue(which);
+}
+
+} // namespace korvelin

@@ -1,0 +1,223 @@
+// Surface: the main window's client area as a raster image that keeps what was drawn on it.
+#include "platform/surface.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/busy.h"
+#include "platform/canvas_text.h"
+
+namespace korvelin {
+namespace {
+
+// A press this soon after the window became active is the click that activated it.
+constexpr qint64 ClickActivationMs = 500;
+
+std::vector<Surface*>& Surfaces() {
+    static std::vector<Surface*> surfaces;
+    return surfaces;
+}
+
+QPoint PixelOf(const QMouseEvent* event) {
+    const QPointF p = event->position();
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+qint64 NowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+Surface::Surface(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    ResizeImage(size());
+    Surfaces().push_back(this);
+    if (qApp != nullptr) {
+        qApp->installEventFilter(this);
+    }
+}
+
+Surface::~Surface() {
+    auto& all = Surfaces();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+RasterCanvas Surface::Context() {
+    return RasterCanvas(image_, logicalDpiY());
+}
+
+void Surface::ShowNow() {
+    blitting_ = true;
+    repaint();
+    blitting_ = false;
+    if (paintPending_) {
+        update(); // the repaint above took the system's request; keep it for the program
+    }
+}
+
+void Surface::Invalidate() {
+    paintPending_ = true;
+    update();
+}
+
+void Surface::ShowAllNow() {
+    for (Surface* surface : Surfaces()) {
+        surface->ShowNow();
+    }
+}
+
+void Surface::RunDeferredWork() {
+    for (Surface* surface : Surfaces()) {
+        if (surface->paintPending_ || surface->resizePending_) {
+            QTimer::singleShot(0, surface, [surface] { surface->ApplyDeferredWork(); });
+        }
+    }
+}
+
+// Runs the resize and repaint that waited while a busy handler pumped events, once the
+// handler is over; a later pump of the same handler leaves them waiting again.
+void Surface::ApplyDeferredWork() {
+    if (InsideKeepWindowDrawn()) {
+        return;
+    }
+    if (resizePending_) {
+        resizePending_ = false;
+        if (OnResize) {
+            OnResize(width(), height());
+        }
+        paintPending_ = true;
+    }
+    if (paintPending_) {
+        update();
+    }
+}
+
+void Surface::ResizeImage(QSize size) {
+    QImage resized(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    resized.fill(qRgb(255, 255, 255));
+    if (!image_.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = resized;
+}
+
+void Surface::RunProgramPaint() {
+    paintPending_ = false;
+    if (OnPaint) {
+        RasterCanvas canvas = Context();
+        OnPaint(canvas);
+    }
+}
+
+void Surface::paintEvent(QPaintEvent* event) {
+    const bool whole = event->region().contains(rect());
+    if (!blitting_ && (paintPending_ || whole)) {
+        if (InsideKeepWindowDrawn()) {
+            paintPending_ = true;
+        } else {
+            RunProgramPaint();
+        }
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect(), image_, event->rect());
+}
+
+void Surface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ResizeImage(size());
+    paintPending_ = true;
+    if (InsideKeepWindowDrawn()) {
+        resizePending_ = true;
+        return;
+    }
+    resizePending_ = false;
+    if (OnResize) {
+        OnResize(width(), height());
+    }
+}
+
+void Surface::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    paintPending_ = true;
+}
+
+void Surface::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        activatedAtMs_ = NowMs();
+    }
+}
+
+bool Surface::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        NoteClickActivation(watched, static_cast<QMouseEvent*>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A press on any widget of this window while the window is not active, or just after it
+// became active, is the click that activates it; the program hears of it before the press.
+void Surface::NoteClickActivation(QObject* receiver, const QMouseEvent* press) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget == nullptr || widget->window() != window() || !OnClickActivate) {
+        return;
+    }
+    if (press == activatingPress_ && press->timestamp() == activatingPressTime_) {
+        return; // the same press again, passed on to a parent widget
+    }
+    const bool inactive = !window()->isActiveWindow();
+    const bool justActivated = activatedAtMs_ >= 0 && NowMs() - activatedAtMs_ < ClickActivationMs;
+    if (inactive || justActivated) {
+        activatedAtMs_ = -1;
+        activatingPress_ = press;
+        activatingPressTime_ = press->timestamp();
+        OnClickActivate();
+    }
+}
+
+void Surface::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = PixelOf(event);
+    if (event->button() == Qt::LeftButton && OnLeftButtonDown) {
+        OnLeftButtonDown(p.x(), p.y());
+    } else if (event->button() == Qt::RightButton && OnRightButtonDown) {
+        OnRightButtonDown(p.x(), p.y());
+    }
+}
+
+// A second quick left press is a double click; a second quick right press starts a new drag.
+void Surface::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint p = PixelOf(event);
+    if (event->button() == Qt::LeftButton && OnLeftDoubleClick) {
+        OnLeftDoubleClick(p.x(), p.y());
+    } else if (event->button() == Qt::RightButton && OnRightButtonDown) {
+        OnRightButtonDown(p.x(), p.y());
+    }
+}
+
+// The mouse is not captured for the program: moves and releases outside the surface are not
+// reported, as the program's mouse handling expects.
+void Surface::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = PixelOf(event);
+    if (event->button() == Qt::RightButton && OnRightButtonUp && rect().contains(p)) {
+        OnRightButtonUp(p.x(), p.y());
+    }
+}
+
+void Surface::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = PixelOf(event);
+    if (OnMouseMove && rect().contains(p)) {
+        OnMouseMove(p.x(), p.y(), event->buttons().testFlag(Qt::RightButton));
+    }
+}
+
+} // namespace korvelin
