@@ -14,10 +14,12 @@
 // The file is 14n + 761 bytes long; anything after the header is not read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/document.h"
@@ -27,6 +29,16 @@ namespace korvelin {
 inline constexpr std::int16_t SampleListType = 50;
 inline constexpr std::int16_t StoredSampleType = 630;
 inline constexpr std::int16_t ExperimentHeaderType = 631;
+
+inline constexpr std::size_t ListHeadSize = 8;      // type code, count, capacity, growth step
+inline constexpr std::size_t StoredSampleSize = 14; // type code, time, potential
+inline constexpr std::size_t HeaderItemSize = 2 + ExperimentHeader::Size;
+inline constexpr int MaxListItems = MaxSamples + 1;
+
+// Length of a file with `samples` samples; the longest file is 230067 bytes.
+constexpr std::size_t ExperimentFileSize(std::size_t samples) {
+    return ListHeadSize + StoredSampleSize * samples + HeaderItemSize;
+}
 
 struct ExperimentData {
     std::vector<Sample> Samples; // in file order, conductance 0
@@ -42,13 +54,31 @@ enum class ReadResult {
 // Decodes a whole file image. Never reads beyond `bytes` nor allocates more than the image
 // can hold; `data` is written only on Ok.
 ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentData& data);
+// Reads at most the longest valid file's worth of bytes from `path` and decodes them.
 ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data);
 
 // The file image of `samples` and `header` (used by our own file-making tool and tests).
+// At most MaxSamples samples are written.
 std::vector<std::uint8_t> EncodeExperimentFile(std::span<const Sample> samples,
                                                const ExperimentHeader& header);
 
 // The description text built from a header: eleven lines joined by CR LF.
 std::string BuildDescription(const ExperimentHeader& header);
+
+// Opening a data file, everything but the drawing: the samples are emptied and the export
+// name is asked for again at the next Save, whatever the file holds. On Ok the file's samples
+// and header replace the Document's, TitleText is built from FileTitle (which the caller sets
+// to the chosen file's name first), the time and potential ranges are parsed again from the
+// new header (a pair that does not parse leaves its range as it was) and DescriptionText is
+// rebuilt. On NoList and Malformed the header, ranges, title and description stay as they
+// were, so the plot simply shows no curve.
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path);
+void ApplyExperimentData(Document& document, ExperimentData&& data);
+
+// The caption after loading: "Korvelin - [" name "]".
+std::string WindowTitleFor(std::string_view fileTitle);
+
+// What the user is told when a file is Malformed.
+std::string MalformedFileMessage(std::string_view fileName);
 
 } // namespace korvelin

@@ -1,0 +1,180 @@
+// The experiment data file: decoding and encoding the object stream, reading it into the
+// Document, and the description built from its header.
+#include "files/experiment_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "document/byte_codec.h"
+#include "numeric/number_text.h"
+
+namespace korvelin {
+namespace {
+
+// The sample items start after the list head; each is a type code and two Reals.
+constexpr std::size_t TimeAt = 2;
+constexpr std::size_t PotentialAt = 8;
+
+// The first type code decides whether there is a list at all: 0 is an absent object and an
+// unknown code is not ours, so neither yields a list. A stored sample or a header on its own
+// is one of our objects in the wrong place.
+ReadResult CheckFirstObject(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return ReadResult::NoList;
+    }
+    if (bytes.size() < 2) {
+        return ReadResult::Malformed;
+    }
+    switch (bytes::ReadI16(bytes.data())) {
+    case SampleListType:
+        return ReadResult::Ok;
+    case StoredSampleType:
+    case ExperimentHeaderType:
+        return ReadResult::Malformed;
+    default:
+        return ReadResult::NoList;
+    }
+}
+
+} // namespace
+
+ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentData& data) {
+    if (const ReadResult first = CheckFirstObject(bytes); first != ReadResult::Ok) {
+        return first;
+    }
+    if (bytes.size() < ListHeadSize) {
+        return ReadResult::Malformed;
+    }
+    // The capacity (offset 4) and the growth step (offset 6) only sized the stored list;
+    // ours holds exactly what the file holds.
+    const int count = bytes::ReadI16(bytes.data() + 2);
+    if (count < 1 || count > MaxListItems) {
+        return ReadResult::Malformed;
+    }
+    const auto samples = static_cast<std::size_t>(count - 1);
+    if (bytes.size() < ExperimentFileSize(samples)) {
+        return ReadResult::Malformed;
+    }
+    const std::uint8_t* item = bytes.data() + ListHeadSize;
+    for (std::size_t k = 0; k < samples; ++k, item += StoredSampleSize) {
+        if (bytes::ReadI16(item) != StoredSampleType) {
+            return ReadResult::Malformed;
+        }
+    }
+    if (bytes::ReadI16(item) != ExperimentHeaderType) {
+        return ReadResult::Malformed;
+    }
+
+    std::vector<Sample> decoded(samples);
+    item = bytes.data() + ListHeadSize;
+    for (Sample& s : decoded) {
+        s.Time = Real::FromBytes(item + TimeAt);
+        s.Potential = Real::FromBytes(item + PotentialAt);
+        item += StoredSampleSize;
+    }
+    data.Header = ExperimentHeader::Decode(item + 2);
+    data.Samples = std::move(decoded);
+    return ReadResult::Ok;
+}
+
+ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data) {
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return ReadResult::NoList;
+    }
+    // Read in pieces up to the longest valid file, so that neither a huge file nor one whose
+    // size cannot be known in advance makes us hold more than a valid file would need.
+    constexpr std::size_t Limit = ExperimentFileSize(MaxSamples);
+    constexpr std::size_t Piece = 32 * 1024;
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < Limit) {
+        const std::size_t have = bytes.size();
+        bytes.resize(std::min(have + Piece, Limit));
+        const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, file.get());
+        bytes.resize(have + got);
+        if (got == 0) {
+            break;
+        }
+    }
+    if (std::ferror(file.get()) != 0) {
+        return ReadResult::NoList; // unreadable, e.g. a directory
+    }
+    return DecodeExperimentFile(bytes, data);
+}
+
+std::vector<std::uint8_t> EncodeExperimentFile(std::span<const Sample> samples,
+                                               const ExperimentHeader& header) {
+    const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(MaxSamples));
+    std::vector<std::uint8_t> bytes(ExperimentFileSize(n), 0);
+    std::uint8_t* p = bytes.data();
+    bytes::WriteI16(p, SampleListType);
+    bytes::WriteI16(p + 2, static_cast<std::int16_t>(n + 1));
+    bytes::WriteI16(p + 4, static_cast<std::int16_t>(n + 1));
+    bytes::WriteI16(p + 6, 0);
+    p += ListHeadSize;
+    for (std::size_t k = 0; k < n; ++k, p += StoredSampleSize) {
+        bytes::WriteI16(p, StoredSampleType);
+        samples[k].Time.ToBytes(p + TimeAt);
+        samples[k].Potential.ToBytes(p + PotentialAt);
+    }
+    bytes::WriteI16(p, ExperimentHeaderType);
+    header.Encode(p + 2);
+    return bytes;
+}
+
+std::string BuildDescription(const ExperimentHeader& header) {
+    const auto line = [&](int j) { return header.HeaderLines[static_cast<std::size_t>(j)].View(); };
+    std::string period = FixedPointText(Extended(header.SamplingPeriod) * 1000, 1);
+    if (period.size() > 20) {
+        period.resize(20);
+    }
+    std::string text;
+    text.reserve(800);
+    text.append("Date and time: \t").append(line(0)).append(" and ").append(line(1));
+    text.append("\r\nName: \t\t").append(line(2));
+    text.append("\r\nOperator: \t").append(line(3));
+    for (int j = 4; j < ExperimentHeader::LineCount; ++j) {
+        text.append("\r\n").append(line(j));
+    }
+    text.append("\r\nCurrent:\t\t").append(header.CurrentText.View());
+    text.append("\r\nPeriod: \t\t").append(period).append(" ms");
+    return text;
+}
+
+std::string WindowTitleFor(std::string_view fileTitle) {
+    std::string title = "Korvelin - [";
+    title.append(fileTitle).append("]");
+    return title;
+}
+
+std::string MalformedFileMessage(std::string_view fileName) {
+    std::string message(fileName);
+    message.append(" is not a valid experiment data file.");
+    return message;
+}
+
+void ApplyExperimentData(Document& document, ExperimentData&& data) {
+    document.Samples = std::move(data.Samples);
+    document.Header = data.Header;
+    document.TitleText.Set(WindowTitleFor(document.FileTitle.View()));
+    ParseTimeRange(document.TimeRangeText(), document.TimeRange);
+    ParsePotentialRange(document.PotentialRangeText(), document.PotentialRange);
+    document.DescriptionText.Set(BuildDescription(document.Header));
+}
+
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path) {
+    document.Samples.clear();
+    document.ExportNamePending = true;
+    ExperimentData data;
+    const ReadResult result = ReadExperimentData(path, data);
+    if (result == ReadResult::Ok) {
+        ApplyExperimentData(document, std::move(data));
+    }
+    return result;
+}
+
+} // namespace korvelin

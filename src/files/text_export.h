@@ -1,0 +1,52 @@
+// The text export (*.txt): the samples with their conductance as tab-separated columns in
+// the display units of the three axes, and the rules around writing it.
+//
+//   Korvelin
+//   Time TAB Potent. TAB Conduc.
+//   [s] TAB [mV] TAB [nS]
+//   one line per sample: time TAB potential TAB conductance
+// Every line ends with CR LF. Each number is right-aligned in 6 characters, takes more room
+// when it needs it, and is cut after 20. The time has one decimal more than its axis.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+
+namespace korvelin {
+
+// The whole export text of the Document's samples.
+std::string BuildExportText(const Document& document);
+
+// One number column: right-aligned in 6 characters, cut after 20.
+std::string ExportField(std::string_view numberText);
+
+// 18 bytes per sample plus 1000 must be free; false also when the free space is unknown.
+bool EnoughSpaceForExport(std::size_t sampleCount, std::optional<std::uintmax_t> freeBytes);
+
+// The free space of the file system holding `directory` (the current directory when empty);
+// nullopt when it cannot be queried.
+std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory);
+
+// The name the Save as dialog proposes: the part of `fileTitle` before its first dot, at most
+// 8 characters, then ".txt". With no file opened yet that is the bare ".txt".
+std::string ProposedExportName(std::string_view fileTitle);
+
+enum class ExportResult {
+    Written,
+    DiskFull, // not enough free space, or it could not be queried: nothing was written
+    Failed    // creating, writing or renaming failed: an earlier file of that name is intact
+};
+
+// Writes the export of `document` to `path`, after checking `freeBytes` (the caller gives the
+// free space of the target's file system, see FreeSpace). The text goes to a temporary file
+// beside `path` that replaces it only when complete. On Failed, `error` holds the reason.
+// The Document is never changed.
+ExportResult WriteExport(const Document& document, const std::filesystem::path& path,
+                         std::optional<std::uintmax_t> freeBytes, std::string& error);
+
+} // namespace korvelin
