@@ -17,6 +17,7 @@
 #include "resources/resource_types.h"
 
 class QFont;
+class QPushButton;
 
 namespace korvelin {
 
@@ -88,16 +89,15 @@ protected:
 
 private:
     void BuildControls();
-    QWidget* BuildControl(const ControlTemplate& control);
-    void ButtonClicked(int id);
+    void LayOut();
     void PressEnter();
     void PlaceOverOwner();
     void Opened();
-    QWidget* DefaultButton() const;
 
     DialogTemplate template_;
     DialogBaseUnits units_;
     std::map<int, QWidget*> controls_;
+    QPushButton* defaultButton_ = nullptr;
     std::map<int, std::function<void()>> handlers_;
     std::optional<int> pendingEnd_;
     int result_ = CancelId;

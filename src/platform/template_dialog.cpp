@@ -1,0 +1,310 @@
+// TemplateDialog: building the dialog from its template, and running it modal or modeless.
+#include "platform/template_dialog.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "platform/ansi_text.h"
+#include "platform/template_controls.h"
+
+namespace korvelin {
+namespace {
+
+// units * base / divisor, rounded to the nearest integer, halves away from zero.
+int ScaleRounded(int units, int base, int divisor) {
+    const long long product = static_cast<long long>(units) * base;
+    const long long half = divisor / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / divisor
+                                         : -((-product + half) / divisor));
+}
+
+std::function<void(TemplateDialog&)>& OpenHook() {
+    static std::function<void(TemplateDialog&)> hook;
+    return hook;
+}
+
+bool TakesFocus(ControlKind kind) {
+    return kind != ControlKind::GroupBox && kind != ControlKind::LeftText &&
+           kind != ControlKind::BlackFrame && kind != ControlKind::Icon;
+}
+
+} // namespace
+
+DialogBaseUnits DialogBaseUnits::Of(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    // Twice the average over 26, plus one, halved: the average width rounded to a whole pixel.
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+int DialogBaseUnits::ToPixelsX(int units) const {
+    return ScaleRounded(units, BaseX, 4);
+}
+int DialogBaseUnits::ToPixelsY(int units) const {
+    return ScaleRounded(units, BaseY, 8);
+}
+
+QRect DialogBaseUnits::ToPixels(int x, int y, int width, int height) const {
+    return {ToPixelsX(x), ToPixelsY(y), ToPixelsX(width), ToPixelsY(height)};
+}
+
+TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      template_(dialogTemplate), units_(DialogBaseUnits::Of(font())) {
+    setObjectName(FromAnsi(template_.Name));
+    setWindowTitle(FromAnsi(template_.Caption));
+    BuildControls();
+}
+
+TemplateDialog::~TemplateDialog() = default;
+
+void TemplateDialog::BuildControls() {
+    QWidget* previousFocus = nullptr;
+    QLabel* mnemonicLabel = nullptr; // a static text's mnemonic moves to the next control
+    QString mnemonicText;
+    for (const ControlTemplate& control : template_.Controls) {
+        QWidget* widget = detail::MakeControl(control, units_, this);
+        if (control.Id >= 0) {
+            controls_.try_emplace(control.Id, widget);
+        }
+        if (control.Kind == ControlKind::DefaultPushButton && defaultButton_ == nullptr) {
+            defaultButton_ = static_cast<QPushButton*>(widget);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, id = control.Id] { Command(id); });
+        }
+        if (control.Kind == ControlKind::LeftText &&
+            control.Text.find('&') != std::string_view::npos) {
+            mnemonicLabel = static_cast<QLabel*>(widget);
+            mnemonicText = FromAnsi(control.Text);
+        }
+        if (!TakesFocus(control.Kind)) {
+            continue;
+        }
+        if (previousFocus != nullptr) {
+            setTabOrder(previousFocus, widget); // the template's order is the tab order
+        }
+        previousFocus = widget;
+        if (mnemonicLabel != nullptr) {
+            mnemonicLabel->setText(mnemonicText);
+            mnemonicLabel->setBuddy(widget);
+            mnemonicLabel = nullptr;
+        }
+    }
+    LayOut();
+}
+
+void TemplateDialog::LayOut() {
+    QRect used;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        used = used.united(child->geometry());
+        if (child->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            child->lower(); // frames and group boxes lie below the controls they surround
+        }
+    }
+    // A label grown for a wide font may reach past the template's size: the dialog grows too.
+    QSize client(units_.ToPixelsX(template_.Width), units_.ToPixelsY(template_.Height));
+    if (used.right() >= client.width() || used.bottom() >= client.height()) {
+        const QSize margin(units_.ToPixelsX(4), units_.ToPixelsY(4));
+        client = client.expandedTo(QSize(used.right() + 1, used.bottom() + 1) + margin);
+    }
+    setFixedSize(client);
+}
+
+QWidget* TemplateDialog::Control(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void TemplateDialog::SetControlText(int id, std::string_view ansi) {
+    QWidget* control = Control(id);
+    if (control == nullptr) {
+        return;
+    }
+    detail::SetTextOf(control, FromAnsi(ansi));
+    const auto entry = std::find_if(template_.Controls.begin(), template_.Controls.end(),
+                                    [id](const ControlTemplate& c) { return c.Id == id; });
+    if (entry != template_.Controls.end() && entry->Kind == ControlKind::LeftText) {
+        detail::FitLabel(control, units_.ToPixels(entry->X, entry->Y, entry->Width, entry->Height));
+        LayOut();
+    }
+}
+
+std::string TemplateDialog::ControlText(int id) const {
+    const QWidget* control = Control(id);
+    return control == nullptr ? std::string() : ToAnsi(detail::TextOf(control));
+}
+
+void TemplateDialog::SetMaxLength(int editId, int chars) {
+    QWidget* control = Control(editId);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setMaxLength(std::max(chars, 0));
+    } else if (auto* multi = dynamic_cast<detail::MultiLineEdit*>(control)) {
+        multi->SetMaxLength(chars);
+    }
+}
+
+void TemplateDialog::CheckRadio(int id) {
+    for (const auto& [controlId, control] : controls_) {
+        if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+            radio->setChecked(controlId == id);
+        }
+    }
+}
+
+void TemplateDialog::UncheckAllRadios() {
+    CheckRadio(-1);
+}
+
+bool TemplateDialog::IsChecked(int id) const {
+    const auto* radio = qobject_cast<const QRadioButton*>(Control(id));
+    return radio != nullptr && radio->isChecked();
+}
+
+void TemplateDialog::OnCommand(int id, std::function<void()> handler) {
+    handlers_[id] = std::move(handler);
+}
+
+void TemplateDialog::Command(int id) {
+    const auto found = handlers_.find(id);
+    if (found != handlers_.end() && found->second) {
+        const auto handler = found->second; // the handler may replace itself
+        handler();
+    } else if (qobject_cast<QRadioButton*>(Control(id)) != nullptr) {
+        CheckRadio(id);
+    } else if (id == OkId || id == CancelId) {
+        EndDialog(id);
+    }
+}
+
+void TemplateDialog::EndDialog(int resultId) {
+    result_ = resultId;
+    if (isVisible()) {
+        done(resultId);
+    } else {
+        pendingEnd_ = resultId;
+    }
+}
+
+int TemplateDialog::RunModal() {
+    if (pendingEnd_) {
+        const int result = *pendingEnd_;
+        pendingEnd_.reset();
+        return result;
+    }
+    result_ = CancelId;
+    PlaceOverOwner();
+    setModal(true);
+    exec();
+    return result_;
+}
+
+void TemplateDialog::ShowModeless() {
+    pendingEnd_.reset();
+    result_ = CancelId;
+    PlaceOverOwner();
+    setModal(false);
+    show();
+    raise();
+    activateWindow();
+}
+
+QPoint TemplateDialog::ClientOrigin() const {
+    return mapToGlobal(QPoint(0, 0));
+}
+
+void TemplateDialog::SetOpenHook(std::function<void(TemplateDialog&)> hook) {
+    OpenHook() = std::move(hook);
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        PressEnter();
+        return;
+    }
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        Command(CancelId);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Enter presses the push button that has the focus, else the default push button; a dialog
+// without one gets command 1.
+void TemplateDialog::PressEnter() {
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+        focused->click();
+    } else if (defaultButton_ != nullptr) {
+        if (defaultButton_->isEnabled()) {
+            defaultButton_->click();
+        }
+    } else {
+        Command(OkId);
+    }
+}
+
+void TemplateDialog::reject() {
+    Command(CancelId);
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        QTimer::singleShot(0, this, [this] { Opened(); });
+    }
+}
+
+void TemplateDialog::Opened() {
+    if (!isVisible()) {
+        return;
+    }
+    // The edit that has the focus when a dialog opens has its text selected, ready to retype.
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
+        edit->selectAll();
+    }
+    if (const auto hook = OpenHook()) {
+        hook(*this);
+    }
+}
+
+// The template's position is relative to the owner's client area, as the old dialogs opened;
+// the dialog is kept on the owner's screen.
+void TemplateDialog::PlaceOverOwner() {
+    QWidget* owner = parentWidget();
+    if (owner == nullptr) {
+        return;
+    }
+    QWidget* client = owner;
+    if (auto* window = qobject_cast<QMainWindow*>(owner); window && window->centralWidget()) {
+        client = window->centralWidget();
+    }
+    QPoint topLeft = client->mapToGlobal(QPoint(0, 0)) +
+                     QPoint(units_.ToPixelsX(template_.X), units_.ToPixelsY(template_.Y));
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(),
+                                std::max(area.left(), area.right() + 1 - frameGeometry().width())));
+        topLeft.setY(
+            std::clamp(topLeft.y(), area.top(),
+                       std::max(area.top(), area.bottom() + 1 - frameGeometry().height())));
+    }
+    move(topLeft);
+}
+
+} // namespace korvelin
