@@ -1,0 +1,41 @@
+// One run of korvelin-batch: the settings, the data file and every option applied to a
+// Document in their fixed order by the same core operations as the window's dialogs and
+// commands, with all outputs written only when the whole run has succeeded.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "batch_options.h"
+#include "document/document.h"
+
+namespace korvelin::batch {
+
+// The pictures need Qt; the program that links it supplies them. Each writes a complete
+// file to `path` or returns false with the reason in `error`.
+class PictureWriter {
+public:
+    virtual ~PictureWriter() = default;
+    // The client area of `size` as the window shows it: the plot painted on the window's
+    // background. Painting updates the Document's plot rectangle and scales.
+    virtual bool WritePlot(Document& doc, const std::filesystem::path& path, PictureFormat format,
+                           PictureSize size, std::string& error) = 0;
+    // The report page, as Print puts it on paper. FileTitle holds the name the report shows
+    // as far as its field takes it; `fileTitle` is that name whole, in UTF-8.
+    virtual bool WriteReport(const Document& doc, std::string_view fileTitle,
+                             const std::filesystem::path& path, std::string& error) = 0;
+};
+
+// Runs `options` and returns the exit status. What the run prints goes to `out` (only after
+// every output file is in place), an error to `err` as one line. `pictures` may be null when
+// the options ask for no picture.
+int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
+             std::ostream& err);
+
+// The ANSI result texts in UTF-8. They hold ASCII and "±" (0xB1); bytes from 0xA0 up are the
+// Latin-1 characters of the same number, and the few others cannot occur in them.
+std::string ResultTextInUtf8(std::string_view ansi);
+
+} // namespace korvelin::batch

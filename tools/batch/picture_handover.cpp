@@ -1,0 +1,34 @@
+// Handing a run over to korvelin-batch-pictures with execv.
+#include "picture_handover.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace korvelin::batch {
+
+std::string HandOverToPictures(char** argv) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return "Cannot find korvelin-batch-pictures: " + ec.message();
+    }
+    const fs::path candidates[] = {
+        self.parent_path() / "korvelin-batch-pictures",
+        self.parent_path() / KORVELIN_PICTURES_FROM_BINDIR / "korvelin-batch-pictures",
+    };
+    int error = ENOENT;
+    for (const fs::path& candidate : candidates) {
+        ::execv(candidate.c_str(), argv);
+        if (errno != ENOENT) {
+            error = errno;
+        }
+    }
+    return "Cannot start korvelin-batch-pictures, which draws pictures: " +
+           std::generic_category().message(error);
+}
+
+} // namespace korvelin::batch
