@@ -63,6 +63,18 @@ bool TimeAxisSpansTooManyPeriods(const Document& doc) {
     return periods > 16000.0L;
 }
 
+DoubleClickZones DoubleClickZonesAt(const PlotRectangle& frame, int x, int y, bool zoomed) {
+    const int px = static_cast<std::uint16_t>(x);
+    const int py = static_cast<std::uint16_t>(y);
+    const bool besideFrame = frame.Top <= py && py <= frame.Bottom;
+    DoubleClickZones zones;
+    zones.PotentialAxis = px < frame.Left && besideFrame;
+    zones.TimeAxis = frame.Left <= px && px <= frame.Right && py >= frame.Bottom;
+    zones.ConductanceAxis = px >= frame.Right && besideFrame;
+    zones.RestoreZoom = zoomed && px <= frame.Right && py >= frame.Top;
+    return zones;
+}
+
 AnalysisTexts AnalysisTextsFrom(const Document& doc) {
     const GraphSettings& g = doc.GraphSettings;
     return {g.ResistanceText, FixedText<21>(std::to_string(g.ReferencePoints)),

@@ -31,6 +31,19 @@ bool AcceptAxisTexts(AxisKind kind, std::string_view minText, std::string_view m
 // than a data file holds (message 9). A sampling period of 0 or less counts no periods.
 bool TimeAxisSpansTooManyPeriods(const Document& doc);
 
+// What a double click at client pixel (x, y) does, by where it lies against the plot frame.
+// The four zones are tested each on its own, so one click can do several things; the caller
+// runs them in the order of the fields, then redraws.
+struct DoubleClickZones {
+    bool PotentialAxis = false;   // left of the frame, between its top and bottom
+    bool TimeAxis = false;        // below the frame, between its left and right
+    bool ConductanceAxis = false; // right of the frame, between its top and bottom
+    bool RestoreZoom = false;     // at or left of the right edge, at or below the top, while zoomed
+    friend bool operator==(const DoubleClickZones&, const DoubleClickZones&) = default;
+};
+// The coordinates are taken as unsigned 16-bit values, as the mouse message carries them.
+DoubleClickZones DoubleClickZonesAt(const PlotRectangle& frame, int x, int y, bool zoomed);
+
 // --- Analysis dialog ---------------------------------------------------------------------
 
 // The texts the Analysis dialog exchanges with its edits 101, 102 and 103.

@@ -81,6 +81,36 @@ TEST(TimeAxisSpansTooManyPeriods, ComparesTheMaximumWithSixteenThousandPeriods) 
     EXPECT_FALSE(TimeAxisSpansTooManyPeriods(Document())); // 100 s at 0.01 s
 }
 
+TEST(DoubleClickZonesAt, TestsEachZoneOnItsOwn) {
+    const PlotRectangle frame{70, 70, 500, 400};
+    struct Case {
+        int X, Y;
+        bool Zoomed;
+        DoubleClickZones Expected; // potential, time, conductance, restore
+    };
+    const Case cases[] = {
+        {30, 200, false, {true, false, false, false}},   // left of the frame
+        {30, 70, false, {true, false, false, false}},    // level with the top edge
+        {30, 401, false, {false, false, false, false}},  // below the left scale
+        {300, 420, false, {false, true, false, false}},  // below the frame
+        {70, 400, false, {false, true, false, false}},   // the bottom-left corner itself
+        {550, 200, false, {false, false, true, false}},  // right of the frame
+        {500, 400, false, {false, true, true, false}},   // the bottom-right corner: both
+        {300, 30, false, {false, false, false, false}},  // above the frame
+        {300, 200, false, {false, false, false, false}}, // inside, not zoomed: only a redraw
+        {300, 200, true, {false, false, false, true}},   // inside, zoomed
+        {30, 200, true, {true, false, false, true}},     // the potential dialog, then restore
+        {300, 420, true, {false, true, false, true}},    // the time dialog, then restore
+        {550, 200, true, {false, false, true, false}},   // right of R: no restore
+        {300, 30, true, {false, false, false, false}},   // above T: no restore
+        {-1, 200, false, {false, false, true, false}},   // -1 reads as 65535
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DoubleClickZonesAt(frame, c.X, c.Y, c.Zoomed), c.Expected)
+            << c.X << ", " << c.Y << (c.Zoomed ? " zoomed" : "");
+    }
+}
+
 TEST(ApplyAnalysis, StoresTheValidValuesAndReportsTheOthersInOrder) {
     Document doc;
     const Real resistance = doc.Resistance;
