@@ -1,0 +1,25 @@
+// The description dialog.
+#include "dialogs/description_dialog.h"
+
+#include "document/dialog_rules.h"
+#include "platform/template_dialog.h"
+#include "resources/dialog_templates.h"
+
+namespace korvelin {
+
+bool RunDescriptionDialog(QWidget* owner, FixedText<1001>& description) {
+    FixedText<1001> copy = description;
+    TemplateDialog dialog(DescriptionTemplate(), owner);
+    dialog.SetControlText(DescriptionEdit, copy.View());
+    dialog.OnCommand(TemplateDialog::OkId, [&] {
+        StoreDescription(dialog.ControlText(DescriptionEdit), copy);
+        dialog.EndDialog(TemplateDialog::OkId);
+    });
+    if (dialog.RunModal() != TemplateDialog::OkId) {
+        return false;
+    }
+    description = copy;
+    return true;
+}
+
+} // namespace korvelin
