@@ -1,0 +1,21 @@
+// ComputeAverages: mean and sample standard deviation of potential and conductance over the
+// samples between two picked points.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "document/document.h"
+
+namespace korvelin {
+
+// Over samples min(first, second) .. max(first, second), both included: two passes with the
+// sums, the means and the deviations stored as Reals, the divisor n - 1 for the deviations.
+// The text is "meanE±sdE unitE,  meanG±sdG unitG" with each number in its axis's display
+// unit and decimals, in Windows ANSI ("±" is the byte 0xB1), e.g. "12.3±0.5 mV,  1.234±0.012 nS".
+//
+// Empty when the two indexes are equal or outside the samples, or when a sum or a result
+// does not fit a Real (only absurd values in a file can do that).
+std::optional<std::string> ComputeAverages(const Document& doc, int first, int second);
+
+} // namespace korvelin

@@ -1,0 +1,97 @@
+// ComputeConductance: local slope, reference lookup, clamp and formula, sample by sample.
+#include "evaluation/conductance.h"
+
+#include <algorithm>
+#include <span>
+
+#include "evaluation/real_store.h"
+#include "evaluation/reference_lookup.h"
+#include "evaluation/slope_fit.h"
+
+namespace korvelin {
+namespace {
+
+// G = (I / E - 1 / R) x (1 - a / s) in this order. E = 0 and R = 0 would divide by zero and
+// a result beyond a Real cannot be stored: those samples get 0.
+Real ConductanceOf(Real current, Real resistance, Real e, Real a, Real s) {
+    if (e == Real() || resistance == Real()) {
+        return Real();
+    }
+    const Extended g = (Extended(current) / Extended(e) - 1 / Extended(resistance)) *
+                       (1 - Extended(a) / Extended(s));
+    return Real::FromExtended(g).value_or(Real());
+}
+
+// The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001.
+Real ClampedSlope(Real s) {
+    static const Real smallest = Real::Make(0.001L);
+    return (Extended(s) > -0.001L && Extended(s) < 0.001L) ? smallest : s;
+}
+
+// The records the lookup considers: 0 .. min(pick, 2000) - h, none when that is negative.
+std::span<const ReferenceRecord> ConsideredRecords(const Document& doc, int h) {
+    const int last = std::min<int>(doc.AnalysisPickIndex, ReferenceTableSize - 1) - h;
+    return std::span<const ReferenceRecord>(doc.ReferenceTable)
+        .first(static_cast<std::size_t>(std::max(last + 1, 0)));
+}
+
+class RunGuard {
+public:
+    explicit RunGuard(ConductanceObserver& observer) : observer_(observer) {
+        observer_.RunStarted();
+    }
+    ~RunGuard() { observer_.RunEnded(); }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    ConductanceObserver& observer_;
+};
+
+} // namespace
+
+ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+                                        ReferenceSearch search) {
+    const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
+    const int count = static_cast<int>(doc.Samples.size());
+    ConductanceRunResult result;
+    if (count < h || doc.AnalysisPickIndex < h) {
+        return result;
+    }
+    ParseCurrent(doc.Header.CurrentText.View(), doc.Current);
+    ParseResistance(doc.GraphSettings.ResistanceText.View(), doc.Resistance);
+
+    const std::span<const ReferenceRecord> records = ConsideredRecords(doc, h);
+    const ReferenceIndex index(
+        search == ReferenceSearch::Indexed ? records : std::span<const ReferenceRecord>());
+    const RunGuard guard(observer);
+    Real s; // the reference slope: 0 at the start of every run
+    for (int k = 0; k < count; ++k) {
+        Real a;
+        if (!FitLocalSlope(doc.Samples, std::max(0, k - h), std::min(count - 1, k + h), a)) {
+            result.End = ConductanceRunEnd::FitFailed;
+            return result;
+        }
+        Sample& sample = doc.Samples[k];
+        const int j = search == ReferenceSearch::Indexed
+                          ? index.Find(sample.Potential)
+                          : ScanReferenceRecords(records, sample.Potential);
+        if (j >= 0) {
+            s = records[j].Slope;
+        }
+        s = ClampedSlope(s);
+        doc.EvaluatedConductance =
+            ConductanceOf(doc.Current, doc.Resistance, sample.Potential, a, s);
+        sample.Conductance = doc.EvaluatedConductance;
+        result.Computed = k + 1;
+        observer.SampleComputed(k);
+        if (observer.StopRequested()) {
+            result.End = ConductanceRunEnd::Stopped;
+            return result;
+        }
+    }
+    result.End = ConductanceRunEnd::Completed;
+    return result;
+}
+
+} // namespace korvelin

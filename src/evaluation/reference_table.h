@@ -1,0 +1,20 @@
+// BuildReferenceTable: the potentials and local slopes of the reference stretch, the samples
+// up to the one picked by a Ctrl+click, which the conductance computation looks up.
+#pragma once
+
+#include "document/document.h"
+
+namespace korvelin {
+
+// For k = 0 .. min(pick, 2000), record k of doc.ReferenceTable gets the potential of sample
+// k and the slope FitLocalSlope finds over samples max(0, k - h) .. min(n, k + h), where h is
+// half the reference points (integer division) and n = min(pick, 2000): the windows never
+// reach past the pick, nor past sample 2000.
+//
+// A pick nearer than h to either end (pick < h or pick > count - h) leaves the table as it
+// is. A fit that fails ends the build at once: its record keeps the new potential and its
+// old slope, and the records after it stay as they were. Returns true when every record up
+// to n was rewritten.
+bool BuildReferenceTable(Document& doc, int pick);
+
+} // namespace korvelin
