@@ -75,11 +75,14 @@ void PainterCanvas::LineTo(int x, int y) {
     y_ = y;
 }
 
-// Thin lines run from pixel centre to pixel centre with flat ends, which leaves the end point
-// out as on the screen; wide ones are solid with round ends. Patterned lines lay their gaps
-// in the background colour first, then the pattern over them from where the last line ended.
+// Thin lines have flat ends and start half a pixel before the centre of their first pixel,
+// ending as far before the centre of the end point, which is thus left out as on the screen;
+// wide ones are solid with round ends. Patterned lines lay their gaps in the background
+// colour first, then the pattern over them from where the last line ended.
 void PainterCanvas::StrokeLine(int x0, int y0, int x1, int y1) {
-    const QLineF line(x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5);
+    const QLineF centres(x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5);
+    const QPointF back = (centres.p2() - centres.p1()) / centres.length() * 0.5;
+    const QLineF line = pen_.Width > 1 ? centres : QLineF(centres.p1() - back, centres.p2() - back);
     const bool invert = mode_ == DrawMode::Invert && CanInvert();
     painter_.save();
     if (invert) {
