@@ -1,0 +1,126 @@
+// The file commands: Open, Save and Save as.
+#include <QString>
+
+#include "app/main_window.h"
+#include "app/user_messages.h"
+#include "app/window_layout.h"
+#include "document/message_texts.h"
+#include "files/experiment_file.h"
+#include "files/text_export.h"
+#include "platform/ansi_text.h"
+#include "platform/busy.h"
+#include "platform/common_dialogs.h"
+#include "platform/message_box.h"
+
+namespace korvelin {
+
+namespace {
+
+std::string AnsiOf(const std::string& utf8) {
+    return ToAnsi(QString::fromStdString(utf8));
+}
+
+} // namespace
+
+void MainWindow::SetFileDialogDir(const std::string& directory) {
+    fileDialogDir_ = directory;
+    // Kept for the next start only when the settings field holds it whole and unchanged.
+    const QString path = QString::fromStdString(directory);
+    const std::string ansi = ToAnsi(path);
+    const bool fits =
+        ansi.size() <= decltype(GraphSettings::FileDialogDir)::MaxLength && FromAnsi(ansi) == path;
+    document_.GraphSettings.FileDialogDir.Set(fits ? ansi : std::string());
+}
+
+void MainWindow::OpenExperimentFile(const WindowMessage&) {
+    FileDialogRequest request;
+    request.FilterDescription = "Experiment data (*.cpt)";
+    request.FilterPattern = "*.cpt";
+    request.FilterIndex = 1;
+    request.DefaultExtension = "cpt";
+    request.InitialDirectory = fileDialogDir_;
+    request.FileMustExist = true;
+    const FileDialogResult chosen = Dialogs().OpenFile(this, request);
+    if (chosen.Confirmed) {
+        document_.FileTitle.Set(AnsiOf(chosen.Title));
+        ReadResult result = ReadResult::NoList;
+        {
+            WaitCursor wait;
+            SetStatusText(ModeText, "  Loading");
+            result = ReadExperimentFile(document_, chosen.Path);
+            if (result == ReadResult::Ok) {
+                setWindowTitle(FromAnsi(document_.TitleText.View()));
+            }
+            SetStatusText(ModeText, "");
+            RedrawNow();
+        }
+        // A file that holds no list at all shows nothing, like a missing one; a damaged list
+        // is named, since the user would otherwise take the empty plot for an empty recording.
+        if (result == ReadResult::Malformed) {
+            ShowMessageBox(this, AnsiOf(MalformedFileMessage(chosen.Title)), MessageCaption,
+                           MessageIcon::Exclamation);
+        }
+    }
+    SetFileDialogDir(chosen.LastDirectory);
+}
+
+void MainWindow::SaveExport(const WindowMessage& message) {
+    if (document_.Samples.empty()) {
+        return;
+    }
+    if (document_.ExportNamePending || exportPath_.empty()) {
+        SaveExportAs(message);
+        return;
+    }
+    WriteExportFile();
+}
+
+void MainWindow::SaveExportAs(const WindowMessage&) {
+    FileDialogRequest request;
+    request.FilterDescription = "Text file data    (*.txt)";
+    request.FilterPattern = "*.txt";
+    request.FilterIndex = document_.ExportFilterIndex;
+    request.DefaultExtension = "txt";
+    request.InitialName = FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
+    request.InitialDirectory = fileDialogDir_;
+    request.OverwritePrompt = true;
+    const FileDialogResult chosen = Dialogs().SaveFile(this, request);
+    document_.ExportFilterIndex = chosen.FilterIndex;
+    SetFileDialogDir(chosen.LastDirectory);
+    if (!chosen.Confirmed) {
+        return;
+    }
+    document_.FileTitle.Set(AnsiOf(chosen.Title));
+    exportPath_ = chosen.Path;
+    {
+        WaitCursor wait;
+        WriteExportFile();
+    }
+    document_.ExportNamePending = false;
+}
+
+void MainWindow::WriteExportFile() {
+    const std::filesystem::path directory = exportPath_.parent_path();
+    const std::optional<std::uintmax_t> free = FreeSpace(directory);
+    if (!EnoughSpaceForExport(document_.Samples.size(), free)) {
+        ShowMessage(this, MessageDiskFull);
+        return;
+    }
+    SetStatusText(ModeText, "  Writting");
+    std::string reason;
+    const ExportResult result = WriteExport(document_, exportPath_, free, reason);
+    SetStatusText(ModeText, "");
+    switch (result) {
+    case ExportResult::Written:
+        RedrawNow();
+        break;
+    case ExportResult::DiskFull:
+        ShowMessage(this, MessageDiskFull);
+        break;
+    case ExportResult::Failed:
+        ShowFileError(exportPath_, reason);
+        break;
+    }
+}
+
+} // namespace korvelin

@@ -1,0 +1,270 @@
+// MainWindow: construction, child controls, menu, accelerators, dispatch and redrawing.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <filesystem>
+#include <system_error>
+
+#include "app/window_layout.h"
+#include "document/settings_file.h"
+#include "platform/ansi_text.h"
+#include "platform/surface.h"
+#include "resources/main_resources.h"
+
+namespace korvelin {
+
+namespace {
+
+QRect ToQRect(const ChildPlace& place) {
+    return QRect(place.X, place.Y, place.Width, place.Height);
+}
+
+Qt::Key QtKeyOf(VirtualKey key) {
+    switch (key) {
+    case VirtualKey::A:
+        return Qt::Key_A;
+    case VirtualKey::C:
+        return Qt::Key_C;
+    case VirtualKey::D:
+        return Qt::Key_D;
+    case VirtualKey::G:
+        return Qt::Key_G;
+    case VirtualKey::P:
+        return Qt::Key_P;
+    case VirtualKey::T:
+        return Qt::Key_T;
+    case VirtualKey::V:
+        return Qt::Key_V;
+    case VirtualKey::X:
+        return Qt::Key_X;
+    case VirtualKey::Y:
+        return Qt::Key_Y;
+    case VirtualKey::F1:
+        return Qt::Key_F1;
+    case VirtualKey::F2:
+        return Qt::Key_F2;
+    case VirtualKey::F3:
+        return Qt::Key_F3;
+    case VirtualKey::F5:
+        return Qt::Key_F5;
+    }
+    return Qt::Key_unknown;
+}
+
+// F1 carries a command of its own that nothing handles; it opens the help index, as the
+// menu item of that command names F1 as its key.
+int CommandOfKey(int command) {
+    return command == CmHelpKey ? CmHelpIndex : command;
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string() : current.string();
+}
+
+// A default size for a new window: three quarters of the screen, as a window system places
+// a new overlapped window.
+QSize DefaultWindowSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return QSize(1024, 720);
+    }
+    const QSize available = screen->availableSize();
+    return QSize(available.width() * 3 / 4, available.height() * 3 / 4);
+}
+
+} // namespace
+
+MainWindow::MainWindow() {
+    setWindowTitle(QStringLiteral("Korvelin"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/ICON_1.png")));
+    CreateMenu();
+    surface_ = new Surface(this);
+    setCentralWidget(surface_);
+    CreateChildControls();
+
+    const std::string current = CurrentDirectory();
+    ReadSettings(document_, current);
+    document_.ParseAllRanges();
+    document_.StartDirectory = current;
+    fileDialogDir_ = FromAnsi(document_.GraphSettings.FileDialogDir.View()).toStdString();
+
+    CreateAccelerators();
+    ConnectSurface();
+    SetUpWindow();
+    resize(DefaultWindowSize());
+}
+
+MainWindow::~MainWindow() = default;
+
+QLabel* MainWindow::StatusField(int id) const {
+    const auto found = statusFields_.find(id);
+    return found == statusFields_.end() ? nullptr : found->second;
+}
+
+QPushButton* MainWindow::ToolButton(int id) const {
+    const auto found = toolButtons_.find(id);
+    return found == toolButtons_.end() ? nullptr : found->second;
+}
+
+QAction* MainWindow::MenuAction(int command) const {
+    const auto found = menuActions_.find(command);
+    return found == menuActions_.end() ? nullptr : found->second;
+}
+
+void MainWindow::CreateMenu() {
+    for (const MenuItem& popup : MainMenu().Popups) {
+        QMenu* menu = menuBar()->addMenu(FromAnsi(popup.Text));
+        for (const MenuItem& item : popup.Children) {
+            if (item.Separator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(FromAnsi(item.Text));
+            const int command = item.Command;
+            connect(action, &QAction::triggered, this,
+                    [this, command] { Dispatch(CommandSource::Command, command); });
+            menuActions_[command] = action;
+        }
+    }
+    for (const int option : {CmAverageValues, CmFourierAnalysis}) {
+        menuActions_[option]->setCheckable(true);
+    }
+}
+
+void MainWindow::CreateAccelerators() {
+    for (const Accelerator& entry : MainAccelerators().Entries) {
+        auto* shortcut = new QShortcut(QKeySequence(QtKeyOf(entry.Key)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        const int command = CommandOfKey(entry.Command);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command] { Dispatch(CommandSource::Command, command); });
+    }
+}
+
+void MainWindow::CreateChildControls() {
+    for (const ChildPlace& place : StatusFramePlaces) {
+        auto* frame = new QFrame(surface_);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setLineWidth(1);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        frame->setPalette(palette);
+        frame->setGeometry(ToQRect(place));
+    }
+    for (const StatusFieldPlace& field : StatusFieldPlaces) {
+        auto* label = new QLabel(surface_);
+        label->setObjectName(QString::number(field.Id));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(ToQRect(field.Place));
+        statusFields_[field.Id] = label;
+    }
+    for (const ToolButtonPlace& button : ToolButtonPlaces) {
+        auto* push = new QPushButton(FromAnsi(button.Caption), surface_);
+        push->setObjectName(QString::number(button.Id));
+        push->setAutoDefault(false);
+        push->setDefault(false);
+        push->setFocusPolicy(Qt::NoFocus);
+        push->setGeometry(ToQRect(button.Place));
+        const int id = button.Id;
+        connect(push, &QPushButton::clicked, this,
+                [this, id] { Dispatch(CommandSource::Control, id); });
+        toolButtons_[id] = push;
+    }
+}
+
+void MainWindow::ConnectSurface() {
+    auto event = [this](WindowEvent number, WindowMessage message) {
+        Dispatch(CommandSource::Message, number, message);
+    };
+    surface_->OnResize = [event](int width, int height) {
+        event(EvSize, WindowMessage{.Width = width, .Height = height});
+    };
+    surface_->OnPaint = [this](Canvas& canvas) { PaintPlot(canvas); };
+    surface_->OnClickActivate = [event] {
+        event(EvActivate, WindowMessage{.ClickActivated = true});
+    };
+    surface_->OnLeftButtonDown = [event](int x, int y) {
+        event(EvLeftButtonDown, WindowMessage{.X = x, .Y = y});
+    };
+    surface_->OnLeftDoubleClick = [event](int x, int y) {
+        event(EvLeftButtonDoubleClick, WindowMessage{.X = x, .Y = y});
+    };
+    surface_->OnRightButtonDown = [event](int x, int y) {
+        event(EvRightButtonDown, WindowMessage{.X = x, .Y = y});
+    };
+    surface_->OnRightButtonUp = [event](int x, int y) {
+        event(EvRightButtonUp, WindowMessage{.X = x, .Y = y});
+    };
+    surface_->OnMouseMove = [event](int x, int y, bool rightButtonHeld) {
+        event(EvMouseMove, WindowMessage{.X = x, .Y = y, .RightButtonHeld = rightButtonHeld});
+    };
+}
+
+void MainWindow::SetUpWindow() {
+    RebuildPens();
+    const std::int16_t option = document_.GraphSettings.EvaluationOption;
+    menuActions_[CmAverageValues]->setChecked(option == EvaluateAverages);
+    menuActions_[CmFourierAnalysis]->setChecked(option == EvaluateFourier);
+    document_.FirstMark = PointMark{};
+    document_.SecondMark = PointMark{};
+    document_.FirstPicked = false;
+    document_.SecondPicked = false;
+    document_.Zoomed = false;
+}
+
+void MainWindow::RebuildPens() {
+    pens_ = MakePlotPens(document_.GraphSettings);
+}
+
+bool MainWindow::Dispatch(CommandSource source, int number, const WindowMessage& message) {
+    const CommandEntry* entry = FindCommand(source, number);
+    if (entry == nullptr) {
+        return false;
+    }
+    if (OnDispatch) {
+        OnDispatch(source, number);
+    }
+    (this->*(entry->Handler))(message);
+    return true;
+}
+
+void MainWindow::PaintPlot(Canvas& canvas) {
+    Paint(document_, canvas, pens_, plotState_);
+    ClearValueFields();
+}
+
+void MainWindow::RedrawNow() {
+    RasterCanvas canvas = surface_->Context();
+    PaintPlot(canvas);
+    surface_->ShowNow();
+}
+
+void MainWindow::ClearValueFields() {
+    for (const int id : ValueFieldIds) {
+        statusFields_[id]->clear();
+    }
+}
+
+void MainWindow::SetStatusText(int id, std::string_view ansi) {
+    QLabel* label = StatusField(id);
+    if (label == nullptr) {
+        return;
+    }
+    label->setText(FromAnsi(ansi));
+    label->repaint();
+}
+
+} // namespace korvelin

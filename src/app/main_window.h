@@ -1,0 +1,119 @@
+// MainWindow: the program's one top-level window. It owns the Document, the plot's pens and
+// the child controls, and turns menu commands, accelerator keys, tool-button clicks and mouse
+// events into handler calls through the command table. The handlers are thin: the work is
+// done by the core (files, evaluation, units, dialog rules) and the plot.
+#pragma once
+
+#include <QMainWindow>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_table.h"
+#include "document/document.h"
+#include "plot/plot.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace korvelin {
+
+class Canvas;
+class Surface;
+
+class MainWindow final : public QMainWindow {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    Document& Doc() { return document_; }
+    const PlotPens& Pens() const { return pens_; }
+    PlotState& CurveState() { return plotState_; }
+    Surface& ClientSurface() { return *surface_; }
+    QLabel* StatusField(int id) const;
+    QPushButton* ToolButton(int id) const;
+    QAction* MenuAction(int command) const;
+
+    // Runs the handler that the command table binds to `number` from `source`; false when
+    // there is none.
+    bool Dispatch(CommandSource source, int number, const WindowMessage& message = {});
+    // Called with every dispatch that found a handler, before it runs (tests watch it).
+    std::function<void(CommandSource, int)> OnDispatch;
+
+    // Paints the whole plot at once on the surface and shows it.
+    void RedrawNow();
+    // Sets a status field from an ANSI text and shows it at once.
+    void SetStatusText(int id, std::string_view ansi);
+
+    // --- Handlers bound in the command table ---------------------------------------------
+    void Exit(const WindowMessage&);
+    void OpenExperimentFile(const WindowMessage&);
+    void SaveExport(const WindowMessage&);
+    void SaveExportAs(const WindowMessage&);
+    void WriteSettingsFile(const WindowMessage&);
+    void ForwardToAnalysisButton(const WindowMessage&);
+    void ForwardToDescriptionButton(const WindowMessage&);
+    void ForwardToParametersButton(const WindowMessage&);
+    void OpenButtonClicked(const WindowMessage& message);
+    void SaveButtonClicked(const WindowMessage& message);
+    void PrintButtonClicked(const WindowMessage& message);
+    void TimeAxis(const WindowMessage&);
+    void PotentialAxis(const WindowMessage&);
+    void ConductanceAxis(const WindowMessage&);
+    void Analysis(const WindowMessage&);
+    void Description(const WindowMessage&);
+    void Parameters(const WindowMessage&);
+    void ChooseAverageValues(const WindowMessage&);
+    void ChooseFourierAnalysis(const WindowMessage&);
+    void GraphSetup(const WindowMessage&);
+    void SizeChanged(const WindowMessage& message);
+    void Activated(const WindowMessage& message);
+    void LeftButtonDoubleClick(const WindowMessage& message);
+    void LeftButtonDown(const WindowMessage& message);
+    void RightButtonDown(const WindowMessage& message);
+    void MouseMove(const WindowMessage& message);
+    void RightButtonUp(const WindowMessage& message);
+    void PageSetup(const WindowMessage&);
+    void PrintReport(const WindowMessage&);
+    void HelpIndex(const WindowMessage&);
+    void About(const WindowMessage&);
+
+private:
+    void CreateChildControls();
+    void CreateMenu();
+    void CreateAccelerators();
+    void ConnectSurface();
+    void SetUpWindow();
+    void SetEvaluationOption(std::int16_t option);
+    void RebuildPens();
+    void PaintPlot(Canvas& canvas);
+    void ClearValueFields();
+    void WriteExportFile();
+    bool RunTimeAxis();
+    bool RunPotentialAxis();
+    bool RunConductanceAxis();
+    void ShowMessages(const std::vector<int>& codes);
+    void SetFileDialogDir(const std::string& directory);
+    void ShowFileError(const std::filesystem::path& path, const std::string& reason);
+
+    Document document_;
+    PlotPens pens_;
+    PlotState plotState_;
+    WindowMessage forwardMessage_;
+    Surface* surface_ = nullptr;
+    std::map<int, QLabel*> statusFields_;
+    std::map<int, QPushButton*> toolButtons_;
+    std::map<int, QAction*> menuActions_;
+    // The file dialogs' directory in full. GraphSettings.FileDialogDir keeps it for the next
+    // start only when it fits its 67 ANSI characters, and is empty otherwise, so a cut path
+    // never names a wrong directory.
+    std::string fileDialogDir_;
+    // The export file chosen last in Save as; Save writes there.
+    std::filesystem::path exportPath_;
+};
+
+} // namespace korvelin

@@ -1,0 +1,74 @@
+// The mouse in the plot: picking with the left button, zooming with the right button, and
+// the double click beside an axis or in the plot.
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "app/window_picking_view.h"
+#include "document/dialog_rules.h"
+#include "evaluation/left_click.h"
+#include "evaluation/zoom.h"
+#include "platform/keyboard_state.h"
+#include "platform/surface.h"
+
+namespace korvelin {
+
+namespace {
+
+// The pixels a selection covers, whichever way it was dragged.
+Rect SelectionPixels(const SelectionRectangle& s) {
+    return Rect{std::min(s.Left, s.Right), std::min(s.Top, s.Bottom), std::max(s.Left, s.Right),
+                std::max(s.Top, s.Bottom)};
+}
+
+} // namespace
+
+void MainWindow::LeftButtonDown(const WindowMessage& message) {
+    const KeyboardState& keys = KeyboardState::Instance();
+    WindowPickingView view(*this);
+    korvelin::LeftButtonDown(document_, message.X, message.Y,
+                             ClickKeys{keys.ShiftHeld(), keys.CtrlHeld()}, view);
+}
+
+void MainWindow::RightButtonDown(const WindowMessage& message) {
+    korvelin::RightButtonDown(document_, message.X, message.Y);
+    RasterCanvas canvas = surface_->Context();
+    canvas.InvertRect(SelectionPixels(document_.SelectionRect));
+    surface_->ShowNow();
+}
+
+void MainWindow::MouseMove(const WindowMessage& message) {
+    SelectionRectangle previous;
+    if (!korvelin::MouseMove(document_, message.X, message.Y, message.RightButtonHeld, previous)) {
+        return;
+    }
+    RasterCanvas canvas = surface_->Context();
+    canvas.InvertRect(SelectionPixels(previous));
+    canvas.InvertRect(SelectionPixels(document_.SelectionRect));
+    surface_->ShowNow();
+}
+
+void MainWindow::RightButtonUp(const WindowMessage&) {
+    if (korvelin::RightButtonUp(document_, KeyboardState::Instance().ShiftHeld())) {
+        RedrawNow();
+    }
+}
+
+void MainWindow::LeftButtonDoubleClick(const WindowMessage& message) {
+    const DoubleClickZones zones =
+        DoubleClickZonesAt(document_.PlotRect, message.X, message.Y, document_.Zoomed);
+    if (zones.PotentialAxis) {
+        RunPotentialAxis();
+    }
+    if (zones.TimeAxis) {
+        RunTimeAxis();
+    }
+    if (zones.ConductanceAxis) {
+        RunConductanceAxis();
+    }
+    if (zones.RestoreZoom) {
+        korvelin::RestoreZoom(document_);
+    }
+    RedrawNow();
+}
+
+} // namespace korvelin

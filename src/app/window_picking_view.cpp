@@ -1,0 +1,79 @@
+// What a left click in the plot draws and shows in the main window.
+#include "app/window_picking_view.h"
+
+#include "app/main_window.h"
+#include "app/point_mark.h"
+#include "app/window_layout.h"
+#include "platform/busy.h"
+#include "platform/keyboard_state.h"
+#include "platform/surface.h"
+
+namespace korvelin {
+
+namespace {
+
+Rect PlotClip(const Document& doc) {
+    return Rect{doc.PlotRect.Left, doc.PlotRect.Top, doc.PlotRect.Right, doc.PlotRect.Bottom};
+}
+
+} // namespace
+
+void WindowPickingView::InvertPointMark(const PointMark& mark) {
+    RasterCanvas canvas = window_.ClientSurface().Context();
+    canvas.SetDrawMode(DrawMode::Invert);
+    canvas.IntersectClip(PlotClip(window_.Doc()));
+    korvelin::InvertPointMark(canvas, mark);
+    window_.ClientSurface().ShowNow();
+}
+
+void WindowPickingView::ShowPointValues(const PointValueTexts& texts) {
+    window_.SetStatusText(TimeText, texts.Time);
+    window_.SetStatusText(PotentialText, texts.Potential);
+    window_.SetStatusText(ConductanceText, texts.Conductance);
+    window_.SetStatusText(SampleNumberText, texts.SampleNumber);
+}
+
+void WindowPickingView::SetResultText(std::string_view ansiText) {
+    window_.SetStatusText(ResultText, ansiText);
+}
+
+void WindowPickingView::SetModeText(std::string_view text) {
+    window_.SetStatusText(ModeText, text);
+}
+
+void WindowPickingView::SetWaitCursor(bool wait) {
+    if (wait) {
+        ShowWaitCursor();
+    } else {
+        ShowArrowCursor();
+    }
+}
+
+void WindowPickingView::RedrawNow() {
+    window_.RedrawNow();
+}
+
+void WindowPickingView::RunStarted() {
+    runCanvas_.emplace(window_.ClientSurface().Context());
+    runCanvas_->IntersectClip(PlotClip(window_.Doc()));
+    runCanvas_->SetPen(window_.Pens().Conductance);
+}
+
+void WindowPickingView::SampleComputed(int k) {
+    Document& doc = window_.Doc();
+    const Sample& sample = doc.Samples[static_cast<std::size_t>(k)];
+    DrawSampleSegment(doc, *runCanvas_, window_.Pens(), window_.CurveState(), sample.Time,
+                      sample.Potential, sample.Conductance);
+    KeepWindowDrawn();
+}
+
+bool WindowPickingView::StopRequested() {
+    return KeyboardState::Instance().EscHeld();
+}
+
+void WindowPickingView::RunEnded() {
+    runCanvas_.reset();
+    window_.ClientSurface().ShowNow();
+}
+
+} // namespace korvelin
