@@ -1,0 +1,62 @@
+// The plot of the main window: its rectangle, its scales, the frame with zero lines,
+// partition lines and range labels, and the potential and conductance curves, all drawn
+// through a Canvas.
+//
+// What this does not do: empty the status fields or show anything. Every paint makes the
+// status values and picked points stale, so whoever calls Paint (the window's redraw) also
+// empties TimeText, PotentialText, ConductanceText, SampleNumberText and ResultText.
+#pragma once
+
+#include <cstdint>
+
+#include "document/document.h"
+#include "numeric/real.h"
+#include "platform/canvas.h"
+
+namespace korvelin {
+
+// The three pens the window keeps for the plot and its marks, rebuilt whenever the graph
+// settings change.
+struct PlotPens {
+    Pen Potential;   // solid, 1 pixel, StartingLineColor
+    Pen Conductance; // solid, 1 pixel, ResultLineColor
+    Pen Mark;        // MarkStyle, 1 pixel, MarkLineColor
+};
+PlotPens MakePlotPens(const GraphSettings& settings);
+
+// The end of the last curve segment drawn, one for the whole program: the paint and the
+// conductance run continue the same curve from it.
+struct PlotState {
+    std::int32_t PreviousX = 0;
+    std::int32_t PreviousPotentialY = 0;
+    std::int32_t PreviousConductanceY = 0;
+};
+
+// The filler strip that continues the tool-button row; it does not follow the window size.
+inline constexpr Rect FillerStrip{480, 22, 1300, 47};
+// Curve coordinates are held within this distance of 0.
+inline constexpr std::int32_t CurveCoordinateLimit = 30000;
+// Range labels are padded with this many spaces on the side away from their alignment edge,
+// so that a shorter label overwrites a longer one drawn before.
+inline constexpr int LabelPadding = 13;
+
+// The plot frame for a client area of `width` x `height` pixels: 70 from the left and top, 80
+// from the right and 25 from the bottom, at least 100 wide at its right and 80 at its bottom.
+void UpdatePlotRect(Document& document, int width, int height);
+
+// Scales, frame and both curves. The frame is drawn on the whole canvas, the curves within
+// the plot rectangle; the canvas is left without a clip.
+void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state);
+
+// Computes the three scales, draws the strip, the frame, zero and partition lines and the six
+// range labels, and forgets the picked points (their crosses are painted over). An axis
+// without a valid range gets the scale 0: nothing that needs that scale is drawn.
+void DrawFrame(Document& document, Canvas& canvas);
+
+// One step of a curve: maps the sample (each coordinate held within +-30000) and, unless
+// CurveRestart is set (it is then cleared), joins the previous point to it with the potential
+// pen and the conductance pen in the canvas's current draw mode. The point is always kept.
+void DrawSampleSegment(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
+                       Real time, Real potential, Real conductance);
+
+} // namespace korvelin

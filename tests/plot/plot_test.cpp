@@ -1,0 +1,305 @@
+// The plot, checked by its pixels: zero and partition lines, labels, the curves and their
+// clamp, and what damaged settings or an axis without a range still draw.
+#include "plot/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "platform/colours.h"
+#include "platform/raster_canvas.h"
+#include "support/test_support.h"
+
+namespace korvelin {
+namespace {
+
+constexpr Colour Grey = Rgb(128, 128, 128);
+constexpr Colour Blue = Rgb(0, 0, 255);
+constexpr Colour Red = Rgb(255, 0, 0);
+constexpr Colour Black = Rgb(0, 0, 0);
+constexpr Colour Untouched = Rgb(1, 2, 3);
+
+// A 380 x 325 client area: the frame runs from (70, 70) to (300, 300), 230 pixels each way,
+// so ten parts are 23 pixels.
+class PlotPixels : public ::testing::Test {
+protected:
+    PlotPixels() : image(test::FilledImage(380, 325, Untouched)), canvas(image) {
+        UpdatePlotRect(doc, 380, 325);
+        doc.GraphSettings.MarkStyle = MarkSolid;
+    }
+    void SetTime(const char* min, const char* max) {
+        doc.TimeRangeText() = {FixedText<21>(min), FixedText<21>(max)};
+        ASSERT_TRUE(ParseTimeRange(doc.TimeRangeText(), doc.TimeRange));
+    }
+    void SetPotential(const char* min, const char* max) {
+        doc.PotentialRangeText() = {FixedText<21>(min), FixedText<21>(max)};
+        ASSERT_TRUE(ParsePotentialRange(doc.PotentialRangeText(), doc.PotentialRange));
+    }
+    void PaintNow() { Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state); }
+    Colour At(int x, int y) const { return PixelAt(image, x, y); }
+    // Columns inside the frame whose pixel in row `y` is grey.
+    std::vector<int> GreyColumns(int y) const {
+        std::vector<int> xs;
+        for (int x = 71; x < 299; ++x) {
+            if (At(x, y) == Grey) {
+                xs.push_back(x);
+            }
+        }
+        return xs;
+    }
+    std::vector<int> GreyRows(int x) const {
+        std::vector<int> ys;
+        for (int y = 71; y < 299; ++y) {
+            if (At(x, y) == Grey) {
+                ys.push_back(y);
+            }
+        }
+        return ys;
+    }
+    int Count(Colour c) const {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                n += At(x, y) == c;
+            }
+        }
+        return n;
+    }
+
+    Document doc;
+    QImage image;
+    RasterCanvas canvas;
+    PlotState state;
+};
+
+TEST(PlotRect, FollowsTheClientArea) {
+    const struct {
+        int width, height;
+        PlotRectangle rect;
+    } cases[] = {
+        {1300, 900, {70, 70, 1220, 875}},
+        {181, 106, {70, 70, 101, 81}},
+        {180, 105, {70, 70, 100, 80}},
+        {10, 10, {70, 70, 100, 80}},
+        {100000, 100000, {70, 70, 32767, 32767}},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        UpdatePlotRect(d, c.width, c.height);
+        EXPECT_EQ(d.PlotRect, c.rect) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(PlotPixels, TimeRangeWithoutZeroStartsThePartitionsAtTheEdge) {
+    SetTime("10", "20 s");
+    PaintNow();
+    EXPECT_EQ(doc.TimeScale, Real::Make(23));
+    // Row 196 lies between the horizontal lines (the potential zero line is at 185).
+    EXPECT_EQ(GreyColumns(196), (std::vector<int>{93, 116, 139, 162, 185, 208, 231, 254, 277}));
+}
+
+TEST_F(PlotPixels, ZeroLineInTheMiddleWithPartitionsOnBothSides) {
+    SetTime("-50", "50 s");
+    PaintNow();
+    EXPECT_EQ(GreyColumns(196), (std::vector<int>{93, 116, 139, 162, 185, 208, 231, 254, 277}));
+    // The potential axis -1 V to 1 V: its zero line at 185, partitions 23 apart around it.
+    EXPECT_EQ(GreyRows(100), (std::vector<int>{93, 116, 139, 162, 185, 208, 231, 254, 277}));
+    // Zero lines are solid whatever the partition style.
+    doc.GraphSettings.MarkStyle = MarkDot;
+    PaintNow();
+    for (int y = 70; y < 300; ++y) {
+        if ((y - 185) % 23 != 0) { // where no dotted partition crosses it
+            ASSERT_EQ(At(185, y), Grey) << y;
+        }
+    }
+}
+
+TEST_F(PlotPixels, NoZeroLineWhenAMinimumIsExactlyZero) {
+    SetTime("0", "100 s");
+    SetPotential("0", "1 V");
+    PaintNow();
+    // Partition lines cross the edges every 23 pixels; the edges stay black between them.
+    for (int i = 70; i < 300; ++i) {
+        if ((i - 70) % 23 != 0) {
+            ASSERT_EQ(At(70, i), Black) << "left edge, row " << i;
+            ASSERT_EQ(At(i, 299), Black) << "bottom edge, column " << i;
+        }
+    }
+    EXPECT_EQ(GreyColumns(100).size(), 9u);
+    // The horizontal partitions count from the zero at the bottom edge.
+    EXPECT_EQ(GreyRows(100).front(), 93);
+    EXPECT_EQ(GreyRows(100).size(), 9u);
+}
+
+TEST_F(PlotPixels, StyleNoneLeavesOnlyTheZeroLines) {
+    SetTime("-50", "50 s");
+    doc.GraphSettings.MarkStyle = MarkNone;
+    PaintNow();
+    std::set<std::pair<int, int>> grey;
+    for (int y = 70; y < 300; ++y) {
+        for (int x = 70; x < 300; ++x) {
+            if (At(x, y) == Grey) {
+                grey.insert({x, y});
+            }
+        }
+    }
+    std::set<std::pair<int, int>> zeroLines;
+    for (int i = 70; i < 300; ++i) {
+        zeroLines.insert({185, i});
+        zeroLines.insert({i, 185});
+    }
+    EXPECT_EQ(grey, zeroLines);
+}
+
+TEST_F(PlotPixels, DamagedPartitionSettingsNeitherHangNorDivideByZero) {
+    const struct {
+        std::int16_t parts;
+        std::int16_t style;
+        std::size_t lines; // vertical partitions seen in row 196
+    } cases[] = {
+        {0, MarkSolid, 9},       // drawn as ten parts
+        {-5, MarkSolid, 9},      // drawn as ten parts
+        {1, MarkSolid, 0},       // one part has no inner line
+        {32767, MarkSolid, 228}, // every column
+    };
+    SetTime("10", "20 s");
+    SetPotential("0", "1 V");
+    for (const auto& c : cases) {
+        doc.GraphSettings.AxisParts = c.parts;
+        doc.GraphSettings.MarkStyle = c.style;
+        PaintNow();
+        EXPECT_EQ(GreyColumns(196).size(), c.lines) << c.parts << " parts, style " << c.style;
+    }
+    // An unknown style draws the lines dotted.
+    doc.GraphSettings.AxisParts = 10;
+    doc.GraphSettings.MarkStyle = 7;
+    PaintNow();
+    EXPECT_GT(GreyRows(93).size(), 50u);
+    EXPECT_LT(GreyRows(93).size(), 200u);
+}
+
+TEST_F(PlotPixels, PotentialCurveFromTheMapping) {
+    SetTime("0", "100 s");
+    // t 10 s -> x 93; E -0.5 V -> y 300 - nearest(57.5) = 242; t 20 s, E 0.5 V -> (116, 128).
+    doc.Samples = {{Real::Make(10), Real::Make(-0.5L), Real()},
+                   {Real::Make(20), Real::Make(0.5L), Real()}};
+    PaintNow();
+    EXPECT_EQ(At(93, 242), Blue);
+    EXPECT_NE(At(116, 128), Blue); // the end point of a line is not drawn
+    EXPECT_EQ(At(115, 131), Blue);
+    EXPECT_EQ(state.PreviousX, 116);
+    EXPECT_EQ(state.PreviousPotentialY, 128);
+    EXPECT_TRUE(doc.CurveRestart);
+
+    doc.Samples.resize(1); // one sample makes no curve
+    PaintNow();
+    EXPECT_EQ(Count(Blue), 0);
+}
+
+TEST_F(PlotPixels, FarOutConductanceIsClampedAndClipped) {
+    SetTime("0", "100 s");
+    // Conductance axis 0 to 10 nS: 1e-5 S is a thousand times its maximum.
+    doc.Samples = {{Real::Make(40), Real(), Real()},
+                   {Real::Make(40.5L), Real::Make(1e6L), Real::Make(1e-5L)}};
+    PaintNow();
+    EXPECT_EQ(state.PreviousConductanceY, -CurveCoordinateLimit);
+    EXPECT_EQ(state.PreviousPotentialY, -CurveCoordinateLimit);
+    for (int y = 70; y < 300; ++y) {
+        ASSERT_EQ(At(162, y), Red) << y; // a vertical line up to the top of the frame
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        ASSERT_NE(At(x, 69), Red) << "clipped at the frame, column " << x;
+    }
+}
+
+TEST_F(PlotPixels, AxisWithoutRangeDrawsFrameAndLabelsButNoCurve) {
+    SetTime("-50", "50 s");
+    doc.Samples = {{Real::Make(-20), Real::Make(-0.5L), Real::Make(2e-9L)},
+                   {Real::Make(20), Real::Make(0.5L), Real::Make(8e-9L)}};
+    doc.PotentialRange = AxisRange{};
+    PaintNow();
+    EXPECT_EQ(doc.PotentialScale, Real());
+    EXPECT_EQ(Count(Blue), 0);
+    EXPECT_GT(Count(Red), 30);
+    EXPECT_EQ(GreyRows(100).front(), 93); // no zero line: partitions from the top edge
+    EXPECT_EQ(GreyRows(100).size(), 9u);
+
+    doc.TimeRange = AxisRange{};
+    PaintNow();
+    EXPECT_EQ(Count(Blue) + Count(Red), 0);
+    EXPECT_EQ(GreyColumns(100).size(), 9u);
+    EXPECT_EQ(At(70, 100), Black);
+    EXPECT_NE(At(20, 300), Untouched); // the potential minimum label is still drawn
+}
+
+TEST_F(PlotPixels, PaintForgetsThePickedPoints) {
+    doc.FirstMark = {100, 120, 130};
+    doc.SecondMark = {110, 125, 135};
+    doc.FirstPicked = doc.SecondPicked = true;
+    PaintNow();
+    EXPECT_EQ(doc.FirstMark.X, -1);
+    EXPECT_EQ(doc.FirstMark.PotY, -1);
+    EXPECT_EQ(doc.SecondMark.X, -1);
+    EXPECT_EQ(doc.SecondMark.PotY, -1);
+    EXPECT_FALSE(doc.FirstPicked || doc.SecondPicked);
+}
+
+// A shorter label replaces a longer one without erasing: the padding paints over it.
+TEST_F(PlotPixels, LabelsArePaddedOnTheSideAwayFromTheirEdge) {
+    QImage fresh = test::FilledImage(380, 325, Untouched);
+    RasterCanvas freshCanvas(fresh);
+    SetTime("0", "5 s");
+    Paint(doc, freshCanvas, MakePlotPens(doc.GraphSettings), state);
+
+    // Time maximum, right-aligned in (240, 300) to (300, 320).
+    const auto sameLabel = [&] {
+        for (int y = 300; y < 320; ++y) {
+            for (int x = 240; x < 300; ++x) {
+                if (At(x, y) != PixelAt(fresh, x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    SetTime("0", "100000 s");
+    PaintNow();
+    ASSERT_FALSE(sameLabel());
+    SetTime("0", "5 s");
+    PaintNow();
+    EXPECT_TRUE(sameLabel());
+
+    // The text itself sits at the alignment edge: the maximum at the right, the minimum at
+    // the left edge of its rectangle.
+    const Colour window = canvas.System(SystemColour::Window);
+    const auto inkIn = [&](int left, int right) {
+        int ink = 0;
+        for (int y = 300; y < 320; ++y) {
+            for (int x = left; x < right; ++x) {
+                ink += At(x, y) != window && At(x, y) != Untouched;
+            }
+        }
+        return ink;
+    };
+    EXPECT_EQ(inkIn(240, 270), 0);
+    EXPECT_GT(inkIn(280, 300), 5);
+    EXPECT_GT(inkIn(70, 80), 3);
+}
+
+TEST(PlotStrip, ContinuesTheButtonRow) {
+    QImage image = test::FilledImage(1300, 900, Untouched);
+    RasterCanvas canvas(image);
+    Document doc;
+    UpdatePlotRect(doc, 1300, 900);
+    DrawFrame(doc, canvas);
+    EXPECT_EQ(PixelAt(image, 480, 22), Black);
+    EXPECT_EQ(PixelAt(image, 1299, 46), Black);
+    EXPECT_EQ(PixelAt(image, 800, 30), canvas.System(SystemColour::ButtonFace));
+    EXPECT_EQ(PixelAt(image, 479, 30), Untouched);
+    EXPECT_EQ(PixelAt(image, 800, 47), Untouched);
+    EXPECT_EQ(PixelAt(image, 600, 500), doc.GraphSettings.BackgroundColor);
+}
+
+} // namespace
+} // namespace korvelin
