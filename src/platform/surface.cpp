@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -119,14 +120,11 @@ void Surface::RunProgramPaint() {
     }
 }
 
+// Other paint events (under a child control that changed, a grab) show the image as it is:
+// only a request for a new picture runs the program's paint, so its marks stay otherwise.
 void Surface::paintEvent(QPaintEvent* event) {
-    const bool whole = event->region().contains(rect());
-    if (!blitting_ && (paintPending_ || whole)) {
-        if (InsideKeepWindowDrawn()) {
-            paintPending_ = true;
-        } else {
-            RunProgramPaint();
-        }
+    if (paintPending_ && !blitting_ && !InsideKeepWindowDrawn()) {
+        RunProgramPaint();
     }
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, event->rect());
@@ -158,29 +156,28 @@ void Surface::changeEvent(QEvent* event) {
     }
 }
 
+// Watches the presses that reach this window from the window system, before any widget in it
+// has them (and before Qt hands a press on to parent widgets, which would repeat it).
 bool Surface::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        NoteClickActivation(watched, static_cast<QMouseEvent*>(event));
+    const QWidget* top = window();
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        top->windowHandle() != nullptr && watched == static_cast<QObject*>(top->windowHandle())) {
+        NoteClickActivation();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// A press on any widget of this window while the window is not active, or just after it
-// became active, is the click that activates it; the program hears of it before the press.
-void Surface::NoteClickActivation(QObject* receiver, const QMouseEvent* press) {
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (widget == nullptr || widget->window() != window() || !OnClickActivate) {
+// A press in this window while it is not active, or just after it became active, is the click
+// that activates it; the program hears of it before the press itself.
+void Surface::NoteClickActivation() {
+    if (!OnClickActivate) {
         return;
-    }
-    if (press == activatingPress_ && press->timestamp() == activatingPressTime_) {
-        return; // the same press again, passed on to a parent widget
     }
     const bool inactive = !window()->isActiveWindow();
     const bool justActivated = activatedAtMs_ >= 0 && NowMs() - activatedAtMs_ < ClickActivationMs;
     if (inactive || justActivated) {
         activatedAtMs_ = -1;
-        activatingPress_ = press;
-        activatingPressTime_ = press->timestamp();
         OnClickActivate();
     }
 }

@@ -10,10 +10,11 @@
 namespace korvelin {
 
 // The program draws on the image through Context() at any time; the image reaches the screen
-// on a repaint or at once with ShowNow(). When the window system asks for a repaint (first
-// show, a resize, uncovering), the program's OnPaint runs on the image first. Child controls
-// are ordinary widgets placed on the surface. While a busy handler lets events through
-// (KeepWindowDrawn), resizes and the program's paints wait until the handler has returned.
+// on a repaint or at once with ShowNow(). When the window needs a new picture (first show, a
+// resize, Invalidate()), the program's OnPaint runs on the image first; uncovering the window
+// shows the kept image. Child controls are ordinary widgets placed on the surface. While a
+// busy handler lets events through (KeepWindowDrawn), resizes and the program's paints wait
+// until the handler has returned.
 class Surface : public QWidget {
     Q_OBJECT
 public:
@@ -56,15 +57,13 @@ private:
     void ResizeImage(QSize size);
     void ApplyDeferredWork();
     void RunProgramPaint();
-    void NoteClickActivation(QObject* receiver, const QMouseEvent* press);
+    void NoteClickActivation();
 
     QImage image_;
     bool paintPending_ = true;
     bool resizePending_ = false;
     bool blitting_ = false;
     qint64 activatedAtMs_ = -1;
-    const QMouseEvent* activatingPress_ = nullptr;
-    quint64 activatingPressTime_ = 0;
 };
 
 } // namespace korvelin
