@@ -23,7 +23,9 @@ class GraphSetupDialog {
 public:
     GraphSetupDialog(QWidget* owner, GraphSettings& settings)
         : settings_(settings), copy_(CopyGraphSetup(settings)),
-          dialog_(GraphSetupTemplate(), owner), preview_(new GraphPreviewWidget(&dialog_)) {
+          dialog_(GraphSetupTemplate(), owner),
+          preview_(new GraphPreviewWidget(&dialog_,
+                                          {dialog_.BaseUnits().BaseX, dialog_.BaseUnits().BaseY})) {
         PlacePreview();
         dialog_.SetControlText(AxisPartsEdit, std::to_string(copy_.AxisParts));
         if (const int button = MarkStyleButton(copy_.MarkStyle); button != 0) {
@@ -45,14 +47,11 @@ public:
     bool Run() { return dialog_.RunModal() == TemplateDialog::OkId; }
 
 private:
-    // The preview sits in the left part of the "Colors" box, centred between the box's left
-    // edge and the colour buttons, and between the top of the first button and the bottom of
-    // the last one. At two pixels per dialog unit that puts its frame at (136, 38).
+    // The preview's frame lies at (68, 19) dialog units, in the left part of the "Colors" box.
     void PlacePreview() {
         const DialogBaseUnits& units = dialog_.BaseUnits();
-        const int centreX = (units.ToPixelsX(62) + units.ToPixelsX(123)) / 2;
-        const int centreY = (units.ToPixelsY(16) + units.ToPixelsY(78)) / 2;
-        preview_->move(centreX - preview_->width() / 2, centreY - preview_->height() / 2);
+        preview_->move(units.ToPixelsX(GraphPreviewFrame.Left / 2),
+                       units.ToPixelsY(GraphPreviewFrame.Top / 2));
         preview_->raise();
     }
 

@@ -146,6 +146,9 @@ const DialogTemplate& ParametersTemplate() {
 
 const DialogTemplate& GraphSetupTemplate() {
     // The left part of the "Colors" box stays empty: the dialog draws its preview there.
+    // The radio buttons reach to the right edge of their box (28, 25, 41 and 42 units would
+    // do for a smaller check circle), so that "dash line" and "solid line" are not cut off.
+    constexpr int RadioWidth = 45;
     static const DialogTemplate t{"GRAPH_SETUP_P",
                                   "Graph setup",
                                   7,
@@ -154,10 +157,10 @@ const DialogTemplate& GraphSetupTemplate() {
                                   114,
                                   {
                                       Group(102, "Mark type", 5, 7, 54, 62),
-                                      Radio(103, "none", 12, 21, 28, 12),
-                                      Radio(104, "dots", 12, 32, 25, 12),
-                                      Radio(105, "dash line", 12, 43, 41, 12),
-                                      Radio(106, "solid line", 12, 54, 42, 12),
+                                      Radio(103, "none", 12, 21, RadioWidth, 12),
+                                      Radio(104, "dots", 12, 32, RadioWidth, 12),
+                                      Radio(105, "dash line", 12, 43, RadioWidth, 12),
+                                      Radio(106, "solid line", 12, 54, RadioWidth, 12),
                                       Frame(5, 76, 54, 32),
                                       Label("Axis partition", 10, 79, 46),
                                       Edit(101, 17, 91, 30, 12),
