@@ -146,15 +146,6 @@ Rect RasterCanvas::ClipBox() const {
     return box;
 }
 
-void RasterCanvas::PutPixel(int x, int y, bool onPattern) {
-    QRgb& pixel = reinterpret_cast<QRgb*>(image_.scanLine(y))[x];
-    if (mode_ == DrawMode::Invert) {
-        pixel = ~pixel | Opaque;
-    } else {
-        pixel = PixelOf(onPattern ? pen_.Color : background_);
-    }
-}
-
 void RasterCanvas::ThinLine(int x0, int y0, int x1, int y1) {
     const std::int64_t dx = std::int64_t(x1) - x0;
     const std::int64_t dy = std::int64_t(y1) - y0;
@@ -189,11 +180,19 @@ void RasterCanvas::ThinLine(int x0, int y0, int x1, int y1) {
     // Step along with the remainder of q's division instead of dividing at every pixel.
     std::int64_t q = s.Q(first);
     std::int64_t rest = (2 * first * s.A + s.N - 1) % (2 * s.N);
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const QRgb on = PixelOf(pen_.Color), off = PixelOf(background_);
+    const bool invert = mode_ == DrawMode::Invert;
     for (std::int64_t i = first; i <= last; ++i) {
-        const auto m = static_cast<int>(s.M0 + s.MajorSign * i);
-        const auto n = static_cast<int>(s.N0 + s.MinorSign * q);
-        PutPixel(s.XMajor ? m : n, s.XMajor ? n : m,
-                 OnPattern(pen_.Style, static_cast<int>((startStep + i) % length)));
+        const auto m = s.M0 + s.MajorSign * i;
+        const auto n = s.N0 + s.MinorSign * q;
+        QRgb& pixel = reinterpret_cast<QRgb*>(bits + (s.XMajor ? n : m) * stride)[s.XMajor ? m : n];
+        if (invert) {
+            pixel = ~pixel | Opaque;
+        } else {
+            pixel = OnPattern(pen_.Style, static_cast<int>((startStep + i) % length)) ? on : off;
+        }
         rest += 2 * s.A;
         if (rest >= 2 * s.N) {
             rest -= 2 * s.N;

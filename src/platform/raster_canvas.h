@@ -54,7 +54,6 @@ private:
     Rect ClipBox() const; // the clip rectangle within the image
     void ThinLine(int x0, int y0, int x1, int y1);
     void WideLine(int x0, int y0, int x1, int y1);
-    void PutPixel(int x, int y, bool onPattern);
     void BeginPainter(QPainter& painter) const; // clip and raster mode of this canvas
 
     QImage& image_;

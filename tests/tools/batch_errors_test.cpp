@@ -1,0 +1,173 @@
+// korvelin-batch's error paths: one line on standard error naming the cause, its exit
+// status, nothing on standard output and no file left behind, not even a partial one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "batch_process.h"
+#include "staged_outputs.h"
+
+namespace korvelin::batch_test {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct ErrorCase {
+    Arguments Options; // the data file is added when `WithFile` is set
+    bool WithFile;
+    int Status;
+    std::string Cause; // part of the error line
+};
+
+// Runs each case in a directory that holds only a copy of the data file and checks that the
+// run fails as expected and writes nothing.
+void ExpectFailures(const std::string& file, const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.Options) {
+            shown += a + " ";
+        }
+        SCOPED_TRACE(shown);
+        const fs::path dir = FreshDirectory();
+        fs::copy_file(Fixture(file), dir / file);
+        const std::string garbage = "not a recording at all";
+        WriteAll(dir / "garbage.cpt", garbage);
+        WriteAll(dir / "short.ini", "too short");
+        Arguments arguments = c.Options;
+        arguments.insert(arguments.end(), {"--export", "out.txt", "--write-settings", "out.ini"});
+        if (c.WithFile) {
+            arguments.push_back(file);
+        }
+        const ToolRun run = RunTool(arguments, dir);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.Cause), std::string::npos) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        std::vector<std::string> inputs = {file, "garbage.cpt", "short.ini"};
+        std::sort(inputs.begin(), inputs.end());
+        EXPECT_EQ(FilesIn(dir), inputs);
+        EXPECT_EQ(ReadAll(dir / file), ReadAll(Fixture(file)));
+    }
+}
+
+TEST(BatchErrors, RefusedOptionsAndIndexesExitWithTwo) {
+    ExpectFailures(
+        "large_600.cpt",
+        {
+            // The dialogs' own messages.
+            {{"--resistance", "-1 k"}, true, 2, "Invalid value of resistance"},
+            {{"--resistance", "100"}, true, 2, "Invalid value of resistance"},
+            {{"--resistance", "10 G 0000000000000000"}, true, 2, "Invalid value of resistance"},
+            {{"--reference-points", "2"}, true, 2, "Invalid value of point number"},
+            {{"--analytical-points", "3x"}, true, 2, "Invalid value of point number"},
+            {{"--analytical-points", ""}, true, 2, "Invalid value of point number"},
+            {{"--reference-points", "40000"}, true, 2, "Invalid value of point number"},
+            {{"--time-range", "0", "100"}, true, 2, "Time axis error"},
+            {{"--potential-range", "5", "5 V"}, true, 2, "Potential axis error"},
+            {{"--conductance-range", "0", "10 nS 000000000000000"},
+             true,
+             2,
+             "Conductance axis error"},
+            // Sample indexes: counted from 0, within the samples, two different points.
+            {{"--evaluate", "600"}, true, 2, "outside the samples 0 to 599"},
+            {{"--evaluate", "-1"}, true, 2, "invalid sample index"},
+            {{"--evaluate", "5x"}, true, 2, "invalid sample index"},
+            {{"--average", "3", "3"}, true, 2, "the same sample"},
+            {{"--average", "0", "600"}, true, 2, "outside the samples"},
+            {{"--fourier", "599", "10"}, true, 2, "no sample follows"},
+            // The command line itself.
+            {{}, false, 2, "No experiment data file"},
+            {{"--frobnicate"}, true, 2, "Unknown option --frobnicate"},
+            {{"--resistance", "1 G", "--resistance", "2 G"}, true, 2, "given twice"},
+            {{"extra.cpt"}, true, 2, "More than one experiment data file"},
+            {{"--plot", "out.jpg"}, true, 2, ".png or .svg"},
+            {{"--report", "out.png"}, true, 2, ".pdf"},
+            {{"--plot", "p.png", "--size", "0x10"}, true, 2, "Invalid picture size"},
+            {{"--plot", "p.png", "--size", "800"}, true, 2, "Invalid picture size"},
+            {{"--size", "800x600"}, true, 2, "--size needs --plot"},
+        });
+}
+
+TEST(BatchErrors, OutputsThatWouldDestroyInputsAreRefused) {
+    // The export and settings are named after the case's own options in ExpectFailures, so
+    // these go through a direct run.
+    const fs::path dir = FreshDirectory();
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "tiny3.cpt");
+    WriteAll(dir / "lab.ini", std::string(1054, '\0'));
+    const std::string lab = ReadAll(dir / "lab.ini");
+    const std::vector<std::pair<Arguments, std::string>> cases = {
+        {{"--export", "tiny3.cpt", "tiny3.cpt"}, "overwrite the data file"},
+        {{"--export", "./sub/../tiny3.cpt", "tiny3.cpt"}, "overwrite the data file"},
+        {{"--export", "a.txt", "--plot", "a.txt.png", "--write-settings", "a.txt", "tiny3.cpt"},
+         "name the same file"},
+        {{"--settings", "lab.ini", "--export", "lab.ini", "tiny3.cpt"},
+         "overwrite the settings file"},
+    };
+    fs::create_directory(dir / "sub");
+    for (const auto& [arguments, cause] : cases) {
+        SCOPED_TRACE(cause);
+        const ToolRun run = RunTool(arguments, dir);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find(cause), std::string::npos) << run.Err;
+        EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"lab.ini", "sub", "tiny3.cpt"}));
+        EXPECT_EQ(ReadAll(dir / "tiny3.cpt"), ReadAll(Fixture("tiny3.cpt")));
+        EXPECT_EQ(ReadAll(dir / "lab.ini"), lab);
+    }
+    // Writing the settings back over the record they came from is allowed.
+    EXPECT_EQ(
+        RunTool({"--settings", "lab.ini", "--write-settings", "lab.ini", "tiny3.cpt"}, dir).Status,
+        0);
+}
+
+TEST(BatchErrors, UnreadableFilesExitWithOne) {
+    ExpectFailures(
+        "tiny3.cpt",
+        {
+            {{"missing.cpt"}, false, 1, "Cannot read missing.cpt: No such file or directory"},
+            {{"garbage.cpt"}, false, 1, "garbage.cpt is not a valid experiment data file"},
+            {{"."}, false, 1, "Cannot read .: Is a directory"},
+            {{"--settings", "missing.ini"}, true, 1, "Cannot read the settings file missing.ini"},
+            {{"--settings", "short.ini"}, true, 1, "short.ini is not a settings record"},
+        });
+}
+
+TEST(BatchErrors, AFailedOutputLeavesNoOtherOutputAndKeepsOldFiles) {
+    const fs::path dir = FreshDirectory();
+    WriteAll(dir / "out.txt", "an earlier export");
+    // The export can be written, the settings cannot: the run writes neither.
+    const ToolRun run = RunTool({"--evaluate", "1", "--export", "out.txt", "--write-settings",
+                                 "missing/out.ini", Fixture("tiny3.cpt").string()},
+                                dir);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("Cannot write missing/out.ini"), std::string::npos) << run.Err;
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"out.txt"}));
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
+}
+
+TEST(BatchErrors, HelpAndVersionNeedNoFile) {
+    const ToolRun help = RunTool({"--help"}, FreshDirectory());
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("Usage: korvelin-batch [OPTIONS] FILE.cpt"), std::string::npos);
+    const ToolRun version = RunTool({"--version"}, FreshDirectory());
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("korvelin-batch ", 0), 0u);
+}
+
+TEST(StagedOutputs, AnInterruptedRunLeavesNoTemporaryFile) {
+    const fs::path dir = FreshDirectory();
+    EXPECT_EXIT(
+        {
+            batch::StagedOutputs outputs;
+            fs::path temporary;
+            std::string error;
+            outputs.Stage(dir / "out.txt", temporary, error);
+            WriteAll(temporary, "half of an export");
+            std::raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace korvelin::batch_test

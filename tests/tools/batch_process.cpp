@@ -1,0 +1,154 @@
+// Running korvelin-batch as a separate process, and reading the vector manifest.
+#include "batch_process.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvelin::batch_test {
+namespace {
+
+// The directory all of a test program's directories go into, removed when it ends.
+struct TestRootDirectory {
+    TestRootDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "korvelin-batch-test-XXXXXX").string();
+        Path = ::mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+    }
+    ~TestRootDirectory() {
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+    fs::path Path;
+};
+
+const fs::path& TestRoot() {
+    static const TestRootDirectory root;
+    return root.Path;
+}
+
+// The manifest's lines are flat objects whose strings hold no escapes.
+std::vector<std::string> Strings(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = text.find('"'); at != std::string::npos;) {
+        const std::size_t end = text.find('"', at + 1);
+        out.push_back(text.substr(at + 1, end - at - 1));
+        at = text.find('"', end + 1);
+    }
+    return out;
+}
+
+[[noreturn]] void ExecTool(const std::vector<std::string>& arguments, const fs::path& directory,
+                           const Environment& environment, const fs::path& out,
+                           const fs::path& err) {
+    if (::chdir(directory.c_str()) != 0) {
+        ::_exit(127);
+    }
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) {
+        ::_exit(127);
+    }
+    for (const std::string& name : environment.Unset) {
+        ::unsetenv(name.c_str());
+    }
+    for (const std::string& entry : environment.Set) {
+        const std::size_t equals = entry.find('=');
+        ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string tool = KORVELIN_BATCH_TOOL;
+    argv.push_back(tool.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& directory,
+                const Environment& environment) {
+    const fs::path capture = FreshDirectory();
+    const fs::path out = capture / "stdout";
+    const fs::path err = capture / "stderr";
+    ToolRun run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ExecTool(arguments, directory, environment, out, err);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        return run;
+    }
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadAll(out);
+    run.Err = ReadAll(err);
+    return run;
+}
+
+fs::path FreshDirectory() {
+    static std::atomic<int> counter{0};
+    const fs::path directory = TestRoot() / std::to_string(counter++);
+    fs::create_directories(directory);
+    return directory;
+}
+
+std::vector<std::string> FilesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        names.push_back(fs::relative(entry.path(), directory).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+fs::path Fixture(const std::string& name) {
+    return fs::path(KORVELIN_FIXTURES) / "vectors" / name;
+}
+
+std::vector<Vector> Manifest() {
+    std::vector<Vector> vectors;
+    std::ifstream in(Fixture("manifest.jsonl"));
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t open = line.find('[');
+        const std::size_t close = line.find(']');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        const std::vector<std::string> head = Strings(line.substr(0, open));
+        vectors.push_back({head.at(1), Strings(line.substr(open, close - open))});
+    }
+    return vectors;
+}
+
+std::vector<std::string> ArgumentsFor(const Vector& vector, const fs::path& outputDirectory) {
+    std::vector<std::string> arguments = vector.Args;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--export" && i + 1 < arguments.size()) {
+            arguments[i + 1] = (outputDirectory / arguments[i + 1]).string();
+            ++i;
+        } else if (arguments[i].ends_with(".cpt") || arguments[i].ends_with(".ini")) {
+            arguments[i] = Fixture(arguments[i]).string();
+        }
+    }
+    return arguments;
+}
+
+} // namespace korvelin::batch_test

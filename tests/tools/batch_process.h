@@ -1,0 +1,48 @@
+// Running korvelin-batch as a separate process from a test, and the test vectors it runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvelin::batch_test {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int Status = -1; // exit status, or 128 + signal
+    std::string Out;
+    std::string Err;
+};
+
+struct Environment {
+    std::vector<std::string> Set;   // "NAME=value"
+    std::vector<std::string> Unset; // names
+};
+
+// Runs the tool with `arguments` in `directory`; standard output and error are captured.
+ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& directory,
+                const Environment& environment = {});
+
+// A new empty directory for one test, removed when the test program ends.
+fs::path FreshDirectory();
+
+// Every file below `directory`, as paths relative to it, sorted.
+std::vector<std::string> FilesIn(const fs::path& directory);
+
+std::string ReadAll(const fs::path& path);
+void WriteAll(const fs::path& path, const std::string& bytes);
+
+fs::path Fixture(const std::string& name); // in tests/fixtures/vectors
+
+struct Vector {
+    std::string Name;
+    std::vector<std::string> Args; // as in the manifest, paths relative to the vectors
+};
+std::vector<Vector> Manifest();
+
+// A vector's arguments for a run in another directory: the data file from the fixtures and
+// the export into `outputDirectory`.
+std::vector<std::string> ArgumentsFor(const Vector& vector, const fs::path& outputDirectory);
+
+} // namespace korvelin::batch_test
