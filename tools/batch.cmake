@@ -15,11 +15,11 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/staged_outputs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
+target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(korvelin_batch PUBLIC korvelin_files korvelin_evaluation korvelin_document)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)
 target_compile_definitions(korvelin-batch PRIVATE
-  KORVELIN_VERSION="${PROJECT_VERSION}"
   KORVELIN_PICTURES_FROM_BINDIR="${batch_pictures_from_bindir}")
 target_link_libraries(korvelin-batch PRIVATE korvelin_batch)
 install(TARGETS korvelin-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -29,8 +29,6 @@ if(TARGET korvelin_plot AND TARGET korvelin_platform)
     ${batch_dir}/pictures_main.cpp
     ${batch_dir}/qt_pictures.cpp
   )
-  target_compile_definitions(korvelin-batch-pictures PRIVATE
-    KORVELIN_VERSION="${PROJECT_VERSION}")
   target_link_libraries(korvelin-batch-pictures PRIVATE
     korvelin_batch korvelin_plot korvelin_platform Qt6::Gui Qt6::Svg)
   # korvelin-batch starts it, so it is built whenever korvelin-batch is.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <iostream>
 #include <set>
 #include <string_view>
 
@@ -211,6 +212,24 @@ Sample indexes count from 0. Exit status: 0 success; 1 a file that cannot be rea
 written, or is not a valid experiment data file; 2 a refused option or an index outside
 the samples. On an error nothing is written.
 )";
+}
+
+std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options) {
+    ParseOutcome parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Ok) {
+        std::cerr << "korvelin-batch: " << parsed.Error << '\n';
+        return ExitRefused;
+    }
+    if (parsed.Options.Help) {
+        std::cout << UsageText();
+        return ExitOk;
+    }
+    if (parsed.Options.Version) {
+        std::cout << "korvelin-batch " << KORVELIN_VERSION << '\n';
+        return ExitOk;
+    }
+    options = std::move(parsed.Options);
+    return std::nullopt;
 }
 
 } // namespace korvelin::batch

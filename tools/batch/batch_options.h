@@ -64,4 +64,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
 // The text of --help.
 std::string UsageText();
 
+// What both programs of the tool do first: read the command line, refuse a wrong one and
+// answer --help and --version. Returns the exit status when that ends the program.
+std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options);
+
 } // namespace korvelin::batch

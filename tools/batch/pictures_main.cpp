@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <iostream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "batch_options.h"
 #include "batch_run.h"
@@ -24,19 +24,9 @@ void KeepQtErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 
 int main(int argc, char** argv) {
     using namespace korvelin::batch;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const ParseOutcome parsed = ParseCommandLine(arguments);
-    if (!parsed.Ok) {
-        std::cerr << "korvelin-batch: " << parsed.Error << '\n';
-        return ExitRefused;
-    }
-    if (parsed.Options.Help) {
-        std::cout << UsageText();
-        return ExitOk;
-    }
-    if (parsed.Options.Version) {
-        std::cout << "korvelin-batch " << KORVELIN_VERSION << '\n';
-        return ExitOk;
+    BatchOptions options;
+    if (const std::optional<int> status = StartCommandLine(argc, argv, options)) {
+        return *status;
     }
     // Pictures are drawn into files, never shown: no display is needed unless the caller
     // chose a platform. Qt sees only the program name, so that no argument of ours (such as
@@ -48,5 +38,5 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
     QtPictures pictures;
-    return RunBatch(parsed.Options, &pictures, std::cout, std::cerr);
+    return RunBatch(options, &pictures, std::cout, std::cerr);
 }
