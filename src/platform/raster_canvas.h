@@ -13,9 +13,11 @@ namespace korvelin {
 // Pen lines of width 1 are drawn by our own line stepper, so that the pixels are the ones the
 // program expects: the end point is left out, the inverting mode inverts each pixel once, the
 // dash and dot patterns carry on from one LineTo to the next with their gaps in the background
-// colour, and the clip rectangle leaves out its right and bottom edges. Text, fills and wide
-// pens go through QPainter. The canvas holds the image by reference and reads its size afresh
-// for every operation, so the owner may resize the image between calls.
+// colour, and the clip rectangle leaves out its right and bottom edges. In the inverting mode
+// every pixel of a line is inverted, its gaps too. Text, fills and wide pens go through
+// QPainter; wide pens are solid with round ends, whatever their style. The canvas holds the image
+// by reference and reads its size afresh for every operation, so the owner may resize the image
+// between calls.
 class RasterCanvas final : public Canvas {
 public:
     explicit RasterCanvas(QImage& image, int dpi = 96);

@@ -19,7 +19,7 @@ namespace korvelin {
 namespace {
 
 // A press this soon after the window became active is the click that activated it.
-constexpr qint64 ClickActivationMs = 500;
+constexpr qint64 ClickActivationMs = 250;
 
 std::vector<Surface*>& Surfaces() {
     static std::vector<Surface*> surfaces;
