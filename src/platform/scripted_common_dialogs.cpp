@@ -18,6 +18,22 @@ template <typename T> bool PopFront(std::deque<T>& queue, T& answer) {
     return true;
 }
 
+// The next answer of a queue whose nullopt cancels: true with `value` set when it confirms.
+// An empty queue cancels too, counted in `unanswered`.
+template <typename T>
+bool Confirmed(std::deque<std::optional<T>>& queue, T& value, int& unanswered) {
+    std::optional<T> answer;
+    if (!PopFront(queue, answer)) {
+        ++unanswered;
+        return false;
+    }
+    if (!answer) {
+        return false;
+    }
+    value = std::move(*answer);
+    return true;
+}
+
 } // namespace
 
 void ScriptedCommonDialogs::QueueOpen(FileDialogResult answer) {
@@ -72,45 +88,28 @@ FileDialogResult ScriptedCommonDialogs::SaveFile(QWidget*, const FileDialogReque
 bool ScriptedCommonDialogs::ChooseColour(QWidget*, Colour& colour,
                                          std::array<Colour, 16>& customColours) {
     colourRequests_.push_back({colour, customColours});
-    std::optional<Colour> answer;
-    if (!PopFront(colourAnswers_, answer)) {
-        ++unanswered_;
-        return false;
-    }
-    if (!answer) {
-        return false;
-    }
-    colour = *answer;
-    return true;
+    return Confirmed(colourAnswers_, colour, unanswered_);
 }
 
 bool ScriptedCommonDialogs::ChooseFont(QWidget*, LogFont& font, Colour& colour) {
     fontRequests_.push_back({font, colour});
-    std::optional<std::pair<LogFont, Colour>> answer;
-    if (!PopFront(fontAnswers_, answer)) {
-        ++unanswered_;
+    std::pair<LogFont, Colour> choice;
+    if (!Confirmed(fontAnswers_, choice, unanswered_)) {
         return false;
     }
-    if (!answer) {
-        return false;
-    }
-    font = answer->first;
-    colour = answer->second;
+    font = choice.first;
+    colour = choice.second;
     return true;
 }
 
 bool ScriptedCommonDialogs::ConfirmPrint(QWidget*, QPrinter& printer) {
     ++printRequests_;
-    std::optional<QString> answer;
-    if (!PopFront(printAnswers_, answer)) {
-        ++unanswered_;
-        return false;
-    }
-    if (!answer) {
+    QString pdfPath;
+    if (!Confirmed(printAnswers_, pdfPath, unanswered_)) {
         return false;
     }
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(*answer);
+    printer.setOutputFileName(pdfPath);
     return true;
 }
 

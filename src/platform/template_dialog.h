@@ -101,7 +101,6 @@ private:
     std::map<int, std::function<void()>> handlers_;
     std::optional<int> pendingEnd_;
     int result_ = CancelId;
-    bool opened_ = false;
 };
 
 } // namespace korvelin

@@ -1,8 +1,10 @@
-// The main() of the tests that need Qt: a headless application with the keyboard state.
+// The main() of the tests that need Qt: a headless application with the keyboard state, and
+// dialogs that tests drive instead of waiting on them.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "platform/keyboard_state.h"
+#include "support/test_support.h"
 
 int main(int argc, char** argv) {
     // Test discovery passes no environment, so the tests choose the headless platform here.
@@ -12,5 +14,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     korvelin::KeyboardState::Instance().Install(application);
     testing::InitGoogleTest(&argc, argv);
+    korvelin::test::InstallDialogSupport();
     return RUN_ALL_TESTS();
 }

@@ -2,8 +2,14 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <functional>
 
 #include "document/colour.h"
+#include "platform/scripted_common_dialogs.h"
+#include "platform/template_dialog.h"
 
 namespace korvelin::test {
 
@@ -13,4 +19,44 @@ QImage FilledImage(int width, int height, Colour colour);
 // Lets Qt deliver what is posted and paint what is pending.
 void ProcessEvents();
 
+// Dialogs. Every test starts with fresh scripted common dialogs, message boxes recorded in
+// MessageBoxLog and no dialog actions, and fails when it ends with a dialog still open, a
+// WhenDialogOpens action unused, a scripted answer unused or a common dialog unanswered. A
+// dialog left open longer than the dialog timeout is closed as by Cancel and fails the test.
+
+// Called once by the test main().
+void InstallDialogSupport();
+
+// The common dialogs installed for the running test.
+ScriptedCommonDialogs& ScriptedDialogs();
+
+// `action` runs on the next template dialog that opens, once it is shown; actions queued for
+// several dialogs run in order, one per dialog.
+void WhenDialogOpens(std::function<void(TemplateDialog&)> action);
+
+// Clicks the button with this id, as the mouse would.
+void PressButton(TemplateDialog& dialog, int id);
+// A key pressed and released on the control that has the focus (Qt::Key_Escape,
+// Qt::Key_Return).
+void PressKey(TemplateDialog& dialog, Qt::Key key,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Replaces the edit's text by typing `text` key by key, so the edit's limits apply;
+// '\n' is Enter and '\t' is Tab.
+void TypeInto(TemplateDialog& dialog, int id, const QString& text);
+
+// The watchdog: how long a dialog may stay open in this test (5 s unless set), and a test of
+// a forgotten dialog announcing that the next closure is what it expects.
+void SetDialogTimeout(std::chrono::milliseconds timeout);
+void ExpectForgottenDialog();
+int ForgottenDialogsClosed(); // in this test
+
 } // namespace korvelin::test
+
+namespace korvelin {
+// The dialog helpers are also reachable without the namespace of the test helpers.
+using test::PressButton;
+using test::PressKey;
+using test::ScriptedDialogs;
+using test::TypeInto;
+using test::WhenDialogOpens;
+} // namespace korvelin
