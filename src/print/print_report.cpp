@@ -1,0 +1,50 @@
+// The Print command.
+#include "print/print_report.h"
+
+#include <QPrinter>
+
+#include "platform/common_dialogs.h"
+#include "platform/message_box.h"
+#include "print/print_job.h"
+#include "print/report_page.h"
+
+namespace korvelin {
+
+PrintDialogRec::PrintDialogRec() = default;
+PrintDialogRec::~PrintDialogRec() = default;
+
+QPrinter& PrintDialogRec::Printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *printer_;
+}
+
+void PrintReport(QWidget* owner, const Document& document, PrintDialogRec& record) {
+    static bool printing = false;
+    if (printing) {
+        return;
+    }
+    printing = true;
+    struct Done {
+        ~Done() { printing = false; }
+    } done;
+
+    QPrinter& printer = record.Printer();
+    if (!Dialogs().ConfirmPrint(owner, printer)) {
+        return;
+    }
+    PrintJob job(owner, printer);
+    job.StartDocument(ReportDocumentName);
+    if (job.PrinterDC == nullptr) {
+        // Nothing can be drawn: say so once, instead of the spooler's general error.
+        ShowMessageBox(owner, NoPrinterMessage, "", MessageIcon::Stop);
+        job.EndDocument();
+        return;
+    }
+    DrawReportPage(*job.PrinterDC, document);
+    job.NextPage();
+    job.EndDocument();
+}
+
+} // namespace korvelin

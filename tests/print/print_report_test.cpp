@@ -1,0 +1,150 @@
+// The Print command end to end: the print dialog's choice, the PDF it writes and what that
+// PDF shows when rendered, and the PDF written without a dialog.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "dialogs/page_setup_dialog.h"
+#include "platform/message_box.h"
+#include "platform/printer_device.h"
+#include "print/print_fixtures.h"
+#include "print/print_job.h"
+#include "print/print_report.h"
+#include "print/report_pdf.h"
+#include "support/test_support.h"
+
+namespace korvelin {
+namespace {
+
+constexpr int RenderDpi = 50;
+
+bool IsDark(QRgb p) {
+    return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128;
+}
+bool IsInk(QRgb p) {
+    return qRed(p) < 192 || qGreen(p) < 192 || qBlue(p) < 192;
+}
+bool IsBlue(QRgb p) {
+    return qBlue(p) > 160 && qRed(p) < 128 && qGreen(p) < 128;
+}
+
+// Pixels of a centimetre position on a page rendered at RenderDpi.
+int At(Extended cm) {
+    return static_cast<int>(cm / 2.54L * RenderDpi);
+}
+
+// The column of the frame's left edge: the first column with a dark pixel on most rows
+// between the top and bottom of the frame.
+int LeftFrameColumn(const QImage& page) {
+    for (int x = 0; x < page.width(); ++x) {
+        int dark = 0;
+        for (int y = At(3); y < At(20); ++y) {
+            dark += IsDark(page.pixel(x, y)) ? 1 : 0;
+        }
+        if (dark > (At(20) - At(3)) * 9 / 10) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+class PrintReportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::HavePdfTools()) {
+            GTEST_SKIP() << "the poppler tools are needed to read the PDF back";
+        }
+    }
+
+    QImage PrintAndRender(const QString& path) {
+        ScriptedDialogs().QueuePrint(path);
+        PrintReport(nullptr, document_, record_);
+        EXPECT_TRUE(MessageBoxLog::Taken().empty());
+        EXPECT_EQ(test::PdfPageCount(path), 1);
+        return test::RenderPdf(path, RenderDpi);
+    }
+
+    test::PdfTarget target_;
+    Document document_ = test::RecordedDocument();
+    PrintDialogRec record_;
+};
+
+// The page as a 300-dpi printer prints it: the frame at its margins, the title band, the
+// text block, and both curves in the lower half, the potential in the line colour.
+TEST_F(PrintReportTest, WritesTheReportToThePdfChosenInTheDialog) {
+    const QImage page = PrintAndRender(target_.Path());
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), At(21.0L), 1); // A4
+    EXPECT_NEAR(LeftFrameColumn(page), At(2), 1);
+    const int top = At(1), bottom = At(25), left = At(2), right = At(18);
+    const int head = top + (bottom - top) / 12, mid = (top + bottom) / 2;
+    int titleInk = 0, titleInkX = 0, textInk = 0, blueAbove = 0, blueBelow = 0, darkBelow = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            const bool inside = x > left + 2 && x < right - 2;
+            if (!inside || y <= top + 2 || y >= bottom - 2) {
+                continue;
+            }
+            if (y < head - 2) {
+                titleInk += IsInk(p) ? 1 : 0;
+                titleInkX += IsInk(p) ? x : 0;
+            } else if (y > head + 2 && y < mid - 2) {
+                textInk += IsInk(p) ? 1 : 0;
+                blueAbove += IsBlue(p) ? 1 : 0;
+            } else if (y > mid + 2) {
+                blueBelow += IsBlue(p) ? 1 : 0;
+                darkBelow += IsDark(p) ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_GT(titleInk, 20);
+    EXPECT_NEAR(titleInkX / titleInk, (left + right) / 2, 4); // the title is centred
+    EXPECT_GT(textInk, 500);
+    EXPECT_EQ(blueAbove, 0);
+    EXPECT_GT(blueBelow, 100);
+    EXPECT_GT(darkBelow, 100); // conductance curve, zero line and ticks
+}
+
+TEST_F(PrintReportTest, PageSetupChangesShowOnTheNextPrint) {
+    EXPECT_NEAR(LeftFrameColumn(PrintAndRender(target_.Path("first.pdf"))), At(2), 1);
+    WhenDialogOpens([](TemplateDialog& d) {
+        TypeInto(d, MarginLeftEdit, "4");
+        PressButton(d, TemplateDialog::OkId);
+    });
+    RunPageSetupDialog(nullptr, document_.GraphSettings);
+    EXPECT_NEAR(LeftFrameColumn(PrintAndRender(target_.Path("second.pdf"))), At(4), 1);
+}
+
+TEST_F(PrintReportTest, CancelledPrintDialogPrintsNothing) {
+    ScriptedDialogs().QueuePrint(std::nullopt);
+    PrintReport(nullptr, document_, record_);
+    EXPECT_EQ(ScriptedDialogs().PrintRequests(), 1);
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
+    EXPECT_FALSE(QFile::exists(target_.Path()));
+}
+
+// A printer that cannot be opened is named as such once, and nothing is drawn.
+TEST_F(PrintReportTest, NoPrinterIsReported) {
+    ScriptedDialogs().QueuePrint(QString());
+    PrintReport(nullptr, document_, record_);
+    const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, NoPrinterMessage);
+    EXPECT_EQ(shown[0].Icon, MessageIcon::Stop);
+}
+
+TEST_F(PrintReportTest, HeadlessPdfAndItsErrors) {
+    std::string error;
+    const QString path = target_.Path("batch.pdf");
+    ASSERT_TRUE(WriteReportPdf(document_, path.toStdString(), error)) << error;
+    EXPECT_EQ(test::PdfPageCount(path), 1);
+    EXPECT_NEAR(LeftFrameColumn(test::RenderPdf(path, RenderDpi)), At(2), 1);
+
+    const std::string missing = target_.Path("no/such/dir.pdf").toStdString();
+    EXPECT_FALSE(WriteReportPdf(document_, missing, error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+}
+
+} // namespace
+} // namespace korvelin
