@@ -1,0 +1,131 @@
+// The fixture of the main window tests.
+#include "app/window_fixture.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "evaluation/picking.h"
+#include "files/experiment_file.h"
+#include "platform/surface.h"
+#include "support/test_support.h"
+
+namespace korvelin::test {
+
+void WindowTest::SetUp() {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvelin-app-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    std::filesystem::current_path(directory_);
+}
+
+void WindowTest::TearDown() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::unique_ptr<MainWindow> WindowTest::ShowWindow() {
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    window->resize(window->size() - window->ClientSurface().size() + QSize(1000, 700));
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ProcessEvents();
+    return window;
+}
+
+std::filesystem::path WindowTest::WriteFile(const std::string& name,
+                                            const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = directory_ / name;
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<std::uint8_t> WindowTest::ReadFile(const std::filesystem::path& path) const {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::filesystem::path WindowTest::WriteRecording(const std::string& name,
+                                                 const std::vector<Sample>& samples,
+                                                 const std::string& timeMin,
+                                                 const std::string& timeMax) {
+    ExperimentHeader header = ExperimentHeader::Defaults();
+    header.TimeRangeText = Texts(timeMin, timeMax);
+    return WriteFile(name, EncodeExperimentFile(samples, header));
+}
+
+void WindowTest::OpenThroughDialog(MainWindow& window, const std::filesystem::path& path) {
+    FileDialogResult answer;
+    answer.Confirmed = true;
+    answer.Path = path.string();
+    answer.Title = path.filename().string();
+    answer.LastDirectory = path.parent_path().string();
+    ScriptedDialogs().QueueOpen(answer);
+    window.Dispatch(CommandSource::Command, CmOpen);
+}
+
+std::vector<Sample> SamplesOf(const std::vector<long double>& potentials) {
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < potentials.size(); ++i) {
+        samples.push_back(
+            Sample{Real::Make(static_cast<long double>(i)), Real::Make(potentials[i]), Real()});
+    }
+    return samples;
+}
+
+QString FieldText(const MainWindow& window, int id) {
+    return window.StatusField(id)->text();
+}
+
+QPoint PointPicking(const MainWindow& window, int index) {
+    const Document& doc = const_cast<MainWindow&>(window).Doc();
+    for (int x = doc.PlotRect.Left + 1; x < doc.PlotRect.Right; ++x) {
+        if (PickSample(doc, x) == index) {
+            return QPoint(x, (doc.PlotRect.Top + doc.PlotRect.Bottom) / 2);
+        }
+    }
+    ADD_FAILURE() << "no pixel column picks sample " << index;
+    return QPoint();
+}
+
+void Click(MainWindow& window, QPoint at, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(&window.ClientSurface(), Qt::LeftButton, modifiers, at);
+    ProcessEvents();
+}
+
+void DoubleClick(MainWindow& window, QPoint at) {
+    QTest::mouseDClick(&window.ClientSurface(), Qt::LeftButton, Qt::NoModifier, at);
+    ProcessEvents();
+}
+
+namespace {
+
+void SendMouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, QPointF(at), target.mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::RightButton, buttons,
+                      modifiers);
+    QApplication::sendEvent(&target, &event);
+}
+
+} // namespace
+
+void RightDrag(MainWindow& window, QPoint from, QPoint to, Qt::KeyboardModifiers releaseModifiers) {
+    QWidget& surface = window.ClientSurface();
+    SendMouse(surface, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::NoModifier);
+    const QPoint middle = (from + to) / 2;
+    SendMouse(surface, QEvent::MouseMove, middle, Qt::RightButton, Qt::NoModifier);
+    SendMouse(surface, QEvent::MouseMove, to, Qt::RightButton, Qt::NoModifier);
+    SendMouse(surface, QEvent::MouseButtonRelease, to, Qt::NoButton, releaseModifiers);
+    ProcessEvents();
+}
+
+} // namespace korvelin::test
