@@ -13,19 +13,17 @@ namespace {
 
 // G = (I / E - 1 / R) x (1 - a / s) in this order. E = 0 and R = 0 would divide by zero and
 // a result beyond a Real cannot be stored: those samples get 0.
-Real ConductanceOf(Real current, Real resistance, Real e, Real a, Real s) {
-    if (e == Real() || resistance == Real()) {
+Real ConductanceOf(Extended current, Extended resistance, Extended e, Extended a, Extended s) {
+    if (e == 0 || resistance == 0) {
         return Real();
     }
-    const Extended g = (Extended(current) / Extended(e) - 1 / Extended(resistance)) *
-                       (1 - Extended(a) / Extended(s));
+    const Extended g = (current / e - 1 / resistance) * (1 - a / s);
     return Real::FromExtended(g).value_or(Real());
 }
 
-// The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001.
-Real ClampedSlope(Real s) {
-    static const Real smallest = Real::Make(0.001L);
-    return (Extended(s) > -0.001L && Extended(s) < 0.001L) ? smallest : s;
+// The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001 (as a Real).
+Extended ClampedSlope(Extended s, Extended smallest) {
+    return (s > -0.001L && s < 0.001L) ? smallest : s;
 }
 
 // The records the lookup considers: 0 .. min(pick, 2000) - h, none when that is negative.
@@ -64,11 +62,15 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
     const std::span<const ReferenceRecord> records = ConsideredRecords(doc, h);
     const ReferenceIndex index(
         search == ReferenceSearch::Indexed ? records : std::span<const ReferenceRecord>());
+    const LocalSlopeFitter fitter(doc.Samples); // the run writes conductances, not times
     const RunGuard guard(observer);
-    Real s; // the reference slope: 0 at the start of every run
+    const Extended smallestSlope = Real::Make(0.001L);
+    const Extended current = doc.Current;
+    const Extended resistance = doc.Resistance;
+    Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
     for (int k = 0; k < count; ++k) {
-        Real a;
-        if (!FitLocalSlope(doc.Samples, std::max(0, k - h), std::min(count - 1, k + h), a)) {
+        Extended a = 0;
+        if (!fitter.Fit(std::max(0, k - h), std::min(count - 1, k + h), a)) {
             result.End = ConductanceRunEnd::FitFailed;
             return result;
         }
@@ -79,9 +81,8 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
         if (j >= 0) {
             s = records[j].Slope;
         }
-        s = ClampedSlope(s);
-        doc.EvaluatedConductance =
-            ConductanceOf(doc.Current, doc.Resistance, sample.Potential, a, s);
+        s = ClampedSlope(s, smallestSlope);
+        doc.EvaluatedConductance = ConductanceOf(current, resistance, sample.Potential, a, s);
         sample.Conductance = doc.EvaluatedConductance;
         result.Computed = k + 1;
         observer.SampleComputed(k);

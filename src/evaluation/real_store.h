@@ -1,22 +1,34 @@
-// StoreReal: the value an Extended takes when it is stored as a Real. The evaluation's loops
-// keep their stored values as Extended that a Real can hold exactly, and round with this.
+// StoreReal: the value an Extended takes when it is stored as a Real, computed in the x87
+// registers. The evaluation's loops keep their stored values as Extended that a Real holds
+// exactly and round with this; it gives exactly what Real::FromExtended gives.
 #pragma once
 
-#include <optional>
+#include <cmath>
 
 #include "numeric/extended.h"
-#include "numeric/real.h"
 
 namespace korvelin {
 
-// Sets `stored` to the nearest Real to x (ties to even, 0 below the smallest normal Real) and
-// returns true; returns false, leaving `stored` alone, when x does not fit a Real.
+// The largest Real, (2 - 2^-39) x 2^126, and the smallest normal one, 2^-128.
+inline constexpr Extended RealLargest = (2.0L - 0x1p-39L) * 0x1p126L;
+inline constexpr Extended RealSmallest = 0x1p-128L;
+
+// Sets `stored` to the nearest Real to x (ties to even; 0 below the smallest normal Real)
+// and returns true; returns false, leaving `stored` alone, when x does not fit a Real.
+//
+// Veltkamp's split: with c = x (2^24 + 1), c - (c - x) is x rounded to 64 - 24 = 40
+// significant bits, nearest with ties to even, in three operations and without leaving the
+// floating-point registers (Real::FromExtended takes the value apart in memory, which costs
+// several times as much). The tests compare the two on ties, near-ties and both ends.
 inline bool StoreReal(Extended x, Extended& stored) {
-    const std::optional<Real> real = Real::FromExtended(x);
-    if (!real) {
+    constexpr Extended split = 16777217.0L;
+    const Extended c = x * split;
+    const Extended rounded = c - (c - x);
+    const Extended magnitude = std::fabs(rounded);
+    if (!(magnitude <= RealLargest)) { // also infinities and NaN
         return false;
     }
-    stored = *real;
+    stored = magnitude < RealSmallest ? 0 : rounded; // below a Real, and -0, become +0
     return true;
 }
 

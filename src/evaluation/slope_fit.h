@@ -2,8 +2,10 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "document/sample.h"
+#include "numeric/extended.h"
 #include "numeric/real.h"
 
 namespace korvelin {
@@ -16,5 +18,20 @@ namespace korvelin {
 // Fails, leaving `slope` alone, when a pivot is exactly 0 (all times of the window equal,
 // for one) or when a sum or an element of the elimination does not fit a Real.
 bool FitLocalSlope(std::span<const Sample> samples, int first, int last, Real& slope);
+// The same slope as the Extended it is stored in, for loops that keep their values so.
+bool FitLocalSlope(std::span<const Sample> samples, int first, int last, Extended& slope);
+
+// FitLocalSlope over one recording again and again, as the conductance run does: the stored
+// squares of the times are formed once instead of in every window. Same slopes, bit for bit.
+// The samples must outlive the fitter and keep their times.
+class LocalSlopeFitter {
+public:
+    explicit LocalSlopeFitter(std::span<const Sample> samples); // allocates
+    bool Fit(int first, int last, Extended& slope) const;
+
+private:
+    std::span<const Sample> samples_;
+    std::vector<Extended> squares_;
+};
 
 } // namespace korvelin

@@ -40,6 +40,10 @@ struct Vector {
     std::vector<std::string> Args;
 };
 
+void PrintTo(const Vector& v, std::ostream* os) {
+    *os << v.Name;
+}
+
 // The manifest's lines are flat objects whose strings hold no escapes.
 std::vector<std::string> Strings(const std::string& text) {
     std::vector<std::string> out;

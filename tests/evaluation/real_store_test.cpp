@@ -1,0 +1,69 @@
+// StoreReal against Real::FromExtended: the same Real, or the same refusal, for every input.
+#include "evaluation/real_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+
+#include "numeric/real.h"
+
+namespace korvelin {
+namespace {
+
+void ExpectSameAsReal(Extended x) {
+    const std::optional<Real> real = Real::FromExtended(x);
+    Extended stored = 12345;
+    const bool ok = StoreReal(x, stored);
+    ASSERT_EQ(ok, real.has_value()) << static_cast<double>(x);
+    if (ok) {
+        ASSERT_EQ(stored, Extended(*real)) << static_cast<double>(x);
+        ASSERT_FALSE(std::signbit(stored) && stored == 0);
+    } else {
+        ASSERT_EQ(stored, 12345);
+    }
+}
+
+// x = significand x 2^(exponent - 63), significand with its leading bit set.
+Extended Compose(std::uint64_t significand, int exponent, bool negative) {
+    const Extended x = std::ldexp(Extended(significand), exponent - 63);
+    return negative ? -x : x;
+}
+
+TEST(StoreReal, TiesNearTiesAndRandomSignificandsOverTheWholeRange) {
+    std::mt19937_64 random(2024);
+    constexpr std::uint64_t top = std::uint64_t{1} << 63;
+    constexpr std::uint64_t half = std::uint64_t{1} << 23; // half of the last kept bit
+    for (int exponent = -140; exponent <= 135; ++exponent) {
+        for (int n = 0; n < 400; ++n) {
+            const std::uint64_t kept = (random() | top) & ~((std::uint64_t{1} << 24) - 1);
+            const bool negative = (n & 1) != 0;
+            for (const std::uint64_t low : {half, half - 1, half + 1, std::uint64_t{0},
+                                            (std::uint64_t{1} << 24) - 1, random() % (half << 1)}) {
+                ExpectSameAsReal(Compose(kept | low, exponent, negative));
+            }
+        }
+        // All kept bits set: rounding up carries into the next power of two.
+        ExpectSameAsReal(Compose(~std::uint64_t{0}, exponent, false));
+        ExpectSameAsReal(Compose(~std::uint64_t{0} - half + 1, exponent, true));
+    }
+}
+
+TEST(StoreReal, EndsOfTheRange) {
+    const Extended largest = Real::MaxValue();
+    for (const Extended x :
+         {Extended(0), -Extended(0), largest, -largest, std::nextafter(largest, Extended(0)),
+          largest * (1 + 0x1p-41L), largest * (1 + 0x1p-40L), 0x1p127L, 0x1p-128L,
+          0x1p-128L * (1 - 0x1p-41L), 0x1p-128L * (1 - 0x1p-40L), 0x1p-129L,
+          std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::max(),
+          std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
+          std::numeric_limits<Extended>::quiet_NaN()}) {
+        ExpectSameAsReal(x);
+    }
+}
+
+} // namespace
+} // namespace korvelin
