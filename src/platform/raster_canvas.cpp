@@ -146,7 +146,13 @@ Rect RasterCanvas::ClipBox() const {
     return box;
 }
 
+// Coordinates this far out lie beyond any device; limiting them keeps the step arithmetic
+// within 64 bits.
+constexpr int FarOut = 1 << 28;
+
 void RasterCanvas::ThinLine(int x0, int y0, int x1, int y1) {
+    x0 = std::clamp(x0, -FarOut, FarOut), y0 = std::clamp(y0, -FarOut, FarOut);
+    x1 = std::clamp(x1, -FarOut, FarOut), y1 = std::clamp(y1, -FarOut, FarOut);
     const std::int64_t dx = std::int64_t(x1) - x0;
     const std::int64_t dy = std::int64_t(y1) - y0;
     Span s;

@@ -1,6 +1,7 @@
 // Tests of the raster canvas: exact pixels on a 40 x 30 image.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <utility>
@@ -188,6 +189,8 @@ TEST(RasterCanvas, LinesFarOutsideAreClippedExactly) {
     canvas.LineTo(20, 10);
     canvas.MoveTo(-30000, -30000); // the diagonal through (0, 0)
     canvas.LineTo(30000, 30000);
+    canvas.MoveTo(INT_MIN, INT_MIN); // no overflow at the ends of the range
+    canvas.LineTo(INT_MAX, INT_MAX);
     Pixels expected;
     for (int x = 0; x < 40; ++x) {
         expected.insert({x, 15});
