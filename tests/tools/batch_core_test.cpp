@@ -3,46 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <random>
 
 #include "batch_process.h"
+#include "core_reference.h"
 #include "document/dialog_rules.h"
 #include "document/settings_file.h"
 #include "evaluation/averages.h"
-#include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
-#include "evaluation/reference_table.h"
-#include "files/experiment_file.h"
 #include "files/text_export.h"
 
 namespace korvelin::batch_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-// The window after start-up from `settings` (the defaults when none) and Open of `file`.
-std::unique_ptr<Document> Opened(const std::string& file,
-                                 const std::optional<SettingsImage>& settings = {}) {
-    auto doc = std::make_unique<Document>();
-    if (settings) {
-        DecodeSettings(*settings, doc->Header, doc->GraphSettings);
-    }
-    doc->ParseAllRanges();
-    doc->FileTitle.Set(file);
-    EXPECT_EQ(ReadExperimentFile(*doc, Fixture(file)), ReadResult::Ok);
-    return doc;
-}
-
-// A Ctrl+click that picks sample `k`.
-void CtrlClick(Document& doc, int k) {
-    doc.FirstPickIndex = static_cast<std::int16_t>(k);
-    doc.AnalysisPickIndex = doc.FirstPickIndex;
-    BuildReferenceTable(doc, k);
-    SilentConductanceRun silent;
-    ComputeConductance(doc, silent);
-}
 
 std::string SettingsBytes(const Document& doc) {
     const SettingsImage image = EncodeSettings(doc.Header, doc.GraphSettings);

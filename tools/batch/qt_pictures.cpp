@@ -8,19 +8,22 @@
 #include <QString>
 #include <QSvgGenerator>
 
+#include <memory>
+
 #include "platform/ansi_text.h"
 #include "platform/colours.h"
 #include "platform/painter_canvas.h"
 #include "platform/raster_canvas.h"
 #include "plot/plot.h"
+#include "print/report_pdf.h"
 
 namespace korvelin::batch {
 namespace {
 
-// The window's client area: the background it is erased to, then the plot's paint.
+// The window's client area: white, as the window's surface starts, then the plot's paint.
+// The status row and the tool buttons are controls of their own and not part of it.
 void PaintClientArea(Document& doc, Canvas& canvas) {
-    canvas.FillRect(Rect{0, 0, canvas.Width(), canvas.Height()},
-                    canvas.System(SystemColour::Window));
+    canvas.FillRect(Rect{0, 0, canvas.Width(), canvas.Height()}, Rgb(255, 255, 255));
     PlotState state;
     Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state);
 }
@@ -82,11 +85,11 @@ bool QtPictures::WritePlot(Document& doc, const std::filesystem::path& path, Pic
 
 bool QtPictures::WriteReport(const Document& doc, std::string_view fileTitle,
                              const std::filesystem::path& path, std::string& error) {
-    (void)doc;
-    (void)fileTitle;
-    (void)path;
-    error = "the report page cannot be written yet";
-    return false;
+    // The report shows the file name in the program's character set, as the window keeps it.
+    const auto page = std::make_unique<Document>(doc);
+    page->FileTitle.Set(
+        ToAnsi(QString::fromUtf8(fileTitle.data(), static_cast<qsizetype>(fileTitle.size()))));
+    return WriteReportPdf(*page, path, error);
 }
 
 } // namespace korvelin::batch
