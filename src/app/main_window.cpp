@@ -18,6 +18,7 @@
 #include "document/settings_file.h"
 #include "platform/ansi_text.h"
 #include "platform/surface.h"
+#include "print/print_report.h"
 #include "resources/main_resources.h"
 
 namespace korvelin {
@@ -85,7 +86,7 @@ QSize DefaultWindowSize() {
 
 } // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
     setWindowTitle(QStringLiteral("Korvelin"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/ICON_1.png")));
     CreateMenu();

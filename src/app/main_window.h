@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ class QPushButton;
 namespace korvelin {
 
 class Canvas;
+class PrintDialogRec;
 class Surface;
 
 class MainWindow final : public QMainWindow {
@@ -104,6 +106,7 @@ private:
     PlotPens pens_;
     PlotState plotState_;
     WindowMessage forwardMessage_;
+    std::unique_ptr<PrintDialogRec> printDialogRec_; // the print dialog's choices, kept
     Surface* surface_ = nullptr;
     std::map<int, QLabel*> statusFields_;
     std::map<int, QPushButton*> toolButtons_;

@@ -155,6 +155,28 @@ TEST_F(WindowTest, ExportThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(std::filesystem::is_directory(Directory() / "taken.txt"));
 }
 
+TEST_F(WindowTest, PrintWritesTheReportWherePageSetupLeftIt) {
+    const auto window = ShowWindow();
+    OpenThroughDialog(*window, WriteRecording("ramp.cpt", Ramp()));
+    window->StatusField(ResultText)->setText("kept");
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Page setup");
+        TypeInto(dialog, 101, "10");
+        PressButton(dialog, 1);
+    });
+    window->MenuAction(CmPageSetup)->trigger();
+    EXPECT_EQ(window->Doc().GraphSettings.FrameWidth, Real::Make(10));
+    EXPECT_EQ(FieldText(*window, ResultText), "kept"); // the plot does not use the page
+
+    const std::filesystem::path pdf = Directory() / "report.pdf";
+    ScriptedDialogs().QueuePrint(QString::fromStdString(pdf.string()));
+    window->ToolButton(CmPrint)->click();
+    const std::vector<std::uint8_t> bytes = ReadFile(pdf);
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
+}
+
 // Settings files that no dialog could have written: the window starts, paints and takes
 // clicks without hanging or crashing, and a short file gives the defaults.
 TEST_F(WindowTest, DamagedSettingsFilesStartTheWindow) {

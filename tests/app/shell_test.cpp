@@ -125,6 +125,9 @@ TEST_F(WindowTest, PlainKeysRunTheirCommands) {
         if (c.Command == CmOpen) {
             ScriptedDialogs().QueueOpen(FileDialogResult{});
         }
+        if (c.Command == CmPrint) {
+            ScriptedDialogs().QueuePrint(std::nullopt);
+        }
         QTest::keyClick(window.get(), c.Key);
         ProcessEvents();
         ASSERT_FALSE(dispatched.empty()) << c.Command;
