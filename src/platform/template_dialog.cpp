@@ -77,6 +77,7 @@ void TemplateDialog::BuildControls() {
     QString mnemonicText;
     for (const ControlTemplate& control : template_.Controls) {
         QWidget* widget = detail::MakeControl(control, units_, this);
+        widgets_.push_back(widget);
         if (control.Id >= 0) {
             controls_.try_emplace(control.Id, widget);
         }
@@ -108,7 +109,33 @@ void TemplateDialog::BuildControls() {
     LayOut();
 }
 
+// A frame or group box around a label that grew keeps the label inside, with the room the
+// template gave the label on its left.
+void TemplateDialog::WidenDecorations() {
+    const auto isDecoration = [](ControlKind kind) {
+        return kind == ControlKind::BlackFrame || kind == ControlKind::GroupBox;
+    };
+    for (std::size_t d = 0; d < widgets_.size(); ++d) {
+        const ControlTemplate& decoration = template_.Controls[d];
+        if (!isDecoration(decoration.Kind)) {
+            continue;
+        }
+        const QRect area =
+            units_.ToPixels(decoration.X, decoration.Y, decoration.Width, decoration.Height);
+        int right = area.right();
+        for (std::size_t l = 0; l < widgets_.size(); ++l) {
+            const QRect label = widgets_[l]->geometry();
+            if (template_.Controls[l].Kind == ControlKind::LeftText &&
+                area.contains(label.topLeft()) && label.right() > area.right()) {
+                right = std::max(right, label.right() + (label.left() - area.left()));
+            }
+        }
+        widgets_[d]->resize(right - area.left() + 1, area.height());
+    }
+}
+
 void TemplateDialog::LayOut() {
+    WidenDecorations();
     QRect used;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         used = used.united(child->geometry());

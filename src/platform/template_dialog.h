@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resources/resource_types.h"
 
@@ -90,12 +91,14 @@ protected:
 private:
     void BuildControls();
     void LayOut();
+    void WidenDecorations();
     void PressEnter();
     void PlaceOverOwner();
     void Opened();
 
     DialogTemplate template_;
     DialogBaseUnits units_;
+    std::vector<QWidget*> widgets_; // in template order
     std::map<int, QWidget*> controls_;
     QPushButton* defaultButton_ = nullptr;
     std::map<int, std::function<void()>> handlers_;

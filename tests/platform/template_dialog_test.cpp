@@ -114,15 +114,25 @@ TEST(TemplateDialog, TabOrderIsTemplateOrder) {
 
 TEST(TemplateDialog, LabelsGrowRatherThanCutTheirText) {
     const QString text = QStringLiteral("A label much longer than its box");
-    static const DialogTemplate narrow{
-        "NARROW", "", 0, 0, 40, 30, {{ControlKind::LeftText, 103, "", 30, 4, 8, 8}}};
+    static const DialogTemplate narrow{"NARROW",
+                                       "",
+                                       0,
+                                       0,
+                                       40,
+                                       30,
+                                       {{ControlKind::BlackFrame, -1, "", 26, 2, 14, 12},
+                                        {ControlKind::LeftText, 103, "", 30, 4, 8, 8}}};
     TemplateDialog dialog(narrow);
     dialog.SetControlText(103, text.toStdString());
     QWidget* label = dialog.Control(103);
     const QFontMetrics metrics(label->font());
     EXPECT_GE(label->width(), metrics.horizontalAdvance(text));
     EXPECT_GE(label->height(), metrics.height());
-    EXPECT_GE(dialog.width(), label->geometry().right() + 1); // the dialog holds it
+    // The frame around it and the dialog still hold it.
+    const QWidget* frame = dialog.findChild<QWidget*>(QStringLiteral("-1"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(frame->geometry().right(), label->geometry().right());
+    EXPECT_GT(dialog.width(), frame->geometry().right());
 }
 
 // How a user ends the dialog, and the id RunModal gives for it.
