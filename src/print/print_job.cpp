@@ -20,8 +20,9 @@ namespace {
 
 constexpr int AbortButtonId = 102;
 
-// How many drawing commands go to the printer between two calls of the abort procedure:
-// small enough that Cancel and repaints are answered at once on the largest recording.
+// How many drawing commands go to the printer between two calls of the abort procedure. On
+// a PDF page a step takes about 0.3 ms and the largest recording spools in some 390 steps
+// (bench/print_bench.cpp), so Cancel and repaints are answered at once.
 constexpr std::size_t CommandsPerStep = 256;
 
 // The recorded page, handed to the printer a step at a time.

@@ -115,6 +115,14 @@ TEST_F(PrintReportTest, PageSetupChangesShowOnTheNextPrint) {
     EXPECT_NEAR(LeftFrameColumn(PrintAndRender(target_.Path("second.pdf"))), At(4), 1);
 }
 
+// The window takes commands while the page spools; a second Print then would clear the
+// running job's cancel request and print over its page, so it is ignored.
+TEST_F(PrintReportTest, PrintWhileSpoolingIsIgnored) {
+    WhenDialogOpens([this](TemplateDialog&) { PrintReport(nullptr, document_, record_); });
+    PrintAndRender(target_.Path());
+    EXPECT_EQ(ScriptedDialogs().PrintRequests(), 1);
+}
+
 TEST_F(PrintReportTest, CancelledPrintDialogPrintsNothing) {
     ScriptedDialogs().QueuePrint(std::nullopt);
     PrintReport(nullptr, document_, record_);
