@@ -1,0 +1,166 @@
+// Benchmarks of korvelin-batch on the largest recording (16379 samples): the whole process
+// of `--evaluate 5000 --export`, beside the in-process reading and export alone, the same
+// with the evaluation, and the bare cost of starting the process.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "document/settings_file.h"
+#include "evaluation/conductance.h"
+#include "evaluation/reference_table.h"
+#include "files/experiment_file.h"
+#include "files/text_export.h"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory for the benchmark's files, removed at exit.
+struct WorkDirectory {
+    WorkDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "korvelin-batch-bench-XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~WorkDirectory() {
+        std::error_code ignored;
+        fs::remove_all(Path, ignored);
+    }
+    fs::path Path;
+};
+
+const fs::path& Work() {
+    static const WorkDirectory dir;
+    return dir.Path;
+}
+
+// 163.79 s sampled every 10 ms: a current step at 2 s charges the membrane from -70 mV
+// towards -25 mV (4 s); at 100 s the conductance rises and the potential relaxes towards
+// -45 mV (3 s); about 0.3 mV of noise.
+const fs::path& LargestFile() {
+    static const fs::path path = [] {
+        std::vector<Sample> samples;
+        std::uint32_t seed = 20250314;
+        for (int k = 0; k < MaxSamples; ++k) {
+            const double t = k * 0.01;
+            double e = -0.070 + (t >= 2 ? 0.045 * (1 - std::exp(-(t - 2) / 4)) : 0);
+            if (t >= 100) {
+                const double e100 = -0.070 + 0.045 * (1 - std::exp(-98.0 / 4));
+                e = e100 + (-0.045 - e100) * (1 - std::exp(-(t - 100) / 3));
+            }
+            seed = seed * 1664525u + 1013904223u;
+            e += (double(seed >> 8) / (1u << 24) - 0.5) * 0.001;
+            samples.push_back(Sample{Real::Make(t), Real::Make(e), Real::Make(0)});
+        }
+        ExperimentHeader header = ExperimentHeader::Defaults();
+        header.TimeRangeText = {FixedText<21>("0"), FixedText<21>("170 s")};
+        header.PotentialRangeText = {FixedText<21>("-80"), FixedText<21>("0 mV")};
+        header.CurrentText.Set("2 nA");
+        const fs::path p = Work() / "largest.cpt";
+        const auto bytes = EncodeExperimentFile(samples, header);
+        std::string error;
+        WriteFileAtomically(p, bytes.data(), bytes.size(), error);
+        return p;
+    }();
+    return path;
+}
+
+// Runs the tool once in the work directory and waits for it.
+void RunTool(const std::vector<std::string>& arguments, benchmark::State& state) {
+    std::vector<std::string> copies = arguments;
+    std::string tool = KORVELIN_BATCH_TOOL;
+    std::vector<char*> argv{tool.data()};
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (::chdir(Work().c_str()) != 0 || quiet < 0 || ::dup2(quiet, 1) < 0) {
+            ::_exit(127);
+        }
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError("korvelin-batch failed");
+    }
+}
+
+// What the run cannot do without: open the file into the Document and write the export.
+void BM_InProcessReadAndExport(benchmark::State& state) {
+    const auto free = FreeSpace(Work());
+    std::string error;
+    for (auto _ : state) {
+        Document doc;
+        doc.FileTitle.Set("largest.cpt");
+        ReadExperimentFile(doc, LargestFile());
+        benchmark::DoNotOptimize(WriteExport(doc, Work() / "in_process.txt", free, error));
+    }
+}
+BENCHMARK(BM_InProcessReadAndExport)->Unit(benchmark::kMillisecond);
+
+// The same with the Ctrl+click evaluation at sample 5000 in between.
+void BM_InProcessReadEvaluateExport(benchmark::State& state) {
+    const auto free = FreeSpace(Work());
+    std::string error;
+    for (auto _ : state) {
+        Document doc;
+        doc.FileTitle.Set("largest.cpt");
+        ReadExperimentFile(doc, LargestFile());
+        doc.FirstPickIndex = doc.AnalysisPickIndex = 5000;
+        BuildReferenceTable(doc, 5000);
+        SilentConductanceRun silent;
+        ComputeConductance(doc, silent);
+        benchmark::DoNotOptimize(WriteExport(doc, Work() / "in_process.txt", free, error));
+    }
+}
+BENCHMARK(BM_InProcessReadEvaluateExport)->Unit(benchmark::kMillisecond);
+
+// Starting the tool and letting it print its version: the floor of any run.
+void BM_ProcessVersion(benchmark::State& state) {
+    for (auto _ : state) {
+        RunTool({"--version"}, state);
+    }
+}
+BENCHMARK(BM_ProcessVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProcessExport(benchmark::State& state) {
+    for (auto _ : state) {
+        RunTool({"--export", "out.txt", LargestFile().string()}, state);
+    }
+}
+BENCHMARK(BM_ProcessExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The run the issue measures.
+void BM_ProcessEvaluateExport(benchmark::State& state) {
+    for (auto _ : state) {
+        RunTool({"--evaluate", "5000", "--export", "out.txt", LargestFile().string()}, state);
+    }
+}
+BENCHMARK(BM_ProcessEvaluateExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With a picture the run is handed over to the program that links Qt.
+void BM_ProcessEvaluateExportPlot(benchmark::State& state) {
+    for (auto _ : state) {
+        RunTool({"--evaluate", "5000", "--export", "out.txt", "--plot", "out.png",
+                 LargestFile().string()},
+                state);
+    }
+}
+BENCHMARK(BM_ProcessEvaluateExportPlot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace korvelin
+
+BENCHMARK_MAIN();
