@@ -122,6 +122,42 @@ TEST_F(WindowTest, SaveAsksForTheNameAfterOpenThenRewritesTheSameFile) {
     EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
+// Save writes to the file chosen last in Save as, even when an Open dialog has moved to
+// another folder since.
+TEST_F(WindowTest, SaveKeepsWritingWhereSaveAsChose) {
+    const auto window = ShowWindow();
+    OpenThroughDialog(*window, WriteRecording("ramp.cpt", Ramp()));
+    const std::filesystem::path exported = Directory() / "ramp.txt";
+    ScriptedDialogs().QueueSave(Chosen(exported));
+    window->Dispatch(CommandSource::Command, CmSaveAs);
+    std::filesystem::create_directory(Directory() / "other");
+    FileDialogResult cancelled;
+    cancelled.LastDirectory = (Directory() / "other").string();
+    ScriptedDialogs().QueueOpen(cancelled);
+    window->Dispatch(CommandSource::Command, CmOpen);
+    std::filesystem::remove(exported);
+    window->Dispatch(CommandSource::Command, CmSave);
+    EXPECT_TRUE(std::filesystem::exists(exported));
+    EXPECT_FALSE(std::filesystem::exists(Directory() / "other" / "ramp.txt"));
+}
+
+// A folder longer than the settings field holds is used in full, and not stored cut short.
+TEST_F(WindowTest, LongDialogFolderIsUsedButNotStoredCut) {
+    const auto window = ShowWindow();
+    const std::filesystem::path deep = Directory() / std::string(80, 'd');
+    std::filesystem::create_directory(deep);
+    OpenThroughDialog(*window, [&] {
+        const std::filesystem::path path = deep / "ramp.cpt";
+        std::filesystem::copy_file(WriteRecording("ramp.cpt", Ramp()), path);
+        return path;
+    }());
+    EXPECT_EQ(window->Doc().Samples.size(), 6u);
+    EXPECT_TRUE(window->Doc().GraphSettings.FileDialogDir.Empty());
+    ScriptedDialogs().QueueOpen(FileDialogResult{});
+    window->Dispatch(CommandSource::Command, CmOpen);
+    EXPECT_EQ(ScriptedDialogs().OpenRequests().back().InitialDirectory, deep.string());
+}
+
 TEST_F(WindowTest, SaveAsWithNothingLoadedWritesTheThreeHeadLines) {
     const auto window = ShowWindow();
     window->Dispatch(CommandSource::Command, CmSave); // nothing loaded: nothing asked
