@@ -1,0 +1,225 @@
+// Picking and the left click: the nearest sample, the status texts, the crosses and the
+// three states, the evaluations a click starts.
+#include "evaluation/left_click.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "evaluation/evaluation_fixtures.h"
+#include "evaluation/picking.h"
+
+namespace korvelin {
+namespace {
+
+using testing::DocumentOf;
+using testing::R;
+
+// Ten samples at 0, 1, ... 9 s on a 0 to 70 s axis: pointer x = 70 + 10 t.
+Document TenSamples() {
+    Document doc = DocumentOf(10, [](Extended t) { return -0.05L + 0.001L * t; });
+    doc.TimeRangeText() = RangeTexts{FixedText<21>("0"), FixedText<21>("70 s")};
+    doc.ParseAllRanges();
+    testing::SetPlot(doc);
+    return doc;
+}
+
+TEST(PickSample, NearestInTime) {
+    const Document doc = TenSamples();
+    const std::tuple<const char*, int, int> cases[] = {
+        {"nearer the lower", 93, 2},
+        {"nearer the upper", 97, 3},
+        {"on a sample", 120, 5},
+        {"tie between 1 and 2: the halvings end on 2", 85, 2},
+        {"tie between 2 and 3: the halvings end on 2", 95, 2},
+        {"before the first", 71, 0},
+        {"left of the frame", 0, 0},
+        {"between the last two, nearer the last", 158, 9},
+        {"beyond the last", 700, 9},
+    };
+    for (const auto& [what, x, expected] : cases) {
+        EXPECT_EQ(PickSample(doc, x), expected) << what;
+    }
+    const Document one = DocumentOf(1, [](Extended) { return 0.1L; });
+    EXPECT_EQ(PickSample(one, 300), 0);
+}
+
+TEST(PickSample, TimesInAnyOrderStayInside) {
+    Document doc = TenSamples();
+    for (int k = 0; k < 10; ++k) {
+        doc.Samples[k].Time = R((k * 7) % 10);
+    }
+    for (int x = -100; x < 1000; x += 13) {
+        const int i = PickSample(doc, x);
+        EXPECT_TRUE(i >= 0 && i < 10) << x;
+    }
+}
+
+TEST(PointValues, TextsInTheDisplayUnits) {
+    Document doc = TenSamples();
+    doc.Samples[0].Conductance = R(2.5e-9L);
+    const PointValueTexts t = PointValues(doc, 0);
+    EXPECT_EQ(t.Time, "0.00 s");
+    EXPECT_EQ(t.Potential, "-0.050 V");
+    EXPECT_EQ(t.Conductance, "2.50 nS");
+    EXPECT_EQ(t.SampleNumber, "0");
+    doc.Samples[9].Potential = R(0x1p80L); // 1208925819614629174706176.000, cut to 20
+    EXPECT_EQ(PointValues(doc, 9).Potential, "12089258196146291747 V");
+    EXPECT_EQ(PointValues(doc, 9).SampleNumber, "9");
+}
+
+// Records what the click asks of the window. Crosses are kept as inversion counts per
+// position: a cross is visible where it was inverted an odd number of times, inside the frame.
+class FakeView final : public PickingView {
+public:
+    explicit FakeView(Document& doc) : doc_(doc) {}
+    void InvertPointMark(const PointMark& m) override { ++inversions[{m.X, m.PotY, m.CondY}]; }
+    void ShowPointValues(const PointValueTexts& t) override { shown.push_back(t.SampleNumber); }
+    void SetResultText(std::string_view text) override { results.emplace_back(text); }
+    void SetModeText(std::string_view text) override { modes.emplace_back(text); }
+    void SetWaitCursor(bool wait) override { cursors.push_back(wait); }
+    void RedrawNow() override {
+        ++redraws;
+        doc_.FirstMark.X = doc_.FirstMark.PotY = doc_.SecondMark.X = doc_.SecondMark.PotY = -1;
+        doc_.FirstPicked = doc_.SecondPicked = false;
+        inversions.clear(); // painted over
+    }
+    ConductanceObserver& ConductanceDrawing() override { return run_; }
+
+    int VisibleCrosses() const {
+        int n = 0;
+        for (const auto& [mark, count] : inversions) {
+            n += std::get<0>(mark) > doc_.PlotRect.Left && count % 2 == 1;
+        }
+        return n;
+    }
+
+    std::map<std::tuple<int, int, int>, int> inversions;
+    std::vector<std::string> shown, results, modes;
+    std::vector<bool> cursors;
+    int redraws = 0;
+
+private:
+    class Counting final : public ConductanceObserver {
+    public:
+        void SampleComputed(int) override {}
+    };
+    Document& doc_;
+    Counting run_;
+};
+
+constexpr ClickKeys Plain{};
+constexpr ClickKeys Shift{true, false};
+constexpr ClickKeys Ctrl{false, true};
+constexpr ClickKeys CtrlShift{true, true};
+
+TEST(LeftButtonDown, OutsideTheFrameOrWithoutSamplesNothingHappens) {
+    Document doc = TenSamples();
+    FakeView view(doc);
+    for (const auto& [x, y] : {std::pair{70, 200}, {770, 200}, {300, 70}, {300, 470}, {10, 10}}) {
+        LeftButtonDown(doc, x, y, Plain, view);
+    }
+    Document empty;
+    testing::SetPlot(empty);
+    LeftButtonDown(empty, 300, 200, Ctrl, view);
+    EXPECT_TRUE(view.inversions.empty() && view.shown.empty() && view.modes.empty());
+    EXPECT_FALSE(doc.FirstPicked);
+}
+
+TEST(LeftButtonDown, FirstAndSecondPoints) {
+    Document doc = TenSamples();
+    doc.GraphSettings.EvaluationOption = 0; // evaluate nothing: only the marks matter here
+    FakeView view(doc);
+
+    LeftButtonDown(doc, 100, 200, Shift, view); // Shift without a first point: a plain click
+    EXPECT_TRUE(doc.FirstPicked);
+    EXPECT_EQ(doc.FirstPickIndex, 3);
+    EXPECT_EQ(view.VisibleCrosses(), 1);
+    EXPECT_EQ(view.results, std::vector<std::string>{""});
+
+    LeftButtonDown(doc, 150, 200, Shift, view);
+    EXPECT_EQ(doc.SecondPickIndex, 8);
+    EXPECT_TRUE(doc.SecondPicked);
+    EXPECT_EQ(view.VisibleCrosses(), 2);
+    LeftButtonDown(doc, 140, 200, Shift, view); // moves the second cross
+    EXPECT_EQ(doc.SecondPickIndex, 7);
+    EXPECT_EQ(view.VisibleCrosses(), 2);
+
+    // The first point's own sample: its cross is inverted again and vanishes.
+    LeftButtonDown(doc, 100, 200, Shift, view);
+    EXPECT_EQ(view.VisibleCrosses(), 0);
+    // A plain click inverts that place twice more and shows only the new first cross.
+    LeftButtonDown(doc, 120, 200, Plain, view);
+    EXPECT_EQ(view.VisibleCrosses(), 1);
+    const std::tuple<int, int, int> first{120, doc.FirstMark.PotY, doc.FirstMark.CondY};
+    EXPECT_EQ(view.inversions[first], 1);
+    EXPECT_FALSE(doc.SecondPicked);
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"3", "8", "7", "3", "5"}));
+}
+
+TEST(LeftButtonDown, AveragesOnASecondPoint) {
+    Document doc = TenSamples();
+    FakeView view(doc);
+    LeftButtonDown(doc, 100, 200, Plain, view);
+    LeftButtonDown(doc, 100, 200, Shift, view); // the same sample: no evaluation
+    EXPECT_EQ(view.modes.size(), 0u);
+    LeftButtonDown(doc, 120, 200, Shift, view);
+    EXPECT_EQ(view.modes, (std::vector<std::string>{"Average", ""}));
+    EXPECT_EQ(view.results.back(), "-0.046\xB1"
+                                   "0.001 V,  0.00\xB1"
+                                   "0.00 nS");
+}
+
+TEST(LeftButtonDown, FourierRedrawsAndEndsOnTheLastSlot) {
+    Document doc = TenSamples();
+    doc.GraphSettings.EvaluationOption = EvaluateFourier;
+    for (int k = 0; k < 10; ++k) {
+        doc.Samples[k].Conductance = R(k * 1e-9L);
+    }
+    FakeView view(doc);
+    LeftButtonDown(doc, 80, 200, Plain, view);  // sample 1
+    LeftButtonDown(doc, 100, 200, Shift, view); // sample 3: N = 2
+    EXPECT_EQ(view.modes, (std::vector<std::string>{"Fourier", ""}));
+    EXPECT_EQ(view.redraws, 1);
+    ASSERT_EQ(view.results.size(), 3u); // "" from the first click, then slots 1 and 2
+    // Slots 1 and 2 hold samples 2 and 3, slots 3 and 4 zero: F(0) = F(1) = 2 + 3i.
+    EXPECT_EQ(view.results[1], " 2.00000000000000E+0000");
+    EXPECT_EQ(view.results[2], " 3.00000000000000E+0000");
+    EXPECT_FALSE(doc.FirstPicked); // the redraw forgot the points
+    EXPECT_TRUE(doc.SecondPicked);
+    LeftButtonDown(doc, 120, 200, Shift, view); // so this is a plain click
+    EXPECT_EQ(doc.FirstPickIndex, 5);
+}
+
+TEST(LeftButtonDown, CtrlClickEvaluates) {
+    Document doc = DocumentOf(60, [](Extended t) { return 0.02L + 0.0002L * t; });
+    doc.TimeRangeText() = RangeTexts{FixedText<21>("0"), FixedText<21>("70 s")};
+    doc.ParseAllRanges();
+    testing::SetPlot(doc);
+    FakeView view(doc);
+    LeftButtonDown(doc, 270, 200, CtrlShift, view); // no first point: Ctrl counts
+    EXPECT_EQ(doc.AnalysisPickIndex, 20);
+    EXPECT_EQ(view.modes, (std::vector<std::string>{" Analysis", ""}));
+    EXPECT_EQ(view.cursors, (std::vector<bool>{true, false}));
+    EXPECT_NE(doc.Samples[50].Conductance, Real());
+    EXPECT_TRUE(doc.CurveRestart);
+
+    // Ctrl+Shift with a first point picks a second point and evaluates nothing.
+    view.modes.clear();
+    doc.GraphSettings.EvaluationOption = 0;
+    LeftButtonDown(doc, 300, 200, CtrlShift, view);
+    EXPECT_TRUE(view.modes.empty());
+    EXPECT_EQ(doc.SecondPickIndex, 23);
+
+    // A Ctrl+click among the first h samples computes nothing, with the same texts.
+    doc.Samples[50].Conductance = Real();
+    LeftButtonDown(doc, 80, 200, Ctrl, view);
+    EXPECT_EQ(view.modes, (std::vector<std::string>{" Analysis", ""}));
+    EXPECT_EQ(doc.Samples[50].Conductance, Real());
+}
+
+} // namespace
+} // namespace korvelin

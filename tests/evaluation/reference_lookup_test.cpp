@@ -1,0 +1,124 @@
+// The reference lookup: the plain scan's rules, and the index against the scan.
+#include "evaluation/reference_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace korvelin {
+namespace {
+
+std::vector<ReferenceRecord> Records(std::initializer_list<Extended> potentials) {
+    std::vector<ReferenceRecord> records;
+    for (const Extended p : potentials) {
+        records.push_back(ReferenceRecord{Real::Make(p), Real::Make(records.size())});
+    }
+    return records;
+}
+
+struct LookupCase {
+    const char* what;
+    std::vector<ReferenceRecord> records;
+    Extended potential;
+    int expected;
+};
+
+constexpr Extended Eps = 0x1p-45L;
+
+// Both ways must give the scan's answer; the reasons are worked out by hand.
+TEST(ReferenceLookup, ScanRules) {
+    const LookupCase cases[] = {
+        {"nearest", Records({0.1L, 0.5L, 0.3L}), 0.35L, 2},
+        {"equal distances: the first wins", Records({0.25L, 0.75L}), 0.5L, 0},
+        {"equal distances, other order", Records({0.75L, 0.25L}), 0.5L, 0},
+        {"equal potentials: the first wins", Records({0.5L, 0.75L, 0.5L}), 0.5L, 0},
+        {"no nearer than 0 V", Records({0.2L, -0.05L}), 0.1L, -1},
+        {"potential 0", Records({0.5L, -0.5L}), 0, -1},
+        {"a table of zeros", Records({0, 0, 0}), -0.07L, -1},
+        {"no records", {}, 0.2L, -1},
+        {"negative side", Records({-0.08L, -0.06L, 0.07L}), -0.061L, 1},
+        // E = 3 and P0 = 63 eps: the distance 3 - 63 eps rounds to 3 as a Real, so D stays 3
+        // and record 1, farther at 3 - 62 eps, is still nearer than D and is taken.
+        {"rounded D lets a farther record win", Records({63 * Eps, 62 * Eps}), 3, 1},
+        // The same rounding makes a repeated potential win over its first occurrence.
+        {"rounded D lets a repeat win", Records({63 * Eps, 63 * Eps, 0}), 3, 1},
+        // A Real's step at 2.5 is 128 eps. E = -2.5: the distance 2.5 - 191 eps rounds up to
+        // D = 2.5 - 128 eps, below which 2.5 - 190 eps still lies ...
+        {"D rounded up", Records({-191 * Eps, -190 * Eps}), -2.5L, 1},
+        // ... but not 2.5 - 128 eps itself, which equals D;
+        {"D rounded up, then equal", Records({-191 * Eps, -128 * Eps}), -2.5L, 0},
+        // a distance that is D exactly does not take a repeat of itself;
+        {"D exact, repeated", Records({-128 * Eps, -128 * Eps, 1}), -2.5L, 0},
+        // 2.5 - 127 eps rounds down to the same D as 2.5 - 128 eps: the first one stays.
+        {"D rounded down", Records({-127 * Eps, -128 * Eps}), -2.5L, 0},
+    };
+    for (const LookupCase& c : cases) {
+        const Real e = Real::Make(c.potential);
+        EXPECT_EQ(ScanReferenceRecords(c.records, e), c.expected) << c.what;
+        EXPECT_EQ(ReferenceIndex(c.records).Find(e), c.expected) << c.what;
+    }
+}
+
+// Random tables of every kind the index must get right: repeated potentials, potentials
+// symmetric about a query, distances that round to the same Real, zeros, both signs, sizes
+// from empty to the whole table.
+TEST(ReferenceLookup, IndexAgreesWithTheScan) {
+    std::mt19937_64 random(99);
+    const auto uniform = [&](Extended lo, Extended hi) {
+        return lo + (hi - lo) * Extended(random() >> 11) / 0x1p53L;
+    };
+    int compared = 0;
+    for (int table = 0; table < 300; ++table) {
+        const int size = table == 0 ? 0 : static_cast<int>(random() % (table < 250 ? 60 : 2001));
+        const int kind = table % 5;
+        std::vector<ReferenceRecord> records;
+        for (int j = 0; j < size; ++j) {
+            Extended p = 0;
+            switch (kind) {
+            case 0:
+                p = uniform(-0.1L, 0.1L);
+                break; // all distinct
+            case 1:
+                p = std::round(uniform(-20, 20)) * 0.005L;
+                break; // coarse steps
+            case 2:
+                p = Extended(random() % 7) * 0.25L - 0.75L;
+                break; // exact binary
+            case 3:
+                p = Extended(random() % 300) * (j % 2 ? Eps : -Eps);
+                break; // sub-Real gaps
+            default:
+                p = random() % 4 == 0 ? 0 : uniform(-1e-3L, 1e-3L); // zeros, tiny
+            }
+            records.push_back(ReferenceRecord{Real::Make(p), Real::Make(j)});
+        }
+        const ReferenceIndex index(records);
+        std::vector<Real> queries;
+        for (const ReferenceRecord& r : records) { // on, beside and midway between records
+            queries.push_back(r.Potential);
+            queries.push_back(Real::Make(Extended(r.Potential) * (1 + 0x1p-39L)));
+            queries.push_back(Real::Make(-Extended(r.Potential)));
+        }
+        for (std::size_t j = 1; j < records.size(); ++j) {
+            queries.push_back(Real::Make(
+                (Extended(records[j - 1].Potential) + Extended(records[j].Potential)) / 2));
+        }
+        for (int q = 0; q < 40; ++q) {
+            queries.push_back(Real::Make(uniform(-0.2L, 0.2L)));
+            queries.push_back(Real::Make(uniform(-4, 4)));
+        }
+        for (const Extended e : {0.0L, 2.5L, -2.5L, 3.0L, -1.0L}) {
+            queries.push_back(Real::Make(e));
+        }
+        for (const Real e : queries) {
+            ASSERT_EQ(index.Find(e), ScanReferenceRecords(records, e))
+                << "table " << table << ", potential " << static_cast<double>(e);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20000);
+}
+
+} // namespace
+} // namespace korvelin
