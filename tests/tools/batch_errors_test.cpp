@@ -135,14 +135,26 @@ TEST(BatchErrors, UnreadableFilesExitWithOne) {
 TEST(BatchErrors, AFailedOutputLeavesNoOtherOutputAndKeepsOldFiles) {
     const fs::path dir = FreshDirectory();
     WriteAll(dir / "out.txt", "an earlier export");
-    // The export can be written, the settings cannot: the run writes neither.
-    const ToolRun run = RunTool({"--evaluate", "1", "--export", "out.txt", "--write-settings",
-                                 "missing/out.ini", Fixture("tiny3.cpt").string()},
-                                dir);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("Cannot write missing/out.ini"), std::string::npos) << run.Err;
-    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"out.txt"}));
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
+    fs::create_directory(dir / "folder.ini");
+    const std::string file = Fixture("tiny3.cpt").string();
+    // In each case the export can be written and something else cannot: the run writes
+    // neither, and the earlier export stays.
+    const std::vector<std::pair<Arguments, std::string>> cases = {
+        {{"--export", "out.txt", "--write-settings", "missing/out.ini", file},
+         "Cannot write missing/out.ini: No such file or directory"},
+        {{"--export", "out.txt", "--write-settings", "folder.ini", file},
+         "Cannot write folder.ini: Is a directory"},
+        {{"--export", "out.txt", "--average", "0", "2", file}, "Cannot write the standard output"},
+    };
+    for (const auto& [arguments, cause] : cases) {
+        SCOPED_TRACE(cause);
+        const bool toFull = cause.find("standard output") != std::string::npos;
+        const ToolRun run = RunTool(arguments, dir, {}, toFull ? "/dev/full" : "");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find(cause), std::string::npos) << run.Err;
+        EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"folder.ini", "out.txt"}));
+        EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
+    }
 }
 
 TEST(BatchErrors, HelpAndVersionNeedNoFile) {

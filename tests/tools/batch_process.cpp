@@ -75,9 +75,9 @@ std::vector<std::string> Strings(const std::string& text) {
 } // namespace
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& directory,
-                const Environment& environment) {
+                const Environment& environment, const fs::path& output) {
     const fs::path capture = FreshDirectory();
-    const fs::path out = capture / "stdout";
+    const fs::path out = output.empty() ? capture / "stdout" : output;
     const fs::path err = capture / "stderr";
     ToolRun run;
     const pid_t child = ::fork();
@@ -89,7 +89,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& direc
         return run;
     }
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadAll(out);
+    run.Out = output.empty() ? ReadAll(out) : std::string();
     run.Err = ReadAll(err);
     return run;
 }

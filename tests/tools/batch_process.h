@@ -20,9 +20,10 @@ struct Environment {
     std::vector<std::string> Unset; // names
 };
 
-// Runs the tool with `arguments` in `directory`; standard output and error are captured.
+// Runs the tool with `arguments` in `directory`; standard output and error are captured,
+// unless standard output is to go to `output` (such as /dev/full).
 ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& directory,
-                const Environment& environment = {});
+                const Environment& environment = {}, const fs::path& output = {});
 
 // A new empty directory for one test, removed when the test program ends.
 fs::path FreshDirectory();

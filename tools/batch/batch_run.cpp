@@ -63,18 +63,16 @@ public:
         : o_(options), pictures_(pictures), doc_(std::make_unique<Document>()) {}
 
     int Execute(std::ostream& out, std::ostream& err) {
-        const Step failure = Steps();
+        const Step failure = Steps(out);
         if (failure) {
             err << "korvelin-batch: " << failure->Message << '\n';
             return failure->Status;
         }
-        out << printed_;
-        out.flush();
         return ExitOk;
     }
 
 private:
-    Step Steps() {
+    Step Steps(std::ostream& out) {
         for (Step (Run::*step)() :
              {&Run::CheckOutputPaths, &Run::ReadStartSettings, &Run::ReadDataFile,
               &Run::ApplyAnalysisOptions, &Run::ApplyRangeOptions, &Run::ReadIndexes,
@@ -83,6 +81,13 @@ private:
             if (Step failure = (this->*step)()) {
                 return failure;
             }
+        }
+        // What is printed goes first: a standard output that cannot be written (a closed
+        // pipe, a full disk) then still leaves no file behind.
+        out << printed_;
+        out.flush();
+        if (!out) {
+            return FileFailure("Cannot write the standard output");
         }
         std::string error;
         if (!outputs_.Commit(error)) {

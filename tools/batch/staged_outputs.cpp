@@ -66,6 +66,13 @@ StagedOutputs::~StagedOutputs() {
 
 bool StagedOutputs::Stage(const std::filesystem::path& target, std::filesystem::path& temporary,
                           std::string& error) {
+    // Found now rather than when the temporary file cannot replace it, after other outputs
+    // of the run may already be in place.
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec)) {
+        error = Describe(target, EISDIR);
+        return false;
+    }
     const std::filesystem::path directory = target.parent_path();
     std::string name = ((directory.empty() ? std::filesystem::path(".") : directory) /
                         ("." + target.filename().string() + ".partial-XXXXXX"))
