@@ -1,8 +1,10 @@
 // Opening and saving through the window, end to end: the scripted file dialogs, the caption,
 // the export byte for byte, damaged files and settings, and one shipped evaluation vector run
 // through the window's own dialogs and mouse.
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +213,31 @@ TEST_F(WindowTest, PrintWritesTheReportWherePageSetupLeftIt) {
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
     EXPECT_TRUE(MessageBoxLog::Taken().empty());
+}
+
+// Printing spools with the window responsive, so Exit can come while the print command runs:
+// the window closes, the page is still written whole, and the window is released only once
+// the command has returned.
+TEST_F(WindowTest, ExitWhilePrintingClosesAfterThePage) {
+    QPointer<MainWindow> window = ShowWindow().release();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    OpenThroughDialog(*window, WriteRecording("ramp.cpt", Ramp()));
+    const std::filesystem::path pdf = Directory() / "report.pdf";
+    ScriptedDialogs().QueuePrint(QString::fromStdString(pdf.string()));
+    bool exitRan = false;
+    QTimer::singleShot(0, window.data(), [&] {
+        window->Dispatch(CommandSource::Command, CmExit);
+        exitRan = true;
+    });
+    window->Dispatch(CommandSource::Command, CmPrint);
+    EXPECT_TRUE(exitRan);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    const std::vector<std::uint8_t> bytes = ReadFile(pdf);
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
 }
 
 // Settings files that no dialog could have written: the window starts, paints and takes
