@@ -1,4 +1,4 @@
-// Helpers of the evaluation tests: small documents built from times and potentials.
+// Small documents for the evaluation tests, built from times and potentials.
 #pragma once
 
 #include <initializer_list>
