@@ -12,6 +12,7 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/batch_options.cpp
   ${batch_dir}/batch_run.cpp
   ${batch_dir}/dialog_options.cpp
+  ${batch_dir}/run_files.cpp
   ${batch_dir}/staged_outputs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})

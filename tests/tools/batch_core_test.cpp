@@ -223,5 +223,20 @@ TEST(BatchOptionOrder, AnyOrderOnTheCommandLineGivesTheSameOutputs) {
     EXPECT_EQ(settings0, SettingsBytes(*doc));
 }
 
+// A pick too near the end for the reference points gives the window's results, which rest on
+// a table that was not built, and says so.
+TEST(BatchAgainstCore, AnEvaluationWithoutItsReferenceTableIsTheWindowsAndNoted) {
+    const fs::path dir = FreshDirectory();
+    const ToolRun run = RunTool(
+        {"--evaluate", "598", "--export", "out.txt", Fixture("large_600.cpt").string()}, dir);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Err.find("note: --evaluate: at sample 598 the reference table cannot be built"),
+              std::string::npos)
+        << run.Err;
+    const auto doc = Opened("large_600.cpt");
+    CtrlClick(*doc, 598);
+    EXPECT_TRUE(ReadAll(dir / "out.txt") == BuildExportText(*doc));
+}
+
 } // namespace
 } // namespace korvelin::batch_test

@@ -72,6 +72,7 @@ TEST(BatchErrors, RefusedOptionsAndIndexesExitWithTwo) {
             // Sample indexes: counted from 0, within the samples, two different points.
             {{"--evaluate", "600"}, true, 2, "outside the samples 0 to 599"},
             {{"--evaluate", "-1"}, true, 2, "invalid sample index"},
+            {{"--evaluate", "2"}, true, 2, "at sample 2 nothing is computed"}, // 2 < 7 div 2
             {{"--evaluate", "5x"}, true, 2, "invalid sample index"},
             {{"--average", "3", "3"}, true, 2, "the same sample"},
             {{"--average", "0", "600"}, true, 2, "outside the samples"},

@@ -189,8 +189,7 @@ TEST(BatchPictures, NeedNoDisplayAndRunsWithoutThemLoadNoQt) {
     const Environment noDisplay{{}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}};
     const fs::path dir = FreshDirectory();
     const ToolRun pictures = RunTool(
-        {"--evaluate", "1", "--plot", "p.svg", "--report", "r.pdf", Fixture("tiny3.cpt").string()},
-        dir, noDisplay);
+        {"--plot", "p.svg", "--report", "r.pdf", Fixture("tiny3.cpt").string()}, dir, noDisplay);
     EXPECT_EQ(pictures.Status, 0) << pictures.Err;
     EXPECT_EQ(pictures.Err, "");
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"p.svg", "r.pdf"}));
@@ -198,9 +197,8 @@ TEST(BatchPictures, NeedNoDisplayAndRunsWithoutThemLoadNoQt) {
     // The dynamic loader lists every library it loads.
     Environment traced = noDisplay;
     traced.Set.push_back("LD_DEBUG=libs");
-    const ToolRun plain = RunTool({"--evaluate", "1", "--average", "0", "2", "--export", "e.txt",
-                                   Fixture("tiny3.cpt").string()},
-                                  dir, traced);
+    const ToolRun plain = RunTool(
+        {"--average", "0", "2", "--export", "e.txt", Fixture("tiny3.cpt").string()}, dir, traced);
     EXPECT_EQ(plain.Status, 0);
     EXPECT_NE(plain.Err.find("libstdc++"), std::string::npos); // the trace is there
     EXPECT_EQ(plain.Err.find("libQt6"), std::string::npos);
