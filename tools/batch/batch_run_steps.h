@@ -64,6 +64,7 @@ private:
     Step ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
                        std::pair<int, int>& points) const;
     Step ReadSampleIndex(std::string_view text, std::string_view option, int& index) const;
+    template <typename Write> Step WriteOutput(const std::optional<std::string>& name, Write write);
 
     const BatchOptions& o_;
     PictureWriter* pictures_;

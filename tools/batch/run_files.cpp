@@ -101,86 +101,89 @@ Step Run::ReadDataFile() {
     return std::nullopt;
 }
 
-Step Run::Export() {
-    if (!o_.Export) {
+// Writes one output under its temporary name: `write` fills the temporary file and gives the
+// failure, if any, that the run ends with.
+template <typename Write>
+Step Run::WriteOutput(const std::optional<std::string>& name, Write write) {
+    if (!name) {
         return std::nullopt;
     }
-    const fs::path target = *o_.Export;
+    const fs::path target = *name;
     fs::path temporary;
     std::string error;
     if (!outputs_.Stage(target, temporary, error)) {
         return FileFailure(error);
     }
-    const fs::path directory = target.parent_path().empty() ? "." : target.parent_path();
-    switch (WriteExport(*doc_, temporary, FreeSpace(directory), error)) {
-    case ExportResult::Written:
-        break;
-    case ExportResult::DiskFull:
-        return FileFailure(std::string(*MessageText(MessageDiskFull)));
-    case ExportResult::Failed:
-        return FileFailure("Cannot write " + target.string() + ": " + error);
-    }
-    // As after Save as: the export's name is the one the report shows from now on.
-    fileTitle_ = target.filename().string();
-    doc_->FileTitle.Set(fileTitle_);
-    doc_->ExportNamePending = false;
-    return std::nullopt;
+    return write(target, temporary);
+}
+
+namespace {
+
+Failure CannotWrite(const fs::path& target, const std::string& error) {
+    return FileFailure("Cannot write " + target.string() + ": " + error);
+}
+
+} // namespace
+
+Step Run::Export() {
+    return WriteOutput(
+        o_.Export, [this](const fs::path& target, const fs::path& temporary) -> Step {
+            const fs::path directory = target.parent_path().empty() ? "." : target.parent_path();
+            std::string error;
+            switch (WriteExport(*doc_, temporary, FreeSpace(directory), error)) {
+            case ExportResult::Written:
+                break;
+            case ExportResult::DiskFull:
+                return FileFailure(std::string(*MessageText(MessageDiskFull)));
+            case ExportResult::Failed:
+                return CannotWrite(target, error);
+            }
+            // As after Save as: the export's name is the one the report shows from now on.
+            fileTitle_ = target.filename().string();
+            doc_->FileTitle.Set(fileTitle_);
+            doc_->ExportNamePending = false;
+            return std::nullopt;
+        });
 }
 
 Step Run::WriteSettingsRecord() {
-    if (!o_.WriteSettings) {
-        return std::nullopt;
-    }
-    const fs::path target = *o_.WriteSettings;
-    fs::path temporary;
-    std::string error;
-    if (!outputs_.Stage(target, temporary, error)) {
-        return FileFailure(error);
-    }
-    const SettingsImage image = EncodeSettings(doc_->Header, doc_->GraphSettings);
-    if (!WriteFileAtomically(temporary, image.data(), image.size(), error)) {
-        return FileFailure("Cannot write " + target.string() + ": " + error);
-    }
-    return std::nullopt;
+    return WriteOutput(
+        o_.WriteSettings, [this](const fs::path& target, const fs::path& temporary) -> Step {
+            const SettingsImage image = EncodeSettings(doc_->Header, doc_->GraphSettings);
+            std::string error;
+            if (!WriteFileAtomically(temporary, image.data(), image.size(), error)) {
+                return CannotWrite(target, error);
+            }
+            return std::nullopt;
+        });
 }
 
 Step Run::Plot() {
-    if (!o_.Plot) {
-        return std::nullopt;
-    }
-    const fs::path target = *o_.Plot;
-    fs::path temporary;
-    std::string error;
-    if (pictures_ == nullptr) {
+    if (o_.Plot && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
-    if (!outputs_.Stage(target, temporary, error)) {
-        return FileFailure(error);
-    }
-    if (!pictures_->WritePlot(*doc_, temporary, o_.PlotFormat, o_.Size.value_or(PictureSize{}),
-                              error)) {
-        return FileFailure("Cannot write " + target.string() + ": " + error);
-    }
-    return std::nullopt;
+    return WriteOutput(o_.Plot, [this](const fs::path& target, const fs::path& temporary) -> Step {
+        std::string error;
+        if (!pictures_->WritePlot(*doc_, temporary, o_.PlotFormat, o_.Size.value_or(PictureSize{}),
+                                  error)) {
+            return CannotWrite(target, error);
+        }
+        return std::nullopt;
+    });
 }
 
 Step Run::Report() {
-    if (!o_.Report) {
-        return std::nullopt;
-    }
-    const fs::path target = *o_.Report;
-    fs::path temporary;
-    std::string error;
-    if (pictures_ == nullptr) {
+    if (o_.Report && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
-    if (!outputs_.Stage(target, temporary, error)) {
-        return FileFailure(error);
-    }
-    if (!pictures_->WriteReport(*doc_, fileTitle_, temporary, error)) {
-        return FileFailure("Cannot write " + target.string() + ": " + error);
-    }
-    return std::nullopt;
+    return WriteOutput(o_.Report,
+                       [this](const fs::path& target, const fs::path& temporary) -> Step {
+                           std::string error;
+                           if (!pictures_->WriteReport(*doc_, fileTitle_, temporary, error)) {
+                               return CannotWrite(target, error);
+                           }
+                           return std::nullopt;
+                       });
 }
 
 } // namespace korvelin::batch
