@@ -92,10 +92,7 @@ void MainWindow::SaveExportAs(const WindowMessage&) {
     }
     document_.FileTitle.Set(AnsiOf(chosen.Title));
     exportPath_ = chosen.Path;
-    {
-        WaitCursor wait;
-        WriteExportFile();
-    }
+    WriteExportFile();
     document_.ExportNamePending = false;
 }
 
@@ -106,10 +103,15 @@ void MainWindow::WriteExportFile() {
         ShowMessage(this, MessageDiskFull);
         return;
     }
-    SetStatusText(ModeText, "  Writting");
     std::string reason;
-    const ExportResult result = WriteExport(document_, exportPath_, free, reason);
-    SetStatusText(ModeText, "");
+    ExportResult result = ExportResult::Failed;
+    {
+        // Messages come after the wait cursor has gone, so their OK button shows the arrow.
+        WaitCursor wait;
+        SetStatusText(ModeText, "  Writting");
+        result = WriteExport(document_, exportPath_, free, reason);
+        SetStatusText(ModeText, "");
+    }
     switch (result) {
     case ExportResult::Written:
         RedrawNow();
