@@ -72,6 +72,16 @@ void BM_ConductanceIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_ConductanceIndexed)->Unit(benchmark::kMillisecond);
 
+// The first stage of the Ctrl+click: 2001 fits over the reference stretch.
+void BM_BuildReferenceTable(benchmark::State& state) {
+    Document doc = Recording();
+    for (auto _ : state) {
+        BuildReferenceTable(doc, PickIndex);
+        benchmark::DoNotOptimize(doc.ReferenceTable.data());
+    }
+}
+BENCHMARK(BM_BuildReferenceTable)->Unit(benchmark::kMillisecond);
+
 // The parts of one run, each over the whole recording.
 void BM_LocalSlopeFits(benchmark::State& state) {
     const Document& doc = Recording();
