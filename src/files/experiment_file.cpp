@@ -66,15 +66,17 @@ ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentD
         return ReadResult::Malformed;
     }
 
-    std::vector<Sample> decoded(samples);
+    // Everything is checked: from here on `data` is written. Its sample vector keeps the room
+    // it has, so that loading into a Document that has held samples allocates nothing.
+    data.Samples.clear();
+    data.Samples.resize(samples);
     item = bytes.data() + ListHeadSize;
-    for (Sample& s : decoded) {
+    for (Sample& s : data.Samples) {
         s.Time = Real::FromBytes(item + TimeAt);
         s.Potential = Real::FromBytes(item + PotentialAt);
         item += StoredSampleSize;
     }
     data.Header = ExperimentHeader::Decode(item + 2);
-    data.Samples = std::move(decoded);
     return ReadResult::Ok;
 }
 
@@ -91,13 +93,18 @@ ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData&
     constexpr std::size_t Limit = ExperimentFileSize(MaxSamples);
     constexpr std::size_t Piece = 32 * 1024;
     std::vector<std::uint8_t> bytes;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    bytes.reserve(unknown ? Piece
+                          : static_cast<std::size_t>(std::min<std::uintmax_t>(size, Limit)));
     while (bytes.size() < Limit) {
         const std::size_t have = bytes.size();
-        bytes.resize(std::min(have + Piece, Limit));
-        const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, file.get());
+        const std::size_t want = std::min(Limit, have + std::max(Piece, bytes.capacity() - have));
+        bytes.resize(want);
+        const std::size_t got = std::fread(bytes.data() + have, 1, want - have, file.get());
         bytes.resize(have + got);
-        if (got == 0) {
-            break;
+        if (got < want - have) {
+            break; // the end of the file, or an error
         }
     }
     if (std::ferror(file.get()) != 0) {
@@ -170,9 +177,12 @@ ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& p
     document.Samples.clear();
     document.ExportNamePending = true;
     ExperimentData data;
+    data.Samples = std::move(document.Samples); // empty, but with its room
     const ReadResult result = ReadExperimentData(path, data);
     if (result == ReadResult::Ok) {
         ApplyExperimentData(document, std::move(data));
+    } else {
+        document.Samples = std::move(data.Samples);
     }
     return result;
 }

@@ -1,15 +1,19 @@
 // The text export: building the text byte for byte and writing it safely.
 #include "files/text_export.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 
 #include "document/settings_file.h"
+#include "numeric/number_text.h"
 
 namespace korvelin {
 namespace {
 
-constexpr std::size_t FieldWidth = 6;
+constexpr int FieldWidth = 6;
 constexpr std::size_t MaxFieldLength = 20;
+static_assert(FixedPointRoom >= static_cast<int>(MaxFieldLength));
 
 // The base unit an axis falls back to when its range texts never parsed (a damaged settings
 // file): its factor is then 0, and values are written in base units with four decimals
@@ -29,20 +33,30 @@ ColumnUnit UnitOf(const AxisRange& axis, std::string_view baseName, int extraDec
     return {base, 4 + extraDecimals};
 }
 
-void AppendField(std::string& out, Extended value, const ColumnUnit& unit) {
-    out += ExportField(AxisValueText(value, unit.Axis, unit.Decimals));
+// Writes the quotient in the column's unit as AxisValueText writes it with the column's
+// decimals, right-aligned in its field and cut after 20 characters; returns the field's end.
+// `at` has FixedPointRoom characters of room.
+char* WriteField(char* at, Extended quotient, int decimals) {
+    char* end = WriteFixedPointText(at, quotient, decimals, FieldWidth);
+    if (end == nullptr) { // beyond the integer path: rare, and cut anyway
+        const std::string slow = FixedPointText(quotient, decimals);
+        const std::string_view cut = std::string_view(slow).substr(0, MaxFieldLength);
+        end = at;
+        for (std::size_t i = cut.size(); i < static_cast<std::size_t>(FieldWidth); ++i) {
+            *end++ = ' ';
+        }
+        end = std::copy(cut.begin(), cut.end(), end);
+    }
+    return std::min(end, at + MaxFieldLength);
 }
+
+// Samples are divided a block at a time before their texts are written: reading the bits of
+// an x87 result right after it was stored stalls, reading them a block later does not.
+constexpr std::size_t Block = 64;
+// The longest sample line: three cut fields, two tabs, CR LF.
+constexpr std::size_t MaxLineLength = 3 * MaxFieldLength + 4;
 
 } // namespace
-
-std::string ExportField(std::string_view numberText) {
-    std::string field;
-    if (numberText.size() < FieldWidth) {
-        field.assign(FieldWidth - numberText.size(), ' ');
-    }
-    field.append(numberText.substr(0, MaxFieldLength));
-    return field;
-}
 
 std::string BuildExportText(const Document& document) {
     const ColumnUnit time = UnitOf(document.TimeRange, "s", 1);
@@ -50,20 +64,39 @@ std::string BuildExportText(const Document& document) {
     const ColumnUnit conductance = UnitOf(document.ConductanceRange, "S", 0);
 
     std::string text;
-    text.reserve(64 + document.Samples.size() * 24);
     text += "Korvelin\r\n";
     text += "Time\tPotent.\tConduc.\r\n";
     text.append("[").append(time.Axis.UnitName.View()).append("]\t[");
     text.append(potential.Axis.UnitName.View()).append("]\t[");
     text.append(conductance.Axis.UnitName.View()).append("]\r\n");
-    for (const Sample& s : document.Samples) {
-        AppendField(text, s.Time, time);
-        text += '\t';
-        AppendField(text, s.Potential, potential);
-        text += '\t';
-        AppendField(text, s.Conductance, conductance);
-        text += "\r\n";
+    const Extended factors[3] = {time.Axis.UnitFactor, potential.Axis.UnitFactor,
+                                 conductance.Axis.UnitFactor};
+    const std::span<const Sample> samples = document.Samples;
+    // The lines are written straight into room for the longest ones, then the text is cut to
+    // what was written.
+    const std::size_t head = text.size();
+    text.resize(head + samples.size() * MaxLineLength + FixedPointRoom);
+    char* out = text.data() + head;
+    Extended quotients[Block][3];
+    for (std::size_t first = 0; first < samples.size(); first += Block) {
+        const std::size_t count = std::min(Block, samples.size() - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Sample& s = samples[first + k];
+            quotients[k][0] = Extended(s.Time) / factors[0];
+            quotients[k][1] = Extended(s.Potential) / factors[1];
+            quotients[k][2] = Extended(s.Conductance) / factors[2];
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            out = WriteField(out, quotients[k][0], time.Decimals);
+            *out++ = '\t';
+            out = WriteField(out, quotients[k][1], potential.Decimals);
+            *out++ = '\t';
+            out = WriteField(out, quotients[k][2], conductance.Decimals);
+            *out++ = '\r';
+            *out++ = '\n';
+        }
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 

@@ -22,9 +22,6 @@ namespace korvelin {
 // The whole export text of the Document's samples.
 std::string BuildExportText(const Document& document);
 
-// One number column: right-aligned in 6 characters, cut after 20.
-std::string ExportField(std::string_view numberText);
-
 // 18 bytes per sample plus 1000 must be free; false also when the free space is unknown.
 bool EnoughSpaceForExport(std::size_t sampleCount, std::optional<std::uintmax_t> freeBytes);
 

@@ -16,8 +16,11 @@ std::int64_t nearest(Extended x) {
     if (x <= -limit) {
         return std::numeric_limits<std::int64_t>::min();
     }
-    // The default rounding mode is round-to-nearest-even; nearbyintl keeps it.
-    return static_cast<std::int64_t>(std::nearbyintl(x));
+    // The default rounding mode is round-to-nearest-even. llrint stores the integer with the
+    // rounding mode in force, unlike nearbyintl followed by a cast, which saves and restores
+    // the floating-point state and switches the x87 to truncation: many times slower, and
+    // the plot rounds three coordinates of every sample.
+    return std::llrint(x);
 }
 
 std::int32_t nearest32(Extended x) {

@@ -3,6 +3,8 @@
 // fraction. The common fixed-point case fits in 128 bits; the rest uses BigUnsigned.
 #include "numeric/number_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -112,6 +114,111 @@ std::string FixedPointText(Extended x, int decimals) {
         digits.insert(0, 1, '-');
     }
     return digits;
+}
+
+namespace {
+
+// "00" to "99", so that the digits of a number are made two at a time.
+constexpr auto DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// 10^k for k = 0 to 19.
+constexpr auto TensTable = [] {
+    std::array<std::uint64_t, 20> tens{};
+    std::uint64_t v = 1;
+    for (auto& t : tens) {
+        t = v;
+        v *= 10;
+    }
+    return tens;
+}();
+constexpr std::uint64_t TenTo(int k) {
+    return TensTable[static_cast<std::size_t>(k)];
+}
+
+// Writes the decimal digits of v (at least one) ending just before `end`, two at a time;
+// returns where they begin.
+char* WriteWhole(char* end, std::uint64_t v) {
+    char* p = end;
+    while (v >= 100) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(v % 100);
+        v /= 100;
+        *--p = DigitPairs[pair + 1];
+        *--p = DigitPairs[pair];
+    }
+    if (v >= 10) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(v);
+        *--p = DigitPairs[pair + 1];
+        *--p = DigitPairs[pair];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
+}
+
+} // namespace
+
+char* WriteFixedPointText(char* out, Extended x, int decimals, int width) {
+    // The bits are read once, here: every further copy of an x87 value through memory costs
+    // a stalled load.
+    unsigned char raw[10];
+    std::memcpy(raw, &x, 10);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, raw, 8);
+    const unsigned signExponent = raw[8] | (raw[9] << 8);
+    const int biased = static_cast<int>(signExponent & 0x7FFFu);
+    const int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    // |x| below 2^63 and 10^18 x M below 2^124, so that rounding a quotient by 2^128 or more
+    // gives 0; a rounded result below 2^64 then has at most 20 digits, with the point and the
+    // sign 22 characters.
+    if (biased == 0x7FFF || exponent > 0 || decimals < 0 || decimals > 18 ||
+        width > FixedPointRoom) {
+        return nullptr;
+    }
+    const Uint128 n = static_cast<Uint128>(significand) * TenTo(decimals);
+    const int shift = -exponent;
+    Uint128 q = 0;
+    if (shift == 0) {
+        q = n;
+    } else if (shift < 128) {
+        q = (n + (static_cast<Uint128>(1) << (shift - 1))) >> shift;
+    }
+    if (q >> 64 != 0) {
+        return nullptr;
+    }
+    // Written in place from the right once its length is known: digits and the point, the
+    // sign, the padding. (Building it elsewhere and copying it costs a stalled load.)
+    auto rest = static_cast<std::uint64_t>(q);
+    int digits = 1;
+    while (digits < 20 && rest >= TenTo(digits)) {
+        ++digits;
+    }
+    digits = std::max(digits, decimals + 1);
+    const bool negative = (signExponent & 0x8000u) != 0 && significand != 0;
+    const int length = digits + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
+    char* const end = out + std::max(length, width);
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (decimals > 0) {
+        *--p = '.';
+    }
+    p = WriteWhole(p, rest);
+    if (negative) {
+        *--p = '-';
+    }
+    while (p > out) {
+        *--p = ' ';
+    }
+    return end;
 }
 
 std::string ExponentText(Extended x) {

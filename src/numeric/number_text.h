@@ -16,6 +16,15 @@ namespace korvelin {
 // NaN and infinities, which no stored value can be, give "NaN", "Inf" and "-Inf".
 std::string FixedPointText(Extended x, int decimals);
 
+// FixedPointText(x, decimals) right-aligned with spaces in a field of at least `width`
+// characters, for texts written in bulk: written at `out`, which has FixedPointRoom characters
+// of room (what follows the text may be overwritten), and the end of the text is returned.
+// Only values whose |x| x 10^decimals lies below 2^64, with at most 18 decimals and fields up
+// to FixedPointRoom, take this path; for others nothing is written and the result is nullptr:
+// use FixedPointText.
+inline constexpr int FixedPointRoom = 48;
+char* WriteFixedPointText(char* out, Extended x, int decimals, int width = 0);
+
 // The 23-character exponent form: sign position (" " or "-"), one digit, ".", 14 digits,
 // "E", the exponent's sign and four exponent digits, e.g. "-1.11138759019814E+0001".
 std::string ExponentText(Extended x);

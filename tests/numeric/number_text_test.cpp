@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "numeric/real.h"
 
@@ -39,6 +41,54 @@ TEST(FixedPointText, HugeAndTinyValues) {
     EXPECT_EQ(FixedPointText(std::ldexp(1.0L, -200), 4), "0.0000");
     EXPECT_EQ(FixedPointText(-std::ldexp(1.0L, -200), 4), "-0.0000");
     EXPECT_EQ(FixedPointText(std::ldexp(1.0L, -1), 0), "1");
+}
+
+// The bulk writer must write the very texts of FixedPointText, also around its limits
+// (halves, 2^63, tiny values, the largest decimals), and refuse what it cannot write.
+TEST(FixedPointText, BulkWriterWritesTheSameTexts) {
+    std::vector<Extended> values = {0.0L,
+                                    -0.0L,
+                                    0.5L,
+                                    -0.5L,
+                                    12.5L,
+                                    0.125L,
+                                    2.675L,
+                                    -0.00001L,
+                                    0.0049999999999999999L,
+                                    9.2233720368547758e18L,
+                                    1e-30L,
+                                    1e-4000L,
+                                    3e-4940L};
+    std::uint64_t state = 88172645463325252u;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int exponent = static_cast<int>(state % 90) - 60;
+        const Extended mantissa = Extended(state >> 11) / Extended(1ull << 53);
+        values.push_back((state & 1 ? -1 : 1) * std::ldexp(mantissa, exponent));
+        values.push_back(std::round(mantissa * 100000) / 1000 + 0.0005L); // near halves
+    }
+    char out[FixedPointRoom];
+    for (const Extended v : values) {
+        for (const int decimals : {0, 1, 2, 4, 5, 18}) {
+            const std::string text = FixedPointText(v, decimals);
+            const std::string padded = std::string(8 - std::min<std::size_t>(8, text.size()), ' ');
+            const char* end = WriteFixedPointText(out, v, decimals, 8);
+            if (end == nullptr) { // only where the scaled value needs more than 64 bits
+                ASSERT_GE(std::fabs(v) * std::pow(10.0L, decimals), 1.8e19L);
+                continue;
+            }
+            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), padded + text)
+                << static_cast<double>(v) << " with " << decimals;
+        }
+    }
+    for (const Extended v :
+         {9.2233720368547758075e18L, 1e30L, 1e4000L, Extended(INFINITY), Extended(NAN)}) {
+        EXPECT_EQ(WriteFixedPointText(out, v, 2), nullptr) << static_cast<double>(v);
+    }
+    EXPECT_EQ(WriteFixedPointText(out, 1, 19), nullptr);
+    EXPECT_EQ(WriteFixedPointText(out, 1, 2, FixedPointRoom + 1), nullptr);
 }
 
 TEST(ExponentText, Cases) {

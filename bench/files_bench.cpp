@@ -1,0 +1,183 @@
+// Benchmarks of opening, painting and exporting the largest recording: 16379 samples of a
+// potential relaxation with noise and a computed conductance. Reading and writing are each
+// measured beside the bare file operation of the same size, so that what our code adds on top
+// of the file system shows.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "document/settings_file.h"
+#include "files/experiment_file.h"
+#include "files/text_export.h"
+#ifdef KORVELIN_BENCH_DRAWING
+#include <QGuiApplication>
+#include <QImage>
+
+#include "platform/raster_canvas.h"
+#include "plot/plot.h"
+#endif
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 163.79 s sampled every 10 ms: the potential relaxes from -80 mV towards -20 mV with a 40 s
+// time constant, with +-0.2 mV of noise; the conductance drifts between 2 and 6 nS.
+Document LargestRecording() {
+    Document doc;
+    doc.Samples.clear();
+    std::uint32_t state = 12345;
+    for (int k = 0; k < MaxSamples; ++k) {
+        state = state * 1664525u + 1013904223u;
+        const Extended noise = (Extended(state >> 8) / (1u << 24) - 0.5L) * 0.0004L;
+        const Extended t = k * 0.01L;
+        const Extended e = -0.08L + 0.06L * (1 - std::exp(-t / 40)) + noise;
+        const Extended g = 4e-9L + 2e-9L * std::sin(t / 10);
+        doc.Samples.push_back(Sample{Real::Make(t), Real::Make(e), Real::Make(g)});
+    }
+    doc.Header.TimeRangeText = {FixedText<21>("0"), FixedText<21>("170 s")};
+    doc.Header.PotentialRangeText = {FixedText<21>("-100"), FixedText<21>("0 mV")};
+    doc.ParseAllRanges();
+    return doc;
+}
+
+const Document& Recording() {
+    static const Document doc = LargestRecording();
+    return doc;
+}
+
+// A directory for the benchmark's files, removed at exit.
+const fs::path& WorkDirectory() {
+    static const struct Dir {
+        Dir() {
+            std::string pattern = (fs::temp_directory_path() / "korvelin-bench-XXXXXX").string();
+            path = ::mkdtemp(pattern.data());
+        }
+        ~Dir() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+        fs::path path;
+    } dir;
+    return dir.path;
+}
+
+const fs::path& LargestFile() {
+    static const fs::path path = [] {
+        const fs::path p = WorkDirectory() / "largest.cpt";
+        const auto bytes = EncodeExperimentFile(Recording().Samples, Recording().Header);
+        std::string error;
+        WriteFileAtomically(p, bytes.data(), bytes.size(), error);
+        return p;
+    }();
+    return path;
+}
+
+void BM_DecodeLargest(benchmark::State& state) {
+    const auto bytes = EncodeExperimentFile(Recording().Samples, Recording().Header);
+    for (auto _ : state) {
+        ExperimentData data;
+        benchmark::DoNotOptimize(DecodeExperimentFile(bytes, data));
+        benchmark::DoNotOptimize(data.Samples.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodeLargest)->Unit(benchmark::kMicrosecond);
+
+// The file read alone, as the reader does it (32 KiB pieces), for comparison.
+void BM_ReadBareFile(benchmark::State& state) {
+    std::vector<char> buffer(ExperimentFileSize(MaxSamples));
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(LargestFile().c_str(), "rb");
+        std::size_t got = 0;
+        while (const std::size_t n = std::fread(
+                   buffer.data() + got, 1, std::min<std::size_t>(32768, buffer.size() - got), f)) {
+            got += n;
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(got);
+    }
+}
+BENCHMARK(BM_ReadBareFile)->Unit(benchmark::kMicrosecond);
+
+// Opening the file into the Document: read, decode, header, ranges, description.
+void BM_OpenLargest(benchmark::State& state) {
+    Document doc;
+    doc.FileTitle.Set("largest.cpt");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadExperimentFile(doc, LargestFile()));
+    }
+}
+BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildExportText(benchmark::State& state) {
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = BuildExportText(Recording());
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_BuildExportText)->Unit(benchmark::kMicrosecond);
+
+// Writing a file of the export's size through the same temporary-and-rename path.
+void BM_WriteBareFile(benchmark::State& state) {
+    const std::string text = BuildExportText(Recording());
+    const fs::path path = WorkDirectory() / "bare.txt";
+    std::string error;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteFileAtomically(path, text.data(), text.size(), error));
+    }
+}
+BENCHMARK(BM_WriteBareFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportLargest(benchmark::State& state) {
+    const fs::path path = WorkDirectory() / "largest.txt";
+    const auto free = FreeSpace(WorkDirectory());
+    std::string error;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteExport(Recording(), path, free, error));
+    }
+}
+BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMicrosecond);
+
+#ifdef KORVELIN_BENCH_DRAWING
+// One whole paint of a 1300 x 900 client area: frame, grid, labels and both curves.
+void BM_PaintLargest(benchmark::State& state) {
+    Document doc = Recording();
+    UpdatePlotRect(doc, 1300, 900);
+    QImage image(1300, 900, QImage::Format_RGB32);
+    RasterCanvas canvas(image);
+    const PlotPens pens = MakePlotPens(doc.GraphSettings);
+    PlotState plot;
+    for (auto _ : state) {
+        Paint(doc, canvas, pens, plot);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintLargest)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
+} // namespace korvelin
+
+int main(int argc, char** argv) {
+#ifdef KORVELIN_BENCH_DRAWING
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication application(argc, argv); // fonts for the labels
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
