@@ -30,9 +30,10 @@ bool MainWindow::RunConductanceAxis() {
 }
 
 void MainWindow::TimeAxis(const WindowMessage&) {
-    // A time range wider than a recording can hold is worth a word, but only when the user
-    // has just confirmed it.
-    if (RunTimeAxis() && TimeAxisSpansTooManyPeriods(document_)) {
+    // A time range wider than a recording can hold is worth a word after every visit to the
+    // time axis dialog, so that a range kept by Cancel is pointed out as well.
+    RunTimeAxis();
+    if (TimeAxisSpansTooManyPeriods(document_)) {
         ShowMessage(this, MessageTooManyPeriods);
     }
     RedrawNow();

@@ -77,9 +77,11 @@ TEST_F(WindowTest, TimeAxisWiderThanARecordingIsWorthAWord) {
     EXPECT_EQ(TakenTexts(),
               std::vector<std::string>{"The time axis spans more than 16000 sampling periods."});
     EXPECT_EQ(window->Doc().TimeRangeText(), Texts("0", "200 s"));
-    // Cancelled, or within the limit: nothing is said.
+    // Cancelled, the range is still too wide and is pointed out again; within the limit
+    // nothing is said.
     AnswerDialog({}, 2);
     window->Dispatch(CommandSource::Command, CmTimeAxis);
+    EXPECT_EQ(TakenTexts().size(), 1u);
     AnswerDialog({{102, "150 s"}}, 1);
     window->Dispatch(CommandSource::Command, CmTimeAxis);
     EXPECT_TRUE(TakenTexts().empty());
