@@ -23,6 +23,39 @@ int PeriodOf(PenStyle style) {
     return style == PenStyle::Dash ? 6 : 3;
 }
 
+// Cuts `line` to `box` (Liang-Barsky). Returns false when nothing of it lies inside; `skipped`
+// is the length cut off at its start, so that a pattern keeps its phase.
+bool CutToBox(QLineF& line, const QRectF& box, qreal& skipped) {
+    const qreal dx = line.dx();
+    const qreal dy = line.dy();
+    qreal enter = 0;
+    qreal leave = 1;
+    const qreal p[4] = {-dx, dx, -dy, dy};
+    const qreal q[4] = {line.x1() - box.left(), box.right() - line.x1(), line.y1() - box.top(),
+                        box.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const qreal t = q[i] / p[i];
+        if (p[i] < 0) {
+            enter = std::max(enter, t);
+        } else {
+            leave = std::min(leave, t);
+        }
+    }
+    if (enter >= leave) {
+        return false;
+    }
+    const QPointF start = line.pointAt(enter);
+    skipped = QLineF(line.p1(), start).length();
+    line = QLineF(start, line.pointAt(leave));
+    return true;
+}
+
 } // namespace
 
 PainterCanvas::PainterCanvas(QPainter& painter, int dpiX, int dpiY, int width, int height)
@@ -56,6 +89,12 @@ void PainterCanvas::SetDrawMode(DrawMode mode) {
     mode_ = mode;
 }
 
+// Qt's SVG generator writes no clip paths, so lines are cut to the clip here for it.
+bool PainterCanvas::CutsLinesItself() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::SVG;
+}
+
 bool PainterCanvas::CanInvert() const {
     const QPaintEngine* engine = painter_.paintEngine();
     return engine != nullptr && engine->hasFeature(QPaintEngine::RasterOpModes);
@@ -82,7 +121,12 @@ void PainterCanvas::LineTo(int x, int y) {
 void PainterCanvas::StrokeLine(int x0, int y0, int x1, int y1) {
     const QLineF centres(x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5);
     const QPointF back = (centres.p2() - centres.p1()) / centres.length() * 0.5;
-    const QLineF line = pen_.Width > 1 ? centres : QLineF(centres.p1() - back, centres.p2() - back);
+    QLineF line = pen_.Width > 1 ? centres : QLineF(centres.p1() - back, centres.p2() - back);
+    qreal skipped = 0;
+    if (clip_ && CutsLinesItself() && !CutToBox(line, *clip_, skipped)) {
+        AdvancePattern(x0, y0, x1, y1);
+        return;
+    }
     const bool invert = mode_ == DrawMode::Invert && CanInvert();
     painter_.save();
     if (invert) {
@@ -100,11 +144,15 @@ void PainterCanvas::StrokeLine(int x0, int y0, int x1, int y1) {
         painter_.drawLine(line);
         QPen pattern(colour, 1, Qt::CustomDashLine, Qt::FlatCap);
         pattern.setDashPattern(DashesOf(pen_.Style));
-        pattern.setDashOffset(patternStep_);
+        pattern.setDashOffset(patternStep_ + skipped);
         painter_.setPen(pattern);
         painter_.drawLine(line);
     }
     painter_.restore();
+    AdvancePattern(x0, y0, x1, y1);
+}
+
+void PainterCanvas::AdvancePattern(int x0, int y0, int x1, int y1) {
     if (pen_.Style == PenStyle::Dash || pen_.Style == PenStyle::Dot) {
         const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         patternStep_ = (patternStep_ + steps) % PeriodOf(pen_.Style);
@@ -148,10 +196,13 @@ void PainterCanvas::InvertRect(const Rect& rect) {
 void PainterCanvas::IntersectClip(const Rect& rect) {
     const QRect r = ToQRect(Normalised(rect));
     painter_.setClipRect(r, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    const QRectF box(r);
+    clip_ = clip_ ? clip_->intersected(box) : box;
 }
 
 void PainterCanvas::ResetClip() {
     painter_.setClipping(false);
+    clip_.reset();
 }
 
 void PainterCanvas::SetFont(const LogFont& font, int heightPixels) {

@@ -1,6 +1,9 @@
 // PainterCanvas: a Canvas over a QPainter on any paint device (printer, PDF, SVG, picture).
 #pragma once
 
+#include <QRectF>
+#include <optional>
+
 #include <QFont>
 #include <QPainter>
 
@@ -49,7 +52,9 @@ public:
 
 private:
     bool CanInvert() const;
+    bool CutsLinesItself() const;
     void StrokeLine(int x0, int y0, int x1, int y1);
+    void AdvancePattern(int x0, int y0, int x1, int y1);
 
     QPainter& painter_;
     int dpiX_;
@@ -65,6 +70,7 @@ private:
     int x_ = 0;
     int y_ = 0;
     int patternStep_ = 0;
+    std::optional<QRectF> clip_; // the clip in force, for devices that ignore the painter's
     QFont font_;
 };
 

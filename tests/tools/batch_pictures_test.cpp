@@ -132,9 +132,8 @@ TEST(BatchPictures, SvgRendersLikeThePng) {
     EXPECT_LT(differing, inside / 200) << differing << " of " << inside;
 }
 
-// FIXME: Qt 6.4's SVG generator ignores clip rectangles, so the curves of the painter canvas
-// reach beyond the frame in an SVG; the painter canvas has to cut them itself on such devices.
-TEST(BatchPictures, DISABLED_SvgDrawsNothingOutsideTheFrame) {
+// Qt 6.4's SVG generator ignores clip rectangles: the painter canvas cuts the lines itself.
+TEST(BatchPictures, SvgDrawsNothingOutsideTheFrame) {
     // The conductance of plateau leaves its range far above and below the frame.
     const PicturePair p = DrawBoth("plateau.cpt", {"--evaluate", "300"});
     ASSERT_EQ(p.Svg.size(), p.Png.size());
