@@ -12,7 +12,7 @@ namespace {
 
 using Values = std::vector<std::string>;
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view Name;
     int Arity;
     // Stores the values; returns an error text when they cannot be stored.
@@ -92,7 +92,7 @@ std::string StorePair(BatchOptions& o, const Values& v) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionSpec, 15> Options{{
+constexpr std::array<OptionRule, 15> Options{{
     {"--settings", 1, StoreText<&BatchOptions::SettingsFile>},
     {"--resistance", 1, StoreText<&BatchOptions::Resistance>},
     {"--reference-points", 1, StoreText<&BatchOptions::ReferencePoints>},
@@ -110,10 +110,10 @@ constexpr std::array<OptionSpec, 15> Options{{
     {"--report", 1, StoreReport},
 }};
 
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : Options) {
-        if (spec.Name == name) {
-            return &spec;
+const OptionRule* FindOption(std::string_view name) {
+    for (const OptionRule& rule : Options) {
+        if (rule.Name == name) {
+            return &rule;
         }
     }
     return nullptr;
@@ -153,21 +153,21 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
             outcome.Ok = true;
             return outcome;
         }
-        const OptionSpec* spec = FindOption(argument);
-        if (spec == nullptr) {
+        const OptionRule* rule = FindOption(argument);
+        if (rule == nullptr) {
             return Refuse("Unknown option " + argument + " (see --help)");
         }
-        if (!seen.insert(spec->Name).second) {
+        if (!seen.insert(rule->Name).second) {
             return Refuse("The option " + argument + " is given twice");
         }
-        if (arguments.size() - i - 1 < static_cast<std::size_t>(spec->Arity)) {
+        if (arguments.size() - i - 1 < static_cast<std::size_t>(rule->Arity)) {
             return Refuse("The option " + argument + " needs " +
-                          (spec->Arity == 1 ? std::string("a value") : "two values"));
+                          (rule->Arity == 1 ? std::string("a value") : "two values"));
         }
         const Values values(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1 + spec->Arity);
-        i += static_cast<std::size_t>(spec->Arity);
-        if (std::string error = spec->Store(o, values); !error.empty()) {
+                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1 + rule->Arity);
+        i += static_cast<std::size_t>(rule->Arity);
+        if (std::string error = rule->Store(o, values); !error.empty()) {
             return Refuse(std::move(error));
         }
     }
