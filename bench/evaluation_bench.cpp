@@ -23,24 +23,16 @@
 #include "plot/plot.h"
 #endif
 
+#include "largest_recording.h"
+
 namespace korvelin {
 namespace {
 
 constexpr int PickIndex = 5000;
 
-// A membrane potential relaxing from -80 mV towards -20 mV with a 40 s time constant, sampled
-// every 10 ms, with +-0.2 mV of noise from a fixed generator.
+// The largest recording, its reference table built at the pick.
 Document LargestRecording() {
-    Document doc;
-    doc.Samples.clear();
-    std::uint32_t state = 12345;
-    for (int k = 0; k < MaxSamples; ++k) {
-        state = state * 1664525u + 1013904223u;
-        const Extended noise = (Extended(state >> 8) / (1u << 24) - 0.5L) * 0.0004L;
-        const Extended t = k * 0.01L;
-        const Extended e = -0.08L + 0.06L * (1 - std::exp(-t / 40)) + noise;
-        doc.Samples.push_back(Sample{Real::Make(t), Real::Make(e), Real()});
-    }
+    Document doc = bench::LargestRecording(bench::WithConductance::No);
     doc.Header.CurrentText.Set("1 nA");
     doc.AnalysisPickIndex = PickIndex;
     BuildReferenceTable(doc, PickIndex);

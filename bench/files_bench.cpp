@@ -20,25 +20,16 @@
 #include "plot/plot.h"
 #endif
 
+#include "largest_recording.h"
+
 namespace korvelin {
 namespace {
 
 namespace fs = std::filesystem;
 
-// 163.79 s sampled every 10 ms: the potential relaxes from -80 mV towards -20 mV with a 40 s
-// time constant, with +-0.2 mV of noise; the conductance drifts between 2 and 6 nS.
+// The largest recording with a computed conductance, on axes that hold it.
 Document LargestRecording() {
-    Document doc;
-    doc.Samples.clear();
-    std::uint32_t state = 12345;
-    for (int k = 0; k < MaxSamples; ++k) {
-        state = state * 1664525u + 1013904223u;
-        const Extended noise = (Extended(state >> 8) / (1u << 24) - 0.5L) * 0.0004L;
-        const Extended t = k * 0.01L;
-        const Extended e = -0.08L + 0.06L * (1 - std::exp(-t / 40)) + noise;
-        const Extended g = 4e-9L + 2e-9L * std::sin(t / 10);
-        doc.Samples.push_back(Sample{Real::Make(t), Real::Make(e), Real::Make(g)});
-    }
+    Document doc = bench::LargestRecording(bench::WithConductance::Yes);
     doc.Header.TimeRangeText = {FixedText<21>("0"), FixedText<21>("170 s")};
     doc.Header.PotentialRangeText = {FixedText<21>("-100"), FixedText<21>("0 mV")};
     doc.ParseAllRanges();

@@ -37,8 +37,8 @@ void BigUnsigned::MultiplyPowerOfTen(int exponent) {
     for (; exponent >= 9; exponent -= 9) {
         MultiplySmall(1000000000u);
     }
-    static constexpr std::uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
-                                               10000000, 100000000};
+    static constexpr std::uint32_t powers[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
     MultiplySmall(powers[exponent]);
 }
 
@@ -113,8 +113,8 @@ void BigUnsigned::DividePowerOfTen(int exponent) {
     for (; exponent >= 9; exponent -= 9) {
         DivideSmall(1000000000u);
     }
-    static constexpr std::uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
-                                               10000000, 100000000};
+    static constexpr std::uint32_t powers[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
     DivideSmall(powers[exponent]);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "numeric/big_unsigned.h"
+#include "numeric/extended_bits.h"
 
 namespace korvelin {
 namespace {
@@ -23,15 +24,12 @@ struct Binary {
 };
 
 Binary Decompose(Extended x) {
-    unsigned char raw[sizeof(Extended)] = {};
-    std::memcpy(raw, &x, 10);
+    const detail::ExtendedFields f = detail::FieldsOf(x);
     Binary b{};
-    std::memcpy(&b.significand, raw, 8);
-    const unsigned signExponent = raw[8] | (raw[9] << 8);
-    b.negative = (signExponent & 0x8000u) != 0 && b.significand != 0;
-    const int biased = static_cast<int>(signExponent & 0x7FFFu);
+    b.significand = f.Significand;
+    b.negative = f.Negative && f.Significand != 0;
     // A denormal's exponent is that of the smallest normal; its M has no leading bit.
-    b.exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    b.exponent = (f.BiasedExponent == 0 ? 1 : f.BiasedExponent) - detail::ExtendedBias - 63;
     return b;
 }
 

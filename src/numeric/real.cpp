@@ -2,6 +2,8 @@
 // 6-byte codec.
 #include "numeric/real.h"
 
+#include "numeric/extended_bits.h"
+
 #include <bit>
 #include <cstring>
 
@@ -9,7 +11,7 @@ namespace korvelin {
 namespace {
 
 constexpr int RealBias = 129;
-constexpr int ExtendedBias = 16383;
+using detail::ExtendedBias;
 constexpr int DroppedBits = 64 - 40; // the x87 significand keeps 64 bits, a Real 40
 
 struct ExtendedParts {
@@ -19,14 +21,8 @@ struct ExtendedParts {
 };
 
 ExtendedParts Split(Extended x) {
-    unsigned char raw[sizeof(Extended)] = {};
-    std::memcpy(raw, &x, 10);
-    ExtendedParts parts{};
-    std::memcpy(&parts.significand, raw, 8);
-    const unsigned signExponent = raw[8] | (raw[9] << 8);
-    parts.negative = (signExponent & 0x8000u) != 0;
-    parts.exponent = static_cast<int>(signExponent & 0x7FFFu) - ExtendedBias;
-    return parts;
+    const detail::ExtendedFields f = detail::FieldsOf(x);
+    return {f.Significand, f.BiasedExponent - ExtendedBias, f.Negative};
 }
 
 // The double holding exactly 1.f x 2^exponent, where m = 1f is a 40-bit significand with its
@@ -68,9 +64,13 @@ std::optional<Real> Real::FromExtended(Extended x) {
     return Real(Compose(kept, parts.exponent, parts.negative));
 }
 
-Real Real::Make(Extended x) { return FromExtended(x).value_or(Real()); }
+Real Real::Make(Extended x) {
+    return FromExtended(x).value_or(Real());
+}
 
-Real Real::MaxValue() { return Real(Compose((std::uint64_t{1} << 40) - 1, 255 - RealBias, false)); }
+Real Real::MaxValue() {
+    return Real(Compose((std::uint64_t{1} << 40) - 1, 255 - RealBias, false));
+}
 
 Real Real::FromBytes(const std::uint8_t* b) {
     if (b[0] == 0) {

@@ -19,6 +19,7 @@
 #ifdef KORVELIN_HAVE_FILES
 #include "files/experiment_file.h"
 #include "files/text_export.h"
+#include "support/manifest_line.h"
 #endif
 
 namespace korvelin {
@@ -44,25 +45,15 @@ void PrintTo(const Vector& v, std::ostream* os) {
     *os << v.Name;
 }
 
-// The manifest's lines are flat objects whose strings hold no escapes.
-std::vector<std::string> Strings(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = text.find('"'); at != std::string::npos;) {
-        const std::size_t end = text.find('"', at + 1);
-        out.push_back(text.substr(at + 1, end - at - 1));
-        at = text.find('"', end + 1);
-    }
-    return out;
-}
-
 std::vector<Vector> Manifest() {
     std::vector<Vector> vectors;
     std::ifstream in(VectorPath("manifest.jsonl"));
     for (std::string line; std::getline(in, line);) {
         const std::size_t open = line.find('[');
         const std::size_t close = line.find(']');
-        const std::vector<std::string> head = Strings(line.substr(0, open));
-        vectors.push_back(Vector{head.at(1), Strings(line.substr(open, close - open))});
+        const std::vector<std::string> head = testing::ManifestStrings(line.substr(0, open));
+        vectors.push_back(
+            Vector{head.at(1), testing::ManifestStrings(line.substr(open, close - open))});
     }
     return vectors;
 }

@@ -1,4 +1,4 @@
-// Helpers of the file tests: a temporary directory, whole-file reads and writes, and the
+// Helpers of the file tests: whole-file reads and writes, and the
 // shipped recordings with their exports.
 #pragma once
 
@@ -11,28 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace korvelin::testing {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvelin-files-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 inline std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

@@ -1,5 +1,6 @@
 // Running korvelin-batch as a separate process, and reading the vector manifest.
 #include "batch_process.h"
+#include "support/manifest_line.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,17 +30,6 @@ struct TestRootDirectory {
 const fs::path& TestRoot() {
     static const TestRootDirectory root;
     return root.Path;
-}
-
-// The manifest's lines are flat objects whose strings hold no escapes.
-std::vector<std::string> Strings(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = text.find('"'); at != std::string::npos;) {
-        const std::size_t end = text.find('"', at + 1);
-        out.push_back(text.substr(at + 1, end - at - 1));
-        at = text.find('"', end + 1);
-    }
-    return out;
 }
 
 [[noreturn]] void ExecTool(const std::vector<std::string>& arguments, const fs::path& directory,
@@ -132,8 +122,8 @@ std::vector<Vector> Manifest() {
         if (open == std::string::npos || close == std::string::npos) {
             continue;
         }
-        const std::vector<std::string> head = Strings(line.substr(0, open));
-        vectors.push_back({head.at(1), Strings(line.substr(open, close - open))});
+        const std::vector<std::string> head = testing::ManifestStrings(line.substr(0, open));
+        vectors.push_back({head.at(1), testing::ManifestStrings(line.substr(open, close - open))});
     }
     return vectors;
 }
