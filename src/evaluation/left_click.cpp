@@ -53,10 +53,7 @@ void PickSecondPoint(Document& doc, int x, PickingView& view) {
 void EvaluateConductance(Document& doc, PickingView& view) {
     view.SetWaitCursor(true);
     view.SetModeText(" Analysis");
-    doc.AnalysisPickIndex = doc.FirstPickIndex;
-    BuildReferenceTable(doc, doc.FirstPickIndex);
-    ComputeConductance(doc, view.ConductanceDrawing());
-    doc.CurveRestart = true;
+    EvaluateConductanceAt(doc, doc.FirstPickIndex, view.ConductanceDrawing());
     view.SetModeText("");
     view.SetWaitCursor(false);
 }
@@ -81,6 +78,16 @@ void PickFirstPoint(Document& doc, int x, bool ctrl, PickingView& view) {
 }
 
 } // namespace
+
+ConductanceEvaluation EvaluateConductanceAt(Document& doc, std::int16_t pick,
+                                            ConductanceObserver& observer) {
+    ConductanceEvaluation result;
+    doc.AnalysisPickIndex = pick;
+    result.TableBuilt = BuildReferenceTable(doc, pick);
+    result.Run = ComputeConductance(doc, observer);
+    doc.CurveRestart = true;
+    return result;
+}
 
 void LeftButtonDown(Document& doc, int x, int y, ClickKeys keys, PickingView& view) {
     if (doc.Samples.empty() || !InsidePlot(doc, x, y)) {

@@ -2,6 +2,7 @@
 // steps, with the drawing and the status row left to a PickingView.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "document/document.h"
@@ -34,6 +35,16 @@ struct ClickKeys {
     bool Shift = false; // held at the moment the handler runs
     bool Ctrl = false;
 };
+
+// What a Ctrl+click computes once its point is picked: AnalysisPickIndex becomes `pick`, the
+// reference table is built at it, the conductance of every sample follows (whatever the table
+// build did), and CurveRestart is set for the next segment.
+struct ConductanceEvaluation {
+    bool TableBuilt = false;
+    ConductanceRunResult Run;
+};
+ConductanceEvaluation EvaluateConductanceAt(Document& doc, std::int16_t pick,
+                                            ConductanceObserver& observer);
 
 // The left button went down at (x, y) in client pixels. Nothing happens for an empty
 // document or a point not strictly inside the frame. With a first point marked and Shift

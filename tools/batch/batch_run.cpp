@@ -7,7 +7,7 @@
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
-#include "evaluation/reference_table.h"
+#include "evaluation/left_click.h"
 
 namespace korvelin::batch {
 namespace {
@@ -141,11 +141,8 @@ Step Run::Evaluate() {
     doc.FirstPickIndex = static_cast<std::int16_t>(evaluateAt_);
     doc.FirstPicked = true;
     doc.SecondPicked = false;
-    doc.AnalysisPickIndex = doc.FirstPickIndex;
-    const bool tableBuilt = BuildReferenceTable(doc, doc.FirstPickIndex);
     SilentConductanceRun silent;
-    const ConductanceRunResult run = ComputeConductance(doc, silent);
-    doc.CurveRestart = true;
+    const auto [tableBuilt, run] = EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
     const std::string at = "--evaluate: at sample " + std::to_string(evaluateAt_);
     if (run.End == ConductanceRunEnd::NotRun) {
         return Refused(at + " nothing is computed: it lies among the first half of the "
