@@ -1,0 +1,5 @@
+# A Ctrl+click on the largest recording in the real window (offscreen), drawn.
+if(TARGET korvelin_app)
+  add_executable(window_bench ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp)
+  target_link_libraries(window_bench PRIVATE korvelin_app benchmark::benchmark)
+endif()
