@@ -219,5 +219,23 @@ TEST_F(MouseTest, DoubleClicksBesideTheFrameOpenTheAxisDialogs) {
     EXPECT_EQ(Doc().TimeRangeText(), Texts("0", "50 s"));
 }
 
+TEST_F(MouseTest, ZoomedDoubleClickBelowTheTimeScaleRunsTheDialogThenRestores) {
+    RightDrag(*window_, QPoint(170, 300), QPoint(370, 500));
+    ASSERT_TRUE(Doc().Zoomed);
+    bool opened = false;
+    WhenDialogOpens([&opened](TemplateDialog& dialog) {
+        opened = true;
+        TypeInto(dialog, 102, "50 s");
+        PressButton(dialog, 1);
+    });
+    // Below the frame and left of its right edge: the time axis dialog, then the restore,
+    // which puts back the texts from before the first zoom over the ones just entered.
+    DoubleClick(*window_, QPoint(500, 690));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Doc().TimeRangeText(), Texts("0", "100 s"));
+    EXPECT_EQ(Doc().ConductanceRangeText(), Texts("0", "10 nS"));
+    EXPECT_FALSE(Doc().Zoomed);
+}
+
 } // namespace
 } // namespace korvelin::test
