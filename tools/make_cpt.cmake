@@ -1,7 +1,6 @@
 # korvelin-make-cpt: makes experiment data files from columns of time and potential.
 add_library(korvelin_make_cpt_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/make_cpt.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/ansi_text.cpp
 )
 target_include_directories(korvelin_make_cpt_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/make_cpt)
 target_link_libraries(korvelin_make_cpt_core PUBLIC korvelin_document)

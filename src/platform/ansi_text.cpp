@@ -1,39 +1,18 @@
 // Conversions between the program's single-byte Windows ANSI texts (cp1252) and QString.
 #include "platform/ansi_text.h"
 
-#include <array>
+#include <optional>
+
+#include "document/windows_ansi.h"
 
 namespace korvelin {
-namespace {
-
-// The characters of bytes 0x80 to 0x9F. The five bytes that cp1252 leaves unassigned keep the
-// control character of the same number, so that every byte survives a round trip.
-constexpr std::array<char16_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char ByteFor(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        return static_cast<char>(c);
-    }
-    for (std::size_t i = 0; i < HighControls.size(); ++i) {
-        if (HighControls[i] == c) {
-            return static_cast<char>(0x80 + i);
-        }
-    }
-    return '?';
-}
-
-} // namespace
 
 QString FromAnsi(std::string_view cp1252) {
     QString text;
     text.reserve(static_cast<qsizetype>(cp1252.size()));
     for (const char ch : cp1252) {
-        const auto byte = static_cast<unsigned char>(ch);
-        const char16_t c = (byte >= 0x80 && byte < 0xA0) ? HighControls[byte - 0x80] : byte;
-        text.append(QChar(c));
+        // Every character of the code page lies in the basic plane.
+        text.append(QChar(static_cast<char16_t>(AnsiCharacter(static_cast<unsigned char>(ch)))));
     }
     return text;
 }
@@ -48,7 +27,9 @@ std::string ToAnsi(const QString& text) {
             bytes.push_back('?');
             continue;
         }
-        bytes.push_back(c.isSurrogate() ? '?' : ByteFor(c.unicode()));
+        const std::optional<unsigned char> byte =
+            c.isSurrogate() ? std::nullopt : AnsiByte(c.unicode());
+        bytes.push_back(byte ? static_cast<char>(*byte) : '?');
     }
     return bytes;
 }

@@ -4,6 +4,7 @@
 
 #include "batch_run_steps.h"
 #include "dialog_options.h"
+#include "document/windows_ansi.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
@@ -171,7 +172,7 @@ Step Run::Average() {
     if (!text) {
         return Refused("--average: the averages of these samples are beyond the stored range");
     }
-    printed_ += ResultTextInUtf8(*text);
+    printed_ += AnsiToUtf8(*text);
     printed_ += '\n';
     return std::nullopt;
 }
@@ -195,23 +196,6 @@ Step Run::Fourier() {
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
              std::ostream& err) {
     return Run(options, pictures).Execute(out, err);
-}
-
-std::string ResultTextInUtf8(std::string_view ansi) {
-    std::string text;
-    text.reserve(ansi.size() + 4);
-    for (const char ch : ansi) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80) {
-            text += ch;
-        } else if (byte >= 0xA0) {
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        } else {
-            text += '?';
-        }
-    }
-    return text;
 }
 
 } // namespace korvelin::batch

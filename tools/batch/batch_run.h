@@ -34,8 +34,4 @@ public:
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
              std::ostream& err);
 
-// The ANSI result texts in UTF-8. They hold ASCII and "±" (0xB1); bytes from 0xA0 up are the
-// Latin-1 characters of the same number, and the few others cannot occur in them.
-std::string ResultTextInUtf8(std::string_view ansi);
-
 } // namespace korvelin::batch

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "document/document.h"
+#include "document/windows_ansi.h"
 #include "units/units.h"
 
 namespace korvelin::makecpt {
@@ -18,7 +19,7 @@ template <std::size_t N>
 bool SetText(std::string_view option, std::string_view utf8, FixedText<N>& field,
              std::string& error) {
     std::string ansi;
-    if (!Utf8ToAnsi(utf8, ansi)) {
+    if (!korvelin::Utf8ToAnsi(utf8, ansi)) {
         error = std::string(option) + ": " + Quoted(utf8) +
                 " holds a character that Windows ANSI (cp1252) does not have";
         return false;

@@ -29,8 +29,4 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 // comma or a semicolon. Blank lines and lines starting with # are skipped.
 bool ReadColumns(std::istream& in, std::vector<Sample>& samples, std::string& error);
 
-// UTF-8 to Windows ANSI (cp1252); false when the text is not UTF-8 or holds a character the
-// code page does not have.
-bool Utf8ToAnsi(std::string_view utf8, std::string& ansi);
-
 } // namespace korvelin::makecpt
