@@ -96,7 +96,7 @@ MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
 
     const std::string current = CurrentDirectory();
     ReadSettings(document_, current);
-    document_.ParseAllRanges();
+    document_.ParseRangesAfresh();
     document_.StartDirectory = current;
     fileDialogDir_ = FromAnsi(document_.GraphSettings.FileDialogDir.View()).toStdString();
 

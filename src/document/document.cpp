@@ -3,9 +3,28 @@
 
 namespace korvelin {
 
+namespace {
+
+AxisRange WithoutRange(UnitTable table) {
+    AxisRange range;
+    range.Decimals = 4;
+    range.UnitFactor = table.front().Factor;
+    range.UnitName.Set(table.front().Name);
+    return range;
+}
+
+} // namespace
+
 Document::Document() {
     Samples.reserve(InitialSampleCapacity);
-    ParseAllRanges();
+    ParseRangesAfresh();
+}
+
+bool Document::ParseRangesAfresh() {
+    TimeRange = WithoutRange(TimeUnits());
+    PotentialRange = WithoutRange(PotentialUnits());
+    ConductanceRange = WithoutRange(ConductanceUnits());
+    return ParseAllRanges();
 }
 
 bool Document::ParseAllRanges() {

@@ -119,9 +119,15 @@ struct Document {
     // Parses all three range texts into their ranges; a pair that does not parse leaves its
     // range as it was. Returns true when all three parsed.
     bool ParseAllRanges();
+    // Parses the range texts afresh, as at start-up: an axis whose texts do not parse (a
+    // damaged settings file) is left without a range (Min = Max = 0), its values shown in the
+    // base unit with four decimals, so that nothing is scaled on it and nothing divides by 0.
+    bool ParseRangesAfresh();
 };
 
 // A range that was parsed successfully at least once: its scale can be formed.
-inline bool HasValidRange(const AxisRange& range) { return range.Min != range.Max; }
+inline bool HasValidRange(const AxisRange& range) {
+    return range.Min != range.Max;
+}
 
 } // namespace korvelin

@@ -131,6 +131,23 @@ TEST(SettingsFile, DamagedValuesAreKeptButNotUsed) {
     EXPECT_EQ(UsableMarkStyle(g), MarkNone);
 }
 
+TEST(SettingsFile, RangeTextsThatDoNotParseLeaveTheirAxisWithoutARange) {
+    std::vector<std::uint8_t> record = DefaultRecord();
+    record[21 + 4] = 'x'; // time maximum "100 x": no unit
+    record[1008] = 0;     // conductance maximum "": no unit
+    TempDir dir;
+    WriteBytes(dir.path() / "korvelin.ini", record);
+    Document doc;
+    ASSERT_TRUE(ReadSettings(doc, dir.path()));
+    EXPECT_FALSE(doc.ParseRangesAfresh());
+    EXPECT_FALSE(HasValidRange(doc.TimeRange));
+    EXPECT_FALSE(HasValidRange(doc.ConductanceRange));
+    EXPECT_TRUE(HasValidRange(doc.PotentialRange));
+    // Values on such an axis are shown in its base unit, never divided by zero.
+    EXPECT_EQ(AxisQuantityText(12.5L, doc.TimeRange), "12.5000 s");
+    EXPECT_EQ(AxisQuantityText(2e-9L, doc.ConductanceRange), "0.0000 S");
+}
+
 TEST(SettingsFile, TextsWithoutTerminatorAreCut) {
     std::vector<std::uint8_t> record = DefaultRecord();
     std::fill(record.begin() + 21, record.begin() + 42, 'x');

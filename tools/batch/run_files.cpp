@@ -60,7 +60,7 @@ Step Run::ReadStartSettings() {
     doc_->StartDirectory = fs::current_path(ec).string();
     if (!o_.SettingsFile) {
         ReadSettings(*doc_, doc_->StartDirectory);
-        doc_->ParseAllRanges();
+        doc_->ParseRangesAfresh();
         return std::nullopt;
     }
     const std::string& name = *o_.SettingsFile;
@@ -78,7 +78,7 @@ Step Run::ReadStartSettings() {
                            std::to_string(SettingsRecordSize) + " bytes");
     }
     DecodeSettings(image, doc_->Header, doc_->GraphSettings);
-    doc_->ParseAllRanges();
+    doc_->ParseRangesAfresh();
     return std::nullopt;
 }
 
