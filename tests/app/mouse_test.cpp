@@ -73,6 +73,40 @@ TEST_F(MouseTest, ClickShowsTheSampleAndInvertsItsCross) {
     EXPECT_EQ(FieldText(*window_, SampleNumberText), "40");
 }
 
+TEST_F(MouseTest, CrossesAreClippedToTheFrameWithoutItsRightAndBottomLines) {
+    // Time 0 to 100 s over the frame 70..920: sample 1 lies at x = 78, so its horizontal
+    // stroke (68 to 87) crosses the left frame line; sample 99 lies at x = 912, so its stroke
+    // (902 to 921) reaches past the right one.
+    const PlotRectangle frame = Doc().PlotRect;
+    const QImage before = Image().copy();
+    const auto inverted = [&](int x, int y) {
+        return PixelAt(Image(), x, y) == (~PixelAt(before, x, y) & 0xFFFFFF);
+    };
+    const auto unchanged = [&](int x, int y) {
+        return PixelAt(Image(), x, y) == PixelAt(before, x, y);
+    };
+
+    Click(*window_, PointPicking(*window_, 1));
+    const PointMark first = Doc().FirstMark;
+    ASSERT_EQ(first.X, frame.Left + 8);
+    EXPECT_TRUE(inverted(frame.Left, first.PotY)); // the left frame line is inside the clip
+    EXPECT_TRUE(unchanged(frame.Left - 1, first.PotY));
+
+    Click(*window_, PointPicking(*window_, 99));
+    const PointMark last = Doc().FirstMark;
+    ASSERT_EQ(last.X, frame.Right - 8);
+    EXPECT_TRUE(unchanged(frame.Left, first.PotY)); // the old cross is gone
+    EXPECT_TRUE(inverted(frame.Right - 1, last.PotY));
+    EXPECT_TRUE(unchanged(frame.Right, last.PotY)); // the right frame line is outside
+    EXPECT_TRUE(unchanged(frame.Right + 1, last.PotY));
+
+    // The small cross at conductance 0 sits on the bottom frame line: only the pixels above it.
+    ASSERT_EQ(last.CondY, frame.Bottom);
+    EXPECT_TRUE(inverted(last.X, frame.Bottom - 1));
+    EXPECT_TRUE(unchanged(last.X - 3, frame.Bottom));
+    EXPECT_TRUE(unchanged(last.X, frame.Bottom + 3));
+}
+
 TEST_F(MouseTest, ShiftClickOnTheSameSampleCancelsBothCrosses) {
     const QImage before = Image().copy();
     const QPoint at = PointPicking(*window_, 25);
