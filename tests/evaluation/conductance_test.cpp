@@ -169,6 +169,37 @@ TEST(ComputeConductance, PickAmongTheFirstSamplesDoesNothing) {
     EXPECT_EQ(Evaluate(few, 5, recorder).End, ConductanceRunEnd::NotRun);
 }
 
+TEST(ComputeConductance, LookupEndsHalfTheAnalyticalPointsBeforeThePickOrSample2000) {
+    // Rising potentials, so the last record considered is the nearest one for a late sample.
+    // Records after it never count, even holding that sample's own potential.
+    const struct {
+        int count, pick, analyticalPoints, last;
+    } cases[] = {{60, 40, 7, 37}, {5100, 5000, 7, 1997}, {5100, 5000, 9, 1996}};
+    for (const auto& c : cases) {
+        Document doc = DocumentOf(c.count, [](Extended t) { return 0.01L + 1e-5L * t; });
+        doc.GraphSettings.AnalyticalPoints = static_cast<std::int16_t>(c.analyticalPoints);
+        doc.AnalysisPickIndex = static_cast<std::int16_t>(c.pick);
+        for (int j = 0; j < ReferenceTableSize; ++j) {
+            doc.ReferenceTable[j] = {doc.Samples[std::min(j, c.count - 1)].Potential, R(0.002L)};
+        }
+        const int target = c.count - 10;
+        const Real own = doc.Samples[target].Potential;
+        SilentConductanceRun silent;
+        ComputeConductance(doc, silent);
+        const Real plain = doc.Samples[target].Conductance;
+
+        for (int j = c.last + 1; j <= std::min(c.pick, ReferenceTableSize - 1); ++j) {
+            doc.ReferenceTable[j] = {own, R(7)};
+        }
+        ComputeConductance(doc, silent);
+        EXPECT_EQ(doc.Samples[target].Conductance, plain) << c.pick << " " << c.last;
+
+        doc.ReferenceTable[c.last] = {own, R(7)};
+        ComputeConductance(doc, silent);
+        EXPECT_NE(doc.Samples[target].Conductance, plain) << c.pick << " " << c.last;
+    }
+}
+
 TEST(ComputeConductance, UnparsableTextsKeepThePreviousValues) {
     Document doc = DocumentOf(30, [](Extended t) { return 0.02L + 0.0002L * t; });
     SilentConductanceRun silent;

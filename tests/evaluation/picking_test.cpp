@@ -36,9 +36,9 @@ TEST(PickSample, NearestInTime) {
         {"tie between 1 and 2: the halvings end on 2", 85, 2},
         {"tie between 2 and 3: the halvings end on 2", 95, 2},
         {"before the first", 71, 0},
-        // tp = 0.2 s: the halvings end on 1 and step 5 moves to 0; D, the distance of 1
-        // stored as a Real, is rounded up, so step 6 finds 1 strictly nearer than D and
-        // moves back to it.
+        // tp = 0.2 s: the halvings end on 1 and the lower neighbour 0 is nearer; but D, the
+        // distance of 1 stored as a Real, is rounded up, so the upper neighbour of 0, which
+        // is 1 again, counts as strictly nearer than D and the pick moves back to it.
         {"back to the halvings' sample", 72, 1},
         {"left of the frame", 0, 0},
         {"between the last two, nearer the last", 158, 9},
