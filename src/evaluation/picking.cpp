@@ -62,9 +62,13 @@ int PickSample(const Document& doc, int x) {
         i = static_cast<int>(nearest(position));
         direction = timeOf(i) < tp ? +1 : -1;
     }
+    // Only a strictly nearer neighbour moves the pick. D is the halvings' sample's distance
+    // stored as a Real, which may round up: once the lower neighbour has won, the upper
+    // neighbour is the halvings' sample itself, and comparing its exact distance with its
+    // own rounded-up D would move the pick back to the farther sample.
     const Extended d = StoredDistance(std::fabs(tp - timeOf(i)));
     if (i > 0 && std::fabs(tp - timeOf(i - 1)) < d) {
-        --i;
+        return i - 1;
     }
     if (i < count - 1 && std::fabs(tp - timeOf(i + 1)) < d) {
         ++i;

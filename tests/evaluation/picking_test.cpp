@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
@@ -36,10 +37,10 @@ TEST(PickSample, NearestInTime) {
         {"tie between 1 and 2: the halvings end on 2", 85, 2},
         {"tie between 2 and 3: the halvings end on 2", 95, 2},
         {"before the first", 71, 0},
-        // tp = 0.2 s: the halvings end on 1 and the lower neighbour 0 is nearer; but D, the
-        // distance of 1 stored as a Real, is rounded up, so the upper neighbour of 0, which
-        // is 1 again, counts as strictly nearer than D and the pick moves back to it.
-        {"back to the halvings' sample", 72, 1},
+        // tp = 0.2 s: the halvings end on 1 and the lower neighbour 0 is nearer. D, the
+        // distance of 1 stored as a Real, is rounded up; the pick stays on 0 and does not
+        // move back to 1 by comparing 1's exact distance with its own rounded D.
+        {"the lower neighbour wins over the halvings' sample", 72, 0},
         {"left of the frame", 0, 0},
         {"between the last two, nearer the last", 158, 9},
         {"beyond the last", 700, 9},
@@ -49,6 +50,25 @@ TEST(PickSample, NearestInTime) {
     }
     const Document one = DocumentOf(1, [](Extended) { return 0.1L; });
     EXPECT_EQ(PickSample(one, 300), 0);
+}
+
+// Across the whole frame of a sparse recording, every pixel picks a sample nearest in time to
+// the pointer (either one on an exact tie).
+TEST(PickSample, EveryPixelPicksANearestSample) {
+    const Document doc = TenSamples();
+    const PlotRectangle& r = doc.PlotRect;
+    for (int x = r.Left + 1; x < r.Right; ++x) {
+        const Extended tp =
+            R(Extended(doc.TimeRange.Min) +
+              Extended(x - r.Left) / (r.Right - r.Left) * Extended(doc.TimeRange.Max));
+        Extended best = std::fabs(tp - Extended(doc.Samples[0].Time));
+        for (const Sample& s : doc.Samples) {
+            best = std::min(best, std::fabs(tp - Extended(s.Time)));
+        }
+        const int i = PickSample(doc, x);
+        EXPECT_EQ(std::fabs(tp - Extended(doc.Samples[static_cast<std::size_t>(i)].Time)), best)
+            << "x = " << x << " picks " << i;
+    }
 }
 
 TEST(PickSample, TimesInAnyOrderStayInside) {
