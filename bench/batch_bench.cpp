@@ -14,7 +14,7 @@
 
 #include "document/settings_file.h"
 #include "evaluation/conductance.h"
-#include "evaluation/reference_table.h"
+#include "evaluation/left_click.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
 
@@ -97,33 +97,31 @@ void RunTool(const std::vector<std::string>& arguments, benchmark::State& state)
     }
 }
 
-// What the run cannot do without: open the file into the Document and write the export.
-void BM_InProcessReadAndExport(benchmark::State& state) {
+// What the run cannot do without: open the file into the Document and write the export;
+// and the same with the Ctrl+click evaluation at sample 5000 in between.
+void InProcessRun(benchmark::State& state, bool evaluate) {
     const auto free = FreeSpace(Work());
     std::string error;
     for (auto _ : state) {
         Document doc;
         doc.FileTitle.Set("largest.cpt");
         ReadExperimentFile(doc, LargestFile());
+        if (evaluate) {
+            doc.FirstPickIndex = 5000;
+            SilentConductanceRun silent;
+            EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
+        }
         benchmark::DoNotOptimize(WriteExport(doc, Work() / "in_process.txt", free, error));
     }
 }
+
+void BM_InProcessReadAndExport(benchmark::State& state) {
+    InProcessRun(state, false);
+}
 BENCHMARK(BM_InProcessReadAndExport)->Unit(benchmark::kMillisecond);
 
-// The same with the Ctrl+click evaluation at sample 5000 in between.
 void BM_InProcessReadEvaluateExport(benchmark::State& state) {
-    const auto free = FreeSpace(Work());
-    std::string error;
-    for (auto _ : state) {
-        Document doc;
-        doc.FileTitle.Set("largest.cpt");
-        ReadExperimentFile(doc, LargestFile());
-        doc.FirstPickIndex = doc.AnalysisPickIndex = 5000;
-        BuildReferenceTable(doc, 5000);
-        SilentConductanceRun silent;
-        ComputeConductance(doc, silent);
-        benchmark::DoNotOptimize(WriteExport(doc, Work() / "in_process.txt", free, error));
-    }
+    InProcessRun(state, true);
 }
 BENCHMARK(BM_InProcessReadEvaluateExport)->Unit(benchmark::kMillisecond);
 
