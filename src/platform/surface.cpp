@@ -14,6 +14,7 @@
 
 #include "platform/busy.h"
 #include "platform/canvas_text.h"
+#include "platform/colours.h"
 
 namespace korvelin {
 namespace {
@@ -24,6 +25,10 @@ constexpr qint64 ClickActivationMs = 250;
 std::vector<Surface*>& Surfaces() {
     static std::vector<Surface*> surfaces;
     return surfaces;
+}
+
+QColor WindowBackground() {
+    return ToQColor(SystemColourValue(SystemColour::Window));
 }
 
 QPoint PixelOf(const QMouseEvent* event) {
@@ -102,9 +107,11 @@ void Surface::ApplyDeferredWork() {
     }
 }
 
+// The old picture is carried over only until the program paints for the new size, so that
+// what a busy handler draws meanwhile stays visible.
 void Surface::ResizeImage(QSize size) {
     QImage resized(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    resized.fill(qRgb(255, 255, 255));
+    resized.fill(WindowBackground());
     if (!image_.isNull()) {
         QPainter painter(&resized);
         painter.drawImage(0, 0, image_);
@@ -112,8 +119,14 @@ void Surface::ResizeImage(QSize size) {
     image_ = resized;
 }
 
+// The program's paint does not cover the whole client area, so after a size change the old
+// labels and lines would stay beside the new frame: every size change erases all first.
 void Surface::RunProgramPaint() {
     paintPending_ = false;
+    if (erasePending_) {
+        erasePending_ = false;
+        image_.fill(WindowBackground());
+    }
     if (OnPaint) {
         RasterCanvas canvas = Context();
         OnPaint(canvas);
@@ -134,6 +147,7 @@ void Surface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ResizeImage(size());
     paintPending_ = true;
+    erasePending_ = true;
     if (InsideKeepWindowDrawn()) {
         resizePending_ = true;
         return;

@@ -61,6 +61,7 @@ private:
 
     QImage image_;
     bool paintPending_ = true;
+    bool erasePending_ = false; // a size change: the next program paint starts from blank
     bool resizePending_ = false;
     bool blitting_ = false;
     qint64 activatedAtMs_ = -1;
