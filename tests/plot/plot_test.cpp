@@ -301,5 +301,33 @@ TEST(PlotStrip, ContinuesTheButtonRow) {
     EXPECT_EQ(PixelAt(image, 600, 500), doc.GraphSettings.BackgroundColor);
 }
 
+TEST(PlotStrip, FigureLeavesOutOnlyTheStrip) {
+    Document doc;
+    doc.Samples = {{Real::Make(0), Real::Make(-0.05), Real()},
+                   {Real::Make(90), Real::Make(0.05), Real()}};
+    UpdatePlotRect(doc, 1300, 900);
+    QImage window = test::FilledImage(1300, 900, Untouched);
+    QImage figure = window.copy();
+    for (auto [image, scope] :
+         {std::pair{&window, PaintScope::Window}, {&figure, PaintScope::Figure}}) {
+        RasterCanvas canvas(*image);
+        PlotState state;
+        Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state, scope);
+    }
+    int differing = 0;
+    for (int y = 0; y < 900; ++y) {
+        for (int x = 0; x < 1300; ++x) {
+            const bool inStrip = x >= FillerStrip.Left && x < FillerStrip.Right &&
+                                 y >= FillerStrip.Top && y < FillerStrip.Bottom;
+            if (inStrip) {
+                ASSERT_EQ(PixelAt(figure, x, y), Untouched) << x << "," << y;
+            } else {
+                differing += PixelAt(figure, x, y) != PixelAt(window, x, y);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace
 } // namespace korvelin
