@@ -13,7 +13,8 @@
 namespace korvelin {
 namespace {
 
-// Each evaluation returns whether it showed a result, which it then reports.
+// Each evaluation returns whether it has reported what the click shows (the point's own values
+// are reported otherwise).
 bool RunAverages(Document& doc, PickingView& view) {
     view.SetModeText("Average");
     const std::optional<AverageValues> values =
@@ -36,13 +37,13 @@ bool RunFourier(Document& doc, PickingView& view) {
     for (const std::string& text : texts) {
         view.SetResultText(text);
     }
-    if (texts.empty()) {
-        return false;
+    // The redraw has emptied the value fields: without texts the click shows nothing.
+    if (!texts.empty()) {
+        const int n = static_cast<int>(texts.size());
+        const auto slots = doc.FourierBuffer.begin() + 1;
+        view.ResultShown(ShownFourier{doc.FirstPickIndex, doc.SecondPickIndex, n, texts.back(),
+                                      std::vector<Real>(slots, slots + 2 * n)});
     }
-    const int n = static_cast<int>(texts.size());
-    const auto slots = doc.FourierBuffer.begin() + 1;
-    view.ResultShown(ShownFourier{doc.FirstPickIndex, doc.SecondPickIndex, n, texts.back(),
-                                  std::vector<Real>(slots, slots + 2 * n)});
     return true;
 }
 

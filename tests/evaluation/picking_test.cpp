@@ -386,6 +386,13 @@ TEST(LeftButtonDown, EachClickReportsWhatItShowed) {
     EXPECT_EQ(run.Run.End, ConductanceRunEnd::Completed);
     EXPECT_EQ(run.Run.Computed, 60);
     EXPECT_EQ(std::get<ShownConductanceRun>(view.reported[8]).Run.End, ConductanceRunEnd::NotRun);
+
+    // A Fourier analysis with no sample after the first point redraws and shows nothing.
+    doc.GraphSettings.EvaluationOption = EvaluateFourier;
+    LeftButtonDown(doc, 660, 200, Plain, view); // sample 59, the last
+    LeftButtonDown(doc, 600, 200, Shift, view);
+    EXPECT_EQ(view.reported.size(), 10u);
+    EXPECT_EQ(std::get<ShownSample>(view.reported.back()).Index, 59);
 }
 
 } // namespace
