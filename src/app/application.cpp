@@ -17,8 +17,9 @@ MainWindow* StartMainWindow(int argc, char** argv) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     // The one argument read: a recording, opened once the window is up. Qt has taken its own
-    // options out of the arguments; the rest are in the local encoding.
-    if (argc > 1 && argv[1] != nullptr) {
+    // options out of the arguments; the rest are in the local encoding. An empty one names
+    // nothing.
+    if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0') {
         const std::filesystem::path file(QString::fromLocal8Bit(argv[1]).toStdString());
         QTimer::singleShot(0, window, [window, file] { window->OpenRecording(file); });
     }

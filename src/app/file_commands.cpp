@@ -92,6 +92,9 @@ void MainWindow::OpenRecording(const std::filesystem::path& path) {
         full = path;
     }
     full = full.lexically_normal();
+    if (!full.has_filename() && full.has_parent_path()) {
+        full = full.parent_path(); // "folder/" names the folder
+    }
     LoadRecording(full, full.filename().string());
     SetFileDialogDir(full.parent_path().string());
 }

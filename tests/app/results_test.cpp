@@ -210,36 +210,42 @@ TEST_F(WindowTest, ArgumentAndDropOpenARecordingAsFileOpenDoes) {
         ASSERT_EQ(throughDialog.size(), 1u);
     }
 
+    std::filesystem::create_directory(Directory() / "sub");
+    const std::vector<ShownMessage> folder{
+        {"Cannot open sub:\nIs a directory", "Korvelin", MessageIcon::Exclamation}};
     struct Case {
-        std::string argument; // relative to the current folder, as a shell passes it
+        std::vector<std::string> arguments; // relative to the current folder, as a shell gives
         std::size_t samples;
-        bool message;
+        std::string title; // the file's name, as the open dialog gives it
+        std::vector<ShownMessage> messages;
     };
-    for (const Case& c : {Case{"good.cpt", 200, false}, Case{"bad.cpt", 0, true}}) {
-        std::string program = "korvelin";
-        std::string argument = c.argument;
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        std::unique_ptr<MainWindow> window(StartMainWindow(2, argv));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        ProcessEvents();
-        EXPECT_EQ(window->Doc().Samples.size(), c.samples) << c.argument;
-        EXPECT_EQ(window->Doc().FileTitle.View(), c.argument);
-        EXPECT_EQ(window->Doc().GraphSettings.FileDialogDir.View(), Directory().string());
-        const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
-        EXPECT_EQ(shown, c.message ? throughDialog : std::vector<ShownMessage>{});
-        if (c.samples > 0) {
-            EXPECT_EQ(window->windowTitle(), "Korvelin - [good.cpt]");
+    const Case cases[] = {
+        {{"good.cpt", "bad.cpt"}, 200, "good.cpt", {}}, // only the first argument is read
+        {{"./bad.cpt"}, 0, "bad.cpt", throughDialog},
+        {{"sub/"}, 0, "sub", folder},
+        {{}, 0, "", {}},
+        {{""}, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"korvelin"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
         }
-    }
-    {
-        std::string program = "korvelin";
-        char* argv[] = {program.data(), nullptr};
-        std::unique_ptr<MainWindow> window(StartMainWindow(1, argv));
+        argv.push_back(nullptr);
+        std::unique_ptr<MainWindow> window(
+            StartMainWindow(static_cast<int>(arguments.size()), argv.data()));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         ProcessEvents();
-        EXPECT_TRUE(window->Doc().Samples.empty());
-        EXPECT_EQ(window->windowTitle(), "Korvelin");
-        EXPECT_TRUE(MessageBoxLog::Taken().empty());
+        const std::string name = c.arguments.empty() ? "none" : c.arguments.front();
+        EXPECT_EQ(window->Doc().Samples.size(), c.samples) << name;
+        EXPECT_EQ(window->Doc().FileTitle.View(), c.title) << name;
+        EXPECT_EQ(window->windowTitle(), c.samples > 0 ? "Korvelin - [good.cpt]" : "Korvelin");
+        EXPECT_EQ(MessageBoxLog::Taken(), c.messages) << name;
+        if (!c.title.empty()) {
+            EXPECT_EQ(window->Doc().GraphSettings.FileDialogDir.View(), Directory().string());
+        }
     }
 
     const auto window = ShowWindow();
