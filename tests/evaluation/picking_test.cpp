@@ -135,7 +135,10 @@ TEST(PickSample, EveryPixelPicksANearestSample) {
         {Recording({0, t, t + Ulp, 1}, "0", "1 s"), false},
         {Recording({0, t, t, 1}, "0", "1 s"), false},
     };
-    for (const auto& [doc, farApart] : recordings) {
+    for (const auto& recording : recordings) {
+        // Named apart: clang 14 lets no lambda capture a structured binding.
+        const Document& doc = recording.doc;
+        const bool farApart = recording.farApart;
         const PlotRectangle& r = doc.PlotRect;
         const Extended min = doc.TimeRange.Min;
         for (int x = r.Left + 1; x < r.Right; ++x) {
