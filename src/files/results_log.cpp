@@ -128,8 +128,11 @@ void FillAverages(const Document& doc, const ShownAverages& shown, RowCells& cel
 }
 
 void FillFourier(const ShownFourier& shown, RowCells& cells) {
+    // The 23-character form puts a space where a positive number has no sign.
+    const std::string_view last =
+        std::string_view(shown.LastText).substr(shown.LastText.starts_with(' ') ? 1 : 0);
     cells.Set("shown", PointsText(shown.First, shown.Second) + ", N = " + std::to_string(shown.N) +
-                           ":" + shown.LastText);
+                           ": " + std::string(last));
     cells.SetInteger("fourier_from_index", shown.First);
     cells.SetInteger("fourier_to_index", shown.Second);
     cells.SetInteger("fourier_n", shown.N);

@@ -137,7 +137,8 @@ TEST(ResultsLog, FourierRowKeepsItsSpectrum) {
     EXPECT_EQ(Cell(row, "fourier_n"), "8");
     EXPECT_EQ(Cell(row, "fourier_last_ns"), ShortestText(doc.FourierBuffer[8]));
     EXPECT_EQ(Cell(row, "fourier_last_text"), texts.back());
-    EXPECT_EQ(Cell(row, "shown"), "1 to 10, N = 8:" + texts.back());
+    const std::string last = texts.back().substr(texts.back().front() == ' ' ? 1 : 0);
+    EXPECT_EQ(Cell(row, "shown"), "1 to 10, N = 8: " + last);
 
     // The next analysis overwrites the document's buffer; the row still has its own.
     ASSERT_FALSE(ComputeFourier(doc, 3, 7).empty());
