@@ -1,6 +1,8 @@
 // The one writer of output files: regular files replaced whole or not at all, links,
-// devices, FIFOs and sockets, modes and owners, long names and failing system calls.
+// devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
+// several outputs written together, all or none.
 #include "document/output_file.h"
+#include "document/output_transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,50 @@ TEST(OutputFile, AFailingCallKeepsTheEarlierFile) {
             EXPECT_EQ(ReadAll(path), "the earlier export");
             EXPECT_EQ(ModeOf(path) & 07777, 0640u);
             EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.txt"});
+        }
+    }
+}
+
+// Three outputs written together, two over earlier files and one new, with each kind of
+// call failing at every count it reaches: either all three are new, or all are as before
+// and nothing else is left in the folder.
+TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
+    const std::vector<std::string> before = {"a.txt", "c.png"};
+    const std::vector<std::string> after = {"a.txt", "b.ini", "c.png"};
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
+              OutputCall::LinkAt, OutputCall::RenameAt}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                TempDir dir;
+                WriteText(dir / "a.txt", "old a");
+                WriteText(dir / "c.png", "old c");
+                std::string error;
+                bool written = false;
+                int calls = 0;
+                {
+                    const InjectedOutputFault fault({call, nth, EIO}, unnamed);
+                    written = WriteOutputsTogether({{dir / "a.txt", "new a"},
+                                                    {dir / "b.ini", "new b"},
+                                                    {dir / "c.png", "new c"}},
+                                                   error);
+                    calls = InjectedOutputFault::Count(call);
+                }
+                if (written) {
+                    EXPECT_LT(calls, nth); // the fault was never reached
+                    EXPECT_EQ(Names(dir.path()), after);
+                    EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "b.ini") +
+                                  ReadAll(dir / "c.png"),
+                              "new anew bnew c");
+                    break;
+                }
+                EXPECT_EQ(error.rfind("Cannot write " + dir.path().string() + "/", 0), 0u) << error;
+                EXPECT_NE(error.find(": Input/output error"), std::string::npos) << error;
+                EXPECT_EQ(Names(dir.path()), before);
+                EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
+            }
         }
     }
 }
