@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "support/dir_entries.h"
 #include "support/output_faults.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::InjectedOutputFault;
+using testing::ModeOf;
+using testing::NamesIn;
 using testing::OutputCall;
 using testing::TempDir;
 
@@ -41,21 +44,6 @@ bool Write(const fs::path& p, const std::string& text, std::string& error) {
     return WriteFileAtomically(p, text.data(), text.size(), error);
 }
 
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-mode_t ModeOf(const fs::path& p) {
-    struct stat s {};
-    ::lstat(p.c_str(), &s);
-    return s.st_mode;
-}
-
 TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
     TempDir dir;
     std::string error;
@@ -65,7 +53,7 @@ TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
     EXPECT_EQ(ReadAll(dir / "out.txt"), big);
     ASSERT_TRUE(Write(dir / "empty.txt", "", error)) << error;
     EXPECT_EQ(fs::file_size(dir / "empty.txt"), 0u);
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"empty.txt", "out.txt"}));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"empty.txt", "out.txt"}));
 }
 
 TEST(OutputFile, ReplacedFileKeepsItsModeAndOwner) {
@@ -109,7 +97,7 @@ TEST(OutputFile, LinksAreFollowedAndStayLinks) {
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
     EXPECT_EQ(ReadAll(dir / "data" / "later.txt"), "made");
     // The temporary file was made beside the final target, not beside the link.
-    EXPECT_EQ(Names(dir / "data"), (std::vector<std::string>{"later.txt", "real.txt"}));
+    EXPECT_EQ(NamesIn(dir / "data"), (std::vector<std::string>{"later.txt", "real.txt"}));
     fs::create_symlink("loop", dir / "loop");
     EXPECT_FALSE(Write(dir / "loop", "x", error));
     EXPECT_EQ(error, "Too many levels of symbolic links");
@@ -127,7 +115,7 @@ TEST(OutputFile, FifoGetsTheBytesInPlace) {
     reader.join();
     EXPECT_EQ(received, bytes);
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"pipe"});
 }
 
 TEST(OutputFile, FifoWhoseReaderLeftGivesAnErrorNotASignal) {
@@ -154,7 +142,7 @@ TEST(OutputFile, DeviceNodeIsWrittenInPlace) {
     std::string error;
     EXPECT_TRUE(Write(node, "discarded", error)) << error;
     EXPECT_TRUE(S_ISCHR(ModeOf(node)));
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"null"});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"null"});
 }
 
 TEST(OutputFile, SocketGetsTheBytes) {
@@ -201,7 +189,7 @@ TEST(OutputFile, FoldersAndUnwritableNamesAreRefusedAndNothingChanges) {
         std::string error;
         EXPECT_FALSE(Write(c.Path, "x", error));
         EXPECT_EQ(error, c.Reason);
-        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
         EXPECT_TRUE(fs::is_empty(dir / "folder"));
     }
 }
@@ -215,7 +203,7 @@ TEST(OutputFile, NamesUpToTheLimitWork) {
         ASSERT_TRUE(Write(path, "second", error)) << length << ": " << error;
         EXPECT_EQ(ReadAll(path), "second");
     }
-    EXPECT_EQ(Names(dir.path()).size(), 2u);
+    EXPECT_EQ(NamesIn(dir.path()).size(), 2u);
 }
 
 // Each failing call of a replacement, with unnamed and with named temporary files: the
@@ -255,7 +243,7 @@ TEST(OutputFile, AFailingCallKeepsTheEarlierFile) {
             EXPECT_EQ(error, c.Reason);
             EXPECT_EQ(ReadAll(path), "the earlier export");
             EXPECT_EQ(ModeOf(path) & 07777, 0640u);
-            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.txt"});
+            EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.txt"});
         }
     }
 }
@@ -289,7 +277,7 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
                 }
                 if (written) {
                     EXPECT_LT(calls, nth); // the fault was never reached
-                    EXPECT_EQ(Names(dir.path()), after);
+                    EXPECT_EQ(NamesIn(dir.path()), after);
                     EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "b.ini") +
                                   ReadAll(dir / "c.png"),
                               "new anew bnew c");
@@ -297,7 +285,7 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
                 }
                 EXPECT_EQ(error.rfind("Cannot write " + dir.path().string() + "/", 0), 0u) << error;
                 EXPECT_NE(error.find(": Input/output error"), std::string::npos) << error;
-                EXPECT_EQ(Names(dir.path()), before);
+                EXPECT_EQ(NamesIn(dir.path()), before);
                 EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
             }
         }

@@ -16,11 +16,6 @@ namespace korvelin::batch {
 
 namespace fs = std::filesystem;
 
-namespace {
-// The name that stands for the standard output.
-constexpr std::string_view StandardOutputName = "-";
-} // namespace
-
 // Two outputs with one name would leave only the later one, and an output over the data file
 // or over the settings it starts from would destroy what the run reads (writing the settings
 // back over the record they came from is a wish, not a mistake). "-" for the export and the
