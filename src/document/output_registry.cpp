@@ -111,7 +111,11 @@ void UndoPendingOutputs() {
             ::unlink(path);
             break;
         case PendingKind::Previous:
-            ::rename(path, entry->Target.load());
+            // Before the target is replaced both names are links to the same file, and
+            // rename then leaves both: the kept one is removed after it.
+            if (::rename(path, entry->Target.load()) == 0) {
+                ::unlink(path);
+            }
             break;
         }
     }

@@ -1,24 +1,33 @@
 // Where korvelin-batch's outputs can go: the standard output, a FIFO, a link, a device node,
 // a private file and the longest name all get the bytes a plain file gets, and each name
-// stays the kind of thing it was.
+// stays the kind of thing it was. And how they are written together, in one process: run
+// after run, with a failing call at any point, or a signal in the middle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "batch_options.h"
 #include "batch_process.h"
+#include "batch_run.h"
+#include "document/settings_file.h"
 #include "support/dir_entries.h"
+#include "support/output_faults.h"
 
 namespace korvelin::batch_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
+using testing::InjectedOutputFault;
 using testing::ModeOf;
 using testing::NamesIn;
+using testing::OutputCall;
 
 // A FIFO opened for reading without waiting, so that the tool's open for writing finds a
 // reader; a small output fits into the pipe and is read after the run.
@@ -155,6 +164,120 @@ TEST(BatchOutputs, TheReportGoesToTheStandardOutputAndOnlyOneOutputCan) {
         RunTool({"--export", "-", "--write-settings", "-", Fixture("tiny3.cpt").string()}, dir);
     EXPECT_EQ(settings.Status, 0) << settings.Err;
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"-"});
+}
+
+struct InProcessRun {
+    int Status;
+    std::string Out, Err;
+};
+
+// RunBatch called as a library, as korvelin-batch calls it.
+InProcessRun RunInProcess(const Arguments& arguments) {
+    const batch::ParseOutcome parsed = batch::ParseCommandLine(arguments);
+    EXPECT_TRUE(parsed.Ok) << parsed.Error;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = batch::RunBatch(parsed.Options, nullptr, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// An export and a settings record over earlier ones, from a recording large enough for
+// several write calls.
+class TwoOutputs : public ::testing::Test {
+protected:
+    TwoOutputs() : dir_(FreshDirectory()) {
+        WriteAll(dir_ / "out.txt", "an earlier export");
+        WriteAll(dir_ / "out.ini", "an earlier record");
+    }
+    InProcessRun Run() const {
+        return RunInProcess({"--export", (dir_ / "out.txt").string(), "--write-settings",
+                             (dir_ / "out.ini").string(), Fixture("large_600.cpt").string()});
+    }
+    void ExpectEarlierFiles() const {
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"out.ini", "out.txt"}));
+        EXPECT_EQ(ReadAll(dir_ / "out.txt"), "an earlier export");
+        EXPECT_EQ(ReadAll(dir_ / "out.ini"), "an earlier record");
+    }
+    void ExpectNewFiles() const {
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"out.ini", "out.txt"}));
+        EXPECT_EQ(ReadAll(dir_ / "out.txt").rfind("Korvelin\r\n", 0), 0u);
+        EXPECT_GT(fs::file_size(dir_ / "out.txt"), 3 * 4096u); // several write calls
+        EXPECT_EQ(fs::file_size(dir_ / "out.ini"), SettingsRecordSize);
+    }
+    fs::path dir_;
+};
+
+TEST_F(TwoOutputs, RunBatchCanBeCalledAnyNumberOfTimesInOneProcess) {
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        const InProcessRun result = Run();
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Err, "");
+    }
+    ExpectNewFiles();
+}
+
+// A link, a rename or a folder flush failing at each of its calls: the run exits 1 naming the
+// output, and the export already in place is put back.
+TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::Fsync}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                const InjectedOutputFault fault({call, nth, EACCES}, unnamed);
+                const InProcessRun result = Run();
+                if (result.Status == 0) {
+                    EXPECT_LT(InjectedOutputFault::Count(call), nth);
+                    ExpectNewFiles();
+                    break;
+                }
+                EXPECT_EQ(result.Status, 1);
+                EXPECT_EQ(
+                    result.Err.rfind("korvelin-batch: Cannot write " + dir_.string() + "/out.", 0),
+                    0u)
+                    << result.Err;
+                EXPECT_NE(result.Err.find(": Permission denied\n"), std::string::npos)
+                    << result.Err;
+                ExpectEarlierFiles();
+            }
+            WriteAll(dir_ / "out.txt", "an earlier export");
+            WriteAll(dir_ / "out.ini", "an earlier record");
+        }
+    }
+}
+
+// SIGTERM at every call the writer makes, with the writes cut short as a slow disk cuts
+// them: the process ends by the signal, and the folder holds the earlier files alone, also
+// when the signal comes after the export has replaced its file.
+TEST_F(TwoOutputs, ASignalAtAnyPointLeavesTheEarlierFilesAlone) {
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
+              OutputCall::LinkAt, OutputCall::RenameAt}) {
+            int calls = 0;
+            {
+                const InjectedOutputFault counting({call, 0, 0}, unnamed);
+                ASSERT_EQ(Run().Status, 0);
+                calls = InjectedOutputFault::Count(call);
+            }
+            WriteAll(dir_ / "out.txt", "an earlier export");
+            WriteAll(dir_ / "out.ini", "an earlier record");
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                EXPECT_EXIT(
+                    {
+                        const InjectedOutputFault fault({call, nth, 0, SIGTERM}, unnamed);
+                        Run();
+                        std::_Exit(0);
+                    },
+                    ::testing::KilledBySignal(SIGTERM), "");
+                ExpectEarlierFiles();
+            }
+        }
+    }
 }
 
 } // namespace
