@@ -6,7 +6,9 @@
 #include <csignal>
 
 #include "batch_process.h"
-#include "staged_outputs.h"
+#include "document/output_registry.h"
+#include "document/output_transaction.h"
+#include "support/output_faults.h"
 
 namespace korvelin::batch_test {
 namespace {
@@ -167,19 +169,26 @@ TEST(BatchErrors, HelpAndVersionNeedNoFile) {
     EXPECT_EQ(version.Out.rfind("korvelin-batch ", 0), 0u);
 }
 
-TEST(StagedOutputs, AnInterruptedRunLeavesNoTemporaryFile) {
+// Staged outputs with named temporary files, as on a file system without unnamed ones, and
+// one already in place over an earlier file: the signal removes the temporary files and puts
+// the earlier file back.
+TEST(OutputTransaction, AnInterruptedRunLeavesNoTemporaryFile) {
     const fs::path dir = FreshDirectory();
+    WriteAll(dir / "out.txt", "an earlier export");
     EXPECT_EXIT(
         {
-            batch::StagedOutputs outputs;
-            fs::path temporary;
+            UndoPendingOutputsOnSignals();
+            const testing::InjectedOutputFault namedFiles({testing::OutputCall::Write, 0, 0},
+                                                          false);
+            OutputTransaction outputs;
             std::string error;
-            outputs.Stage(dir / "out.txt", temporary, error);
-            WriteAll(temporary, "half of an export");
+            outputs.Add(dir / "out.txt", "a new export", error);
+            outputs.Add(dir / "out.ini", "a new record", error);
             std::raise(SIGTERM);
         },
-        testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
 }
 
 } // namespace
