@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "convert.h"
 #include "files/experiment_file.h"
 #include "make_cpt_test_support.h"
 #include "readable_range.h"
+#include "support/temp_dir.h"
 
 namespace korvelin::makecpt {
 namespace {
@@ -156,6 +159,30 @@ TEST(MakeCptConvert, SplitKeepsTheTimes) {
 
     EXPECT_EQ(PartPath("a/b.c/rec.cpt", 7, 12), "a/b.c/rec-07.cpt");
     EXPECT_EQ(PartPath("rec", 7, 120), "rec-007");
+}
+
+TEST(MakeCptConvert, SplitPartsAreWrittenAllOrNone) {
+    Made m = Make({"--split"}, Rows(MaxSamples + 1));
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Result.Files.size(), 2u);
+    korvelin::testing::TempDir dir;
+    const auto part = [&](int k) { return dir / ("rec-0" + std::to_string(k) + ".cpt"); };
+    for (int k = 0; k < 2; ++k) {
+        m.Result.Files[static_cast<std::size_t>(k)].Path = part(k + 1).string();
+    }
+    std::ofstream(part(1)) << "an older part";
+    std::filesystem::create_directory(part(2)); // the second part cannot be written
+    std::string error;
+    EXPECT_FALSE(WriteConversion(m.Result, error));
+    EXPECT_NE(error.find("Cannot write " + part(2).string()), std::string::npos) << error;
+    std::ifstream older(part(1));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older part");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+    std::filesystem::remove(part(2));
+    ASSERT_TRUE(WriteConversion(m.Result, error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(part(1)), ExperimentFileSize(MaxSamples));
+    EXPECT_EQ(std::filesystem::file_size(part(2)), ExperimentFileSize(1));
 }
 
 TEST(MakeCptConvert, EveryKeepsEveryKthSample) {

@@ -9,26 +9,15 @@
 #include <span>
 
 #include "document/document.h"
+#include "document/output_transaction.h"
 #include "files/experiment_file.h"
+#include "numeric/shortest_text.h"
 #include "readable_range.h"
 
 namespace korvelin::makecpt {
 namespace {
 
 constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
-
-// The shortest decimal text that reads back as the Real nearest to `x`: 0.001, not
-// 0.000999999999999.
-std::string ShortestText(Extended x) {
-    char text[40];
-    for (int digits = 1;; ++digits) {
-        std::snprintf(text, sizeof text, "%.*Lg", digits, x);
-        Real back;
-        if (digits >= 21 || (ReadNumber(text, back) && back == Real::Make(x))) {
-            return text;
-        }
-    }
-}
 
 std::string Ordinal(std::size_t k) {
     const std::size_t tens = k % 100;
@@ -128,7 +117,8 @@ OutputFile MakeFile(const Options& options, std::span<const Sample> part, Experi
     }
     OutputFile file;
     file.Bytes = EncodeExperimentFile(part, header);
-    file.Summary = path + ": " + std::to_string(part.size()) + " samples, time " +
+    file.Summary = path + ": " + std::to_string(part.size()) +
+                   (part.size() == 1 ? " sample, time " : " samples, time ") +
                    header.TimeRangeText.Min.Str() + " to " + header.TimeRangeText.Max.Str() +
                    ", potential " + header.PotentialRangeText.Min.Str() + " to " +
                    header.PotentialRangeText.Max.Str() + ", period " +
@@ -187,6 +177,18 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
     }
     conversion = std::move(made);
     return true;
+}
+
+bool WriteConversion(const Conversion& conversion, std::string& error) {
+    OutputTransaction outputs;
+    for (const OutputFile& file : conversion.Files) {
+        const std::string_view bytes(reinterpret_cast<const char*>(file.Bytes.data()),
+                                     file.Bytes.size());
+        if (!outputs.Add(file.Path, bytes, error)) {
+            return false;
+        }
+    }
+    return outputs.Commit(error);
 }
 
 } // namespace korvelin::makecpt

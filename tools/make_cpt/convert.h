@@ -26,6 +26,11 @@ struct Conversion {
 // `error` says why and `conversion` is left as it was.
 bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error);
 
+// Writes every file of `conversion` through the program's one checked writer, all of them or,
+// when one fails, none: the files already in place are put back as they were. On failure
+// `error` is "Cannot write NAME: reason".
+bool WriteConversion(const Conversion& conversion, std::string& error);
+
 // The name of part `index` (from 1) of `count`: "out.cpt" gives "out-01.cpt"; more than 99
 // parts get three digits, and so on.
 std::string PartPath(const std::string& output, std::size_t index, std::size_t count);

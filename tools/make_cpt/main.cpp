@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "convert.h"
-#include "document/settings_file.h"
 
 using namespace korvelin;
 
@@ -51,10 +50,10 @@ int main(int argc, char** argv) {
     for (const std::string& warning : conversion.Warnings) {
         std::cerr << "korvelin-make-cpt: warning: " << warning << "\n";
     }
+    if (!makecpt::WriteConversion(conversion, error)) {
+        return Fail(error, 1);
+    }
     for (const makecpt::OutputFile& file : conversion.Files) {
-        if (!WriteFileAtomically(file.Path, file.Bytes.data(), file.Bytes.size(), error)) {
-            return Fail(file.Path + ": " + error, 1);
-        }
         std::cerr << file.Summary << "\n";
     }
     return 0;
