@@ -19,6 +19,8 @@ TEST(MakeCptCells, SplitsAsEachSeparatorWants) {
     } cases[] = {
         {"0 \t-0.07 ,; 1", Separator::Whitespace, {"0", "-0.07", "1"}},
         {"  0.01,\t-0.0695  ", Separator::Whitespace, {"0.01", "-0.0695"}},
+        {"0,001 -65,3", Separator::Whitespace, {"0,001", "-65,3"}}, // decimal commas
+        {"1,-2 3,", Separator::Whitespace, {"1", "-2", "3"}},
         {"0,-50.2,", Separator::Comma, {"0", "-50.2"}},         // an exporter's trailing comma
         {"0;;-65,3", Separator::Semicolon, {"0", "", "-65,3"}}, // the empty cell stays
         {"\"Time (s)\",\"Vm, cell 1 [mV]\"", Separator::Comma, {"Time (s)", "Vm, cell 1 [mV]"}},

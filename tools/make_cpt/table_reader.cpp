@@ -36,6 +36,20 @@ bool IsSeparator(char c, Separator separator) {
     return c == ' ' || c == '\t' || c == ',' || c == ';';
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether the character at `at` ends a cell. Among spaces, a comma between two digits is a
+// decimal comma ("0,001 -65,3"), not a separator.
+bool EndsCell(std::string_view line, std::size_t at, Separator separator) {
+    if (separator == Separator::Whitespace && line[at] == ',' && at > 0 && at + 1 < line.size() &&
+        IsDigit(line[at - 1]) && IsDigit(line[at + 1])) {
+        return false;
+    }
+    return IsSeparator(line[at], separator);
+}
+
 // One cell from `at`: a quoted text up to its closing quote, or everything up to the next
 // separator. `at` is left on the separator that ends the cell, or at the end.
 std::string ReadCell(std::string_view line, std::size_t& at, Separator separator) {
@@ -55,7 +69,7 @@ std::string ReadCell(std::string_view line, std::size_t& at, Separator separator
         }
         // Anything between the closing quote and the separator belongs to the cell, too.
     }
-    while (at < line.size() && !IsSeparator(line[at], separator)) {
+    while (at < line.size() && !EndsCell(line, at, separator)) {
         cell.push_back(line[at++]);
     }
     return std::string(Trimmed(cell));

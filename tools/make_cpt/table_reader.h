@@ -11,7 +11,8 @@
 namespace korvelin::makecpt {
 
 // How the cells of a line are separated. Whitespace is the plain column format: any run of
-// spaces, tabs, commas and semicolons separates two cells. The others split at exactly that
+// spaces, tabs, commas and semicolons separates two cells, except a comma between two digits,
+// which is a decimal comma. The others split at exactly that
 // character, so that an empty cell stays in its place.
 enum class Separator { Whitespace, Tab, Semicolon, Comma };
 
