@@ -122,6 +122,11 @@ TEST(MakeCptConvert, Warnings) {
     EXPECT_EQ(m.Result.Warnings[0], "most potentials exceed 10 V in magnitude, read as V; if "
                                     "they are millivolts, give --potential-unit mV");
     EXPECT_EQ(Make({}, "0 -70\n1 -0.07\n2 -0.07\n").Result.Warnings.size(), 0u); // not most
+    m = Make({}, "t (s);V (mV)\n0;-70000\n1;-71000\n");
+    ASSERT_EQ(m.Result.Warnings.size(), 1u);
+    EXPECT_EQ(m.Result.Warnings[0], "most potentials exceed 10 V in magnitude, read as mV as the "
+                                    "column title says; if they are microvolts, give "
+                                    "--potential-unit uV");
 
     m = Make({}, "0 -0.07\n0.001 -0.07\n0.003 -0.07\n");
     ASSERT_EQ(m.Result.Warnings.size(), 1u);

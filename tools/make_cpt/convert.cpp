@@ -77,12 +77,15 @@ bool Period(const Options& options, const Recording& r, Real& period, std::strin
 }
 
 void Warn(const Options& options, const Recording& r, Conversion& conversion) {
+    // Cells read as volts are most likely millivolts, cells read as millivolts microvolts.
+    const bool micro = r.PotentialUnit.Exponent < 0;
     if (r.PotentialUnitSource != UnitSource::Option && 2 * r.AboveTenVolts > r.Rows) {
         conversion.Warnings.push_back(
             "most potentials exceed 10 V in magnitude, read as " +
             std::string(r.PotentialUnit.Name) +
             (r.PotentialUnitSource == UnitSource::Title ? " as the column title says" : "") +
-            "; if they are millivolts, give --potential-unit mV");
+            (micro ? "; if they are microvolts, give --potential-unit uV"
+                   : "; if they are millivolts, give --potential-unit mV"));
     }
     if (!options.PeriodGiven && r.Rows >= 3) {
         const Extended mean = (r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1);
