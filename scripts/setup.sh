@@ -7,7 +7,9 @@ KORVELIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KORVELIN_BUILD=${KORVELIN_BUILD:-$KORVELIN_ROOT/build}
 
 korvelin_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev
-                   libbenchmark-dev fonts-dejavu-core poppler-utils librsvg2-bin)
+                   libbenchmark-dev fonts-dejavu-core poppler-utils librsvg2-bin
+                   desktop-file-utils appstream shared-mime-info
+                   libglib2.0-bin)
 
 korvelin_install_missing() {
     local missing=()

@@ -13,3 +13,5 @@ target_link_libraries(korvelin_make_cpt_core PUBLIC korvelin_document korvelin_f
 
 add_executable(korvelin-make-cpt ${CMAKE_CURRENT_LIST_DIR}/make_cpt/main.cpp)
 target_link_libraries(korvelin-make-cpt PRIVATE korvelin_make_cpt_core)
+include(GNUInstallDirs)
+install(TARGETS korvelin-make-cpt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

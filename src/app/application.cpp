@@ -30,6 +30,8 @@ int RunKorvelin(int& argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ICON_1.png")));
+    // Names the installed desktop entry, so that the desktop shows the window under its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvelin.korvelin"));
     KeyboardState::Instance().Install(application);
     StartMainWindow(argc, argv);
     application.exec();

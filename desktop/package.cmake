@@ -1,0 +1,24 @@
+# The Debian package: `cpack -G DEB` in the build folder writes korvelin_<version>_<arch>.deb
+# with everything `cmake --install` puts under /usr. Its dependencies are read off the
+# programs' shared libraries by dpkg-shlibdeps (Qt's window system plugin comes with
+# libqt6gui6, which the window's libraries already name).
+set(CPACK_PACKAGE_NAME korvelin)
+set(CPACK_PACKAGE_VENDOR Korvelin)
+set(KORVELIN_PACKAGE_MAINTAINER "Korvelin developers <korvelin@localhost>" CACHE STRING
+    "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${KORVELIN_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Evaluation of membrane conductance recordings")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Korvelin opens experiment data files of time and electrode potential samples, draws the\n\
+potential against time and evaluates it with the mouse: picked samples, the conductance\n\
+curve, averages, Fourier analysis, zoom, export and a printed report. korvelin-batch gives\n\
+the same results from the command line; korvelin-make-cpt makes experiment data files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The file manager learns which program opens a .cpt from the caches these two build.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, desktop-file-utils, shared-mime-info")
+set(CPACK_GENERATOR DEB)
+include(CPack)
