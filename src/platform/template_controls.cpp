@@ -215,6 +215,19 @@ MultiLineEdit::MultiLineEdit(unsigned style, QWidget* parent)
                                                                 : Qt::ScrollBarAsNeeded);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { Limit(position, added); });
+    SetTabStops();
+}
+
+// An edit's tab stops lie every 8 average character widths of its font (32 dialog units).
+void MultiLineEdit::SetTabStops() {
+    setTabStopDistance(8 * DialogBaseUnits::Of(font()).BaseX);
+}
+
+void MultiLineEdit::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SetTabStops();
+    }
 }
 
 void MultiLineEdit::SetText(const QString& crlfText) {
@@ -259,6 +272,11 @@ void MultiLineEdit::Limit(int position, int added) {
 }
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
+    // Tab moves the focus on to the next control; Ctrl+Tab types a tab into the text.
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !wantReturn_) {
         if ((event->modifiers() & Qt::ControlModifier) == 0) {

@@ -106,7 +106,21 @@ void TemplateDialog::BuildControls() {
             mnemonicLabel = nullptr;
         }
     }
+    if (defaultButton_ == nullptr) {
+        KeepEveryButtonPlain();
+    }
     LayOut();
+}
+
+// In a dialog without a default push button no button may look like one: Qt would otherwise
+// make the first auto-default button the default when the dialog is shown. Enter on a button
+// with the focus still presses it (PressEnter).
+void TemplateDialog::KeepEveryButtonPlain() {
+    for (QWidget* widget : widgets_) {
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            button->setAutoDefault(false);
+        }
+    }
 }
 
 // A frame or group box around a label that grew keeps the label inside, with the room the

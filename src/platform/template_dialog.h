@@ -90,6 +90,7 @@ protected:
 
 private:
     void BuildControls();
+    void KeepEveryButtonPlain();
     void LayOut();
     void WidenDecorations();
     void PressEnter();

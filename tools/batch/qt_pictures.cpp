@@ -27,7 +27,7 @@ namespace {
 void PaintClientArea(Document& doc, Canvas& canvas) {
     canvas.FillRect(Rect{0, 0, canvas.Width(), canvas.Height()}, Rgb(255, 255, 255));
     PlotState state;
-    Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state);
+    Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state, PaintScope::Figure);
 }
 
 std::string BytesOf(const QByteArray& bytes) {
