@@ -327,12 +327,13 @@ TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
 
 // SIGTERM at every call the writer makes, with the writes cut short as a slow disk cuts
 // them: the process ends by the signal, and the folder holds the earlier files alone, also
-// when the signal comes after the export has replaced its file.
-TEST_F(TwoOutputs, ASignalAtAnyPointLeavesTheEarlierFilesAlone) {
+// when the signal comes after the export has replaced its file; or, once both are in place
+// and only the kept versions are being removed, the new files alone.
+TEST_F(TwoOutputs, ASignalAtAnyPointLeavesAllEarlierFilesOrAllNewOnes) {
     for (const bool unnamed : {true, false}) {
         for (const OutputCall call :
              {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
-              OutputCall::LinkAt, OutputCall::RenameAt}) {
+              OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::UnlinkAt}) {
             int calls = 0;
             {
                 const InjectedOutputFault counting({call, 0, 0}, unnamed);
@@ -351,7 +352,13 @@ TEST_F(TwoOutputs, ASignalAtAnyPointLeavesTheEarlierFilesAlone) {
                         std::_Exit(0);
                     },
                     ::testing::KilledBySignal(SIGTERM), "");
-                ExpectEarlierFiles();
+                if (ReadAll(dir_ / "out.txt") == "an earlier export") {
+                    ExpectEarlierFiles();
+                } else {
+                    ExpectNewFiles();
+                    WriteAll(dir_ / "out.txt", "an earlier export");
+                    WriteAll(dir_ / "out.ini", "an earlier record");
+                }
             }
         }
     }
