@@ -121,8 +121,10 @@ void UndoPendingOutputs() {
     }
 }
 
+constexpr int UndoSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
 void UndoPendingOutputsOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int signal : UndoSignals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
             current.sa_handler == UndoAndEnd) {
@@ -134,6 +136,19 @@ void UndoPendingOutputsOnSignals() {
         sigemptyset(&undo.sa_mask);
         ::sigaction(signal, &undo, nullptr);
     }
+}
+
+SignalsHeldBack::SignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : UndoSignals) {
+        sigaddset(&held, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+SignalsHeldBack::~SignalsHeldBack() {
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 } // namespace korvelin

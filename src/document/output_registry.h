@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <csignal>
+
 namespace korvelin {
 
 enum class PendingKind {
@@ -40,5 +42,18 @@ void UndoPendingOutputs();
 // program as they would have. A signal the program was started ignoring stays ignored. May
 // be called any number of times.
 void UndoPendingOutputsOnSignals();
+
+// Holds those signals back for its lifetime, so that a group of outputs becomes final as
+// one: a signal meanwhile comes after, when there is nothing left to undo.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack();
+    ~SignalsHeldBack();
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t saved_;
+};
 
 } // namespace korvelin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/output_registry.h"
 #include "document/staged_output.h"
 
 namespace korvelin {
@@ -60,8 +61,12 @@ bool OutputTransaction::Commit(std::string& error) {
             return fail(*outputs_[i]);
         }
     }
-    for (const auto& output : outputs_) {
-        output->Finish();
+    {
+        // Final as a whole: a signal now must not put back some outputs and keep others.
+        const SignalsHeldBack held;
+        for (const auto& output : outputs_) {
+            output->Finish();
+        }
     }
     Clear();
     return true;

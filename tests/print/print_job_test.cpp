@@ -1,7 +1,9 @@
 // The print job on a PDF printer: spooling with the abort dialog, cancelling under way, and
 // the message for each failure of the printer.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "print/print_fixtures.h"
 #include "print/print_job.h"
 #include "print/report_page.h"
+#include "support/output_faults.h"
 #include "support/test_support.h"
 
 namespace korvelin {
@@ -18,7 +21,7 @@ namespace {
 
 using Operations = std::vector<std::string>;
 
-class PrintJobTest : public testing::Test {
+class PrintJobTest : public ::testing::Test {
 protected:
     void SetUp() override { PrinterDeviceLog::InjectFaults({}); }
     void TearDown() override { PrinterDeviceLog::ClearFaults(); }
@@ -182,6 +185,38 @@ TEST_F(PrintJobTest, AFileThatCannotBeCreatedIsAGeneralError) {
     const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, "General Printer Error");
+}
+
+// The PDF file itself failing on the way to the disk, with an earlier report in its place:
+// the job reports the failure (a full disk as such), and the earlier file stays as it was.
+TEST_F(PrintJobTest, APdfFileThatCannotBeWrittenWholeKeepsTheEarlierOne) {
+    using testing::OutputCall;
+    const std::pair<testing::OutputFault, const char*> cases[] = {
+        {{OutputCall::Write, 1, ENOSPC}, "No disk space for spooling"},
+        {{OutputCall::Write, 2, EDQUOT}, "No disk space for spooling"},
+        {{OutputCall::Fsync, 1, EIO}, "General Printer Error"},
+        {{OutputCall::Close, 1, EIO}, "General Printer Error"},
+        {{OutputCall::RenameAt, 1, EACCES}, "General Printer Error"},
+    };
+    for (const auto& [fault, text] : cases) {
+        SCOPED_TRACE(text);
+        {
+            QFile old(target_.Path());
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an earlier report");
+        }
+        PrintJob job(nullptr, target_.Printer());
+        {
+            const testing::InjectedOutputFault failing(fault, false);
+            RunJob(job, document_);
+        }
+        const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, text);
+        EXPECT_EQ(test::FileBytes(target_.Path()), "an earlier report");
+        EXPECT_EQ(QDir(QFileInfo(target_.Path()).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"report.pdf"});
+    }
 }
 
 } // namespace

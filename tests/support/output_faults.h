@@ -12,7 +12,7 @@
 
 namespace korvelin::testing {
 
-enum class OutputCall { OpenAt, Write, Fsync, Close, LinkAt, RenameAt };
+enum class OutputCall { OpenAt, Write, Fsync, Close, LinkAt, RenameAt, UnlinkAt };
 
 struct OutputFault {
     OutputCall Call;
@@ -58,7 +58,10 @@ public:
                 return Fails(OutputCall::RenameAt) ? Failed<int>()
                                                    : SystemOutputCalls().RenameAt(fd, f, td, t);
             },
-            SystemOutputCalls().UnlinkAt,
+            [](int d, const char* n, int f) {
+                return Fails(OutputCall::UnlinkAt) ? Failed<int>()
+                                                   : SystemOutputCalls().UnlinkAt(d, n, f);
+            },
         });
     }
     ~InjectedOutputFault() { RestoreOutputCalls(); }
@@ -72,7 +75,7 @@ private:
     struct Faults {
         OutputFault Fault;
         bool UnnamedFiles;
-        int Counts[6];
+        int Counts[7];
     };
     static Faults& State() {
         static Faults state;

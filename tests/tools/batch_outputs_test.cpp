@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -166,6 +167,82 @@ TEST(BatchOutputs, TheReportGoesToTheStandardOutputAndOnlyOneOutputCan) {
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"-"});
 }
 
+// A 256 KB file system of the test's own, mounted where the test runs as root.
+class SmallDisk {
+public:
+    SmallDisk() : path_(FreshDirectory() / "disk") {
+        fs::create_directory(path_);
+        mounted_ = ::geteuid() == 0 &&
+                   ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(path_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    const fs::path& Path() const { return path_; }
+
+    // Fills the disk with one file until a single page of 4 KB is left.
+    void Fill() const {
+        const fs::path filler = path_ / "filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string page(4096, 'f');
+        off_t size = 0;
+        while (::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) {
+            size += static_cast<off_t>(page.size());
+        }
+        ::ftruncate(fd, size - static_cast<off_t>(page.size()));
+        ::close(fd);
+    }
+    void Empty() const { fs::remove(path_ / "filler"); }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+};
+
+// Every kind of output on a nearly full disk: it fails with exit 1 and its message, and the
+// earlier file stays byte for byte with nothing beside it; with room it completes.
+TEST(BatchOutputs, OnANearlyFullDiskEachOutputCompletesOrLeavesTheEarlierFile) {
+    const SmallDisk disk;
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    struct Case {
+        std::string Option, Name, Message, Start, End;
+    };
+    const Case cases[] = {
+        {"--export", "e.txt", "Cannot write. Full disk.", "Korvelin\r\n", "\r\n"},
+        {"--plot", "p.png", "No space left on device", "\x89PNG", "IEND\xae\x42\x60\x82"},
+        {"--plot", "p.svg", "No space left on device", "<?xml", "</svg>\n"},
+        {"--report", "r.pdf", "No space left on device", "%PDF-", "%%EOF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path target = disk.Path() / c.Name;
+        WriteAll(target, "an earlier file");
+        const Arguments arguments = {c.Option, target.string(), Fixture("rise_mv.cpt").string()};
+        disk.Fill();
+        const ToolRun full = RunTool(arguments, FreshDirectory());
+        EXPECT_EQ(full.Status, 1);
+        EXPECT_NE(full.Err.find(c.Message), std::string::npos) << full.Err;
+        EXPECT_EQ(ReadAll(target), "an earlier file");
+        std::vector<std::string> names = {"filler", c.Name};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(NamesIn(disk.Path()), names);
+        disk.Empty();
+        const ToolRun room = RunTool(arguments, FreshDirectory());
+        EXPECT_EQ(room.Status, 0) << room.Err;
+        const std::string written = ReadAll(target);
+        EXPECT_EQ(written.rfind(c.Start, 0), 0u);
+        EXPECT_EQ(written.substr(written.size() - c.End.size()), c.End);
+        fs::remove(target);
+    }
+}
+
 struct InProcessRun {
     int Status;
     std::string Out, Err;
@@ -250,12 +327,13 @@ TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
 
 // SIGTERM at every call the writer makes, with the writes cut short as a slow disk cuts
 // them: the process ends by the signal, and the folder holds the earlier files alone, also
-// when the signal comes after the export has replaced its file.
-TEST_F(TwoOutputs, ASignalAtAnyPointLeavesTheEarlierFilesAlone) {
+// when the signal comes after the export has replaced its file; or, once both are in place
+// and only the kept versions are being removed, the new files alone.
+TEST_F(TwoOutputs, ASignalAtAnyPointLeavesAllEarlierFilesOrAllNewOnes) {
     for (const bool unnamed : {true, false}) {
         for (const OutputCall call :
              {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
-              OutputCall::LinkAt, OutputCall::RenameAt}) {
+              OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::UnlinkAt}) {
             int calls = 0;
             {
                 const InjectedOutputFault counting({call, 0, 0}, unnamed);
@@ -274,7 +352,13 @@ TEST_F(TwoOutputs, ASignalAtAnyPointLeavesTheEarlierFilesAlone) {
                         std::_Exit(0);
                     },
                     ::testing::KilledBySignal(SIGTERM), "");
-                ExpectEarlierFiles();
+                if (ReadAll(dir_ / "out.txt") == "an earlier export") {
+                    ExpectEarlierFiles();
+                } else {
+                    ExpectNewFiles();
+                    WriteAll(dir_ / "out.txt", "an earlier export");
+                    WriteAll(dir_ / "out.ini", "an earlier record");
+                }
             }
         }
     }

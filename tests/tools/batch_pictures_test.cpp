@@ -1,20 +1,26 @@
 // korvelin-batch's pictures: the PNG is the window's paint pixel for pixel without the filler
 // strip of the button row, the SVG renders like it, the report is a PDF that renders with the
 // frame where the page puts it, and none of it needs a display; a run without pictures does not
-// even load Qt.
+// even load Qt. A picture that cannot reach the disk whole leaves the earlier file.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
 
 #include <cstdlib>
+#include <sstream>
 
+#include "batch_options.h"
 #include "batch_process.h"
+#include "batch_run.h"
 #include "core_reference.h"
 #include "platform/colours.h"
 #include "platform/raster_canvas.h"
 #include "plot/plot.h"
 #include "print/report_geometry.h"
+#include "qt_pictures.h"
+#include "support/dir_entries.h"
+#include "support/output_faults.h"
 
 namespace korvelin::batch_test {
 namespace {
@@ -228,6 +234,49 @@ TEST(BatchPictures, NeedNoDisplayAndRunsWithoutThemLoadNoQt) {
     EXPECT_EQ(plain.Status, 0);
     EXPECT_NE(plain.Err.find("libstdc++"), std::string::npos); // the trace is there
     EXPECT_EQ(plain.Err.find("libQt6"), std::string::npos);
+}
+
+// Each picture over an earlier file, drawn in this process, with its writing failing as a
+// full disk, a failing flush or close fails it: exit 1 with the file's name and the reason,
+// and the earlier file byte for byte, alone in its folder.
+TEST(BatchPictures, APictureThatCannotBeWrittenWholeLeavesTheEarlierFile) {
+    using korvelin::testing::InjectedOutputFault;
+    using korvelin::testing::OutputCall;
+    struct Case {
+        korvelin::testing::OutputFault Fault;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {{OutputCall::Write, 1, ENOSPC}, "No space left on device"},
+        {{OutputCall::Write, 2, ENOSPC}, "No space left on device"},
+        {{OutputCall::Fsync, 1, EIO}, "Input/output error"},
+        {{OutputCall::Close, 1, EIO}, "Input/output error"},
+    };
+    batch::QtPictures pictures;
+    for (const std::string name : {"plot.png", "plot.svg", "report.pdf"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + c.Reason + " " + std::to_string(c.Fault.Nth));
+            const fs::path dir = FreshDirectory();
+            const fs::path target = dir / name;
+            WriteAll(target, "an earlier picture");
+            const std::string option = name == "report.pdf" ? "--report" : "--plot";
+            const batch::ParseOutcome parsed = batch::ParseCommandLine(
+                {"--evaluate", "300", option, target.string(), Fixture("plateau.cpt").string()});
+            ASSERT_TRUE(parsed.Ok) << parsed.Error;
+            std::ostringstream out;
+            std::ostringstream err;
+            int status = 0;
+            {
+                const InjectedOutputFault fault(c.Fault, false);
+                status = batch::RunBatch(parsed.Options, &pictures, out, err);
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err.str(),
+                      "korvelin-batch: Cannot write " + target.string() + ": " + c.Reason + "\n");
+            EXPECT_EQ(ReadAll(target), "an earlier picture");
+            EXPECT_EQ(korvelin::testing::NamesIn(dir), std::vector<std::string>{name});
+        }
+    }
 }
 
 } // namespace
