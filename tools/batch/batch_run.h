@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch_options.h"
 #include "document/document.h"
+#include "files/result_table.h"
 
 namespace korvelin::batch {
 
@@ -27,6 +30,37 @@ public:
     virtual bool WriteReport(const Document& doc, std::string_view fileTitle,
                              const std::filesystem::path& path, std::string& error) = 0;
 };
+
+// The settings every recording of a run over many starts from, read once before the first.
+struct StartSettings {
+    ExperimentHeader Header;
+    korvelin::GraphSettings Graph;
+    std::string Directory; // where --write-settings of the window would go
+};
+
+// Reads the settings a run starts from, as a single run reads them; on failure `error` says
+// which file and why.
+bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::string& error);
+
+// What a run shares with the other runs of the same command.
+struct RunContext {
+    const StartSettings* Start = nullptr; // null: the run reads the settings itself
+    std::mutex* OutputLock = nullptr;     // held while the run writes its output files
+};
+
+// What one recording's run came to.
+struct RecordingOutcome {
+    int Status = ExitOk;
+    std::string Message;              // the error, when Status is not ExitOk
+    std::vector<std::string> Notes;   // what qualifies the results of a run that succeeded
+    ResultRow Row;                    // the results of a run that succeeded, File and Status
+                                      // left to the caller
+    std::vector<std::string> Remarks; // what the row itself leaves out, for its status
+};
+
+// Runs one recording: what it prints goes to `out` before its output files are put in place.
+RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictures,
+                              const RunContext& context, std::ostream& out);
 
 // Runs `options` and returns the exit status. What the run prints goes to `out` (only after
 // every output file is in place), an error to `err` as one line. `pictures` may be null when

@@ -9,10 +9,12 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "batch_options.h"
 #include "batch_run.h"
 #include "document/document.h"
+#include "evaluation/averages.h"
 #include "staged_outputs.h"
 
 namespace korvelin::batch {
@@ -38,13 +40,15 @@ inline std::string SystemReason(int error) {
 
 class Run {
 public:
-    Run(const BatchOptions& options, PictureWriter* pictures)
-        : o_(options), pictures_(pictures), doc_(std::make_unique<Document>()) {}
+    Run(const BatchOptions& options, PictureWriter* pictures, const RunContext& context = {})
+        : o_(options), pictures_(pictures), context_(context), doc_(std::make_unique<Document>()) {}
 
     int Execute(std::ostream& out, std::ostream& err);
+    RecordingOutcome Outcome(std::ostream& out);
 
 private:
     Step Steps(std::ostream& out);
+    Step WriteOutputs(std::ostream& out);
 
     // In the order they run (run_files.cpp and batch_run.cpp).
     Step CheckOutputPaths();
@@ -58,6 +62,7 @@ private:
     Step Fourier();
     Step Export();
     Step WriteSettingsRecord();
+    Step WriteSpectrum();
     Step Plot();
     Step Report();
 
@@ -66,16 +71,22 @@ private:
     Step ReadSampleIndex(std::string_view text, std::string_view option, int& index) const;
     template <typename Write> Step WriteOutput(const std::optional<std::string>& name, Write write);
 
+    ResultRow Results() const;
+
     const BatchOptions& o_;
     PictureWriter* pictures_;
+    RunContext context_;
     std::unique_ptr<Document> doc_; // large: kept off the stack
     StagedOutputs outputs_;
     std::string printed_;
-    std::string notes_; // said on standard error after a run that succeeded
+    std::vector<std::string> notes_; // said on standard error after a run that succeeded
     std::string fileTitle_;
+    std::string spectrum_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;
     std::pair<int, int> fourierPoints_;
+    std::optional<AverageValues> averages_;
+    int fourierLength_ = 0;
 };
 
 } // namespace korvelin::batch

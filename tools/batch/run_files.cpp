@@ -24,7 +24,8 @@ Step Run::CheckOutputPaths() {
     const Named outputs[] = {{o_.Export, "--export"},
                              {o_.WriteSettings, "--write-settings"},
                              {o_.Plot, "--plot"},
-                             {o_.Report, "--report"}};
+                             {o_.Report, "--report"},
+                             {o_.Spectrum, "--spectrum"}};
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code ec;
         return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
@@ -53,17 +54,19 @@ Step Run::CheckOutputPaths() {
     return std::nullopt;
 }
 
+namespace {
+
 // As the window starts: the record named by --settings, else korvelin.ini of the current
 // directory when there is one, else the defaults; then the three axis ranges are parsed.
-Step Run::ReadStartSettings() {
+Step ReadStartSettingsInto(const BatchOptions& o, Document& doc) {
     std::error_code ec;
-    doc_->StartDirectory = fs::current_path(ec).string();
-    if (!o_.SettingsFile) {
-        ReadSettings(*doc_, doc_->StartDirectory);
-        doc_->ParseRangesAfresh();
+    doc.StartDirectory = fs::current_path(ec).string();
+    if (!o.SettingsFile) {
+        ReadSettings(doc, doc.StartDirectory);
+        doc.ParseRangesAfresh();
         return std::nullopt;
     }
-    const std::string& name = *o_.SettingsFile;
+    const std::string& name = *o.SettingsFile;
     if (fs::is_directory(name, ec)) {
         return FileFailure("Cannot read the settings file " + name + ": " + SystemReason(EISDIR));
     }
@@ -77,7 +80,31 @@ Step Run::ReadStartSettings() {
         return FileFailure(name + " is not a settings record: it is shorter than " +
                            std::to_string(SettingsRecordSize) + " bytes");
     }
-    DecodeSettings(image, doc_->Header, doc_->GraphSettings);
+    DecodeSettings(image, doc.Header, doc.GraphSettings);
+    doc.ParseRangesAfresh();
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::string& error) {
+    const auto doc = std::make_unique<Document>();
+    if (const Step failure = ReadStartSettingsInto(options, *doc)) {
+        error = failure->Message;
+        return false;
+    }
+    start = {doc->Header, doc->GraphSettings, doc->StartDirectory};
+    return true;
+}
+
+Step Run::ReadStartSettings() {
+    const StartSettings* start = context_.Start;
+    if (start == nullptr) {
+        return ReadStartSettingsInto(o_, *doc_);
+    }
+    doc_->StartDirectory = start->Directory;
+    doc_->Header = start->Header;
+    doc_->GraphSettings = start->Graph;
     doc_->ParseRangesAfresh();
     return std::nullopt;
 }
@@ -152,6 +179,17 @@ Step Run::WriteSettingsRecord() {
             const SettingsImage image = EncodeSettings(doc_->Header, doc_->GraphSettings);
             std::string error;
             if (!WriteFileAtomically(temporary, image.data(), image.size(), error)) {
+                return CannotWrite(target, error);
+            }
+            return std::nullopt;
+        });
+}
+
+Step Run::WriteSpectrum() {
+    return WriteOutput(
+        o_.Spectrum, [this](const fs::path& target, const fs::path& temporary) -> Step {
+            std::string error;
+            if (!WriteFileAtomically(temporary, spectrum_.data(), spectrum_.size(), error)) {
                 return CannotWrite(target, error);
             }
             return std::nullopt;
