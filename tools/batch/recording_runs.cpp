@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "document/output_file.h"
 #include "progress_line.h"
@@ -191,6 +194,18 @@ private:
     bool failed_ = false; // under reportLock_
 };
 
+// Each run allocates a Document and the evaluation's tables and frees them at its end. By
+// default the C library gives such large blocks back to the system and the next run takes
+// them again, page by page: a tenth of the run's time. Kept instead, they serve the next
+// run, so memory still grows with the workers only.
+void KeepFreedMemoryForTheNextRun() {
+#if defined(__GLIBC__)
+    constexpr int Kept = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, Kept);
+    mallopt(M_TRIM_THRESHOLD, 2 * Kept);
+#endif
+}
+
 int RunMany(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
     std::vector<std::string> recordings;
     std::string error;
@@ -207,6 +222,7 @@ int RunMany(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, s
         err << Program << error << '\n';
         return ExitFile;
     }
+    KeepFreedMemoryForTheNextRun();
     ManyRuns runs(o, recordings, pictures, start, err);
     const bool allSucceeded = runs.RunAll();
     if (o.Table) {
