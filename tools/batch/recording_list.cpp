@@ -178,6 +178,11 @@ std::string CheckOutputNames(const BatchOptions& options,
         }
     }
     if (options.Table && *options.Table != "-") {
+        // Found now rather than when every recording has run.
+        const std::string folder = fs::path(*options.Table).parent_path().string();
+        if (!folder.empty() && !IsFolder(folder)) {
+            return "--table " + *options.Table + ": the folder " + folder + " does not exist";
+        }
         return owners.Write(*options.Table, "--table");
     }
     return {};
