@@ -74,11 +74,9 @@ const fs::path& LargestFile() {
     return path;
 }
 
-enum class Messages { Shown, Dropped };
-
-// Runs the tool once in the work directory and waits for it.
-void RunTool(const std::vector<std::string>& arguments, benchmark::State& state,
-             Messages messages = Messages::Shown) {
+// Runs the tool once in the work directory and waits for it. What it prints is dropped,
+// the notes of a pick beyond the reference table too; a failure shows in its exit status.
+void RunTool(const std::vector<std::string>& arguments, benchmark::State& state) {
     std::vector<std::string> copies = arguments;
     std::string tool = KORVELIN_BATCH_TOOL;
     std::vector<char*> argv{tool.data()};
@@ -90,7 +88,7 @@ void RunTool(const std::vector<std::string>& arguments, benchmark::State& state,
     if (child == 0) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         if (::chdir(Work().c_str()) != 0 || quiet < 0 || ::dup2(quiet, 1) < 0 ||
-            (messages == Messages::Dropped && ::dup2(quiet, 2) < 0)) {
+            ::dup2(quiet, 2) < 0) {
             ::_exit(127);
         }
         ::execv(tool.c_str(), argv.data());
@@ -181,15 +179,14 @@ const fs::path& ArchiveFolder() {
     return folder;
 }
 
-// The folder into one results table with N workers. The notes of a pick beyond the
-// reference table (one a recording) are dropped.
+// The folder into one results table with N workers.
 void BM_ProcessFolderTable(benchmark::State& state) {
     const std::string jobs = std::to_string(state.range(0));
     const std::string folder = ArchiveFolder().string();
     for (auto _ : state) {
         RunTool({"-j", jobs, "--evaluate", "5000", "--average", "6000", "9000", "--table", "t.csv",
                  folder},
-                state, Messages::Dropped);
+                state);
     }
     state.counters["recordings_per_s"] = benchmark::Counter(
         1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
