@@ -187,6 +187,11 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[1], "conductance_sd_s"), "");
     EXPECT_NE(Cell(rows[1], "potential_mean_v"), "");
+    const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
+    EXPECT_NE(zeros.Out.find(",\"note: --fourier without --evaluate: no conductance is computed, "
+                             "so the transform is that of zeros\",3000,"),
+              std::string::npos)
+        << zeros.Out;
 
     // A pick beyond the reference table's last sample: said on standard error and in the row.
     const std::string stretch =

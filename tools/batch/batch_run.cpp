@@ -52,6 +52,10 @@ RecordingOutcome Run::Outcome(std::ostream& out) {
         outcome.Remarks.push_back("--average without --evaluate: no conductance is computed, so "
                                   "its mean and deviation are left empty");
     }
+    if (o_.Fourier && !o_.Evaluate) {
+        outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
+                                  "the transform is that of zeros");
+    }
     return outcome;
 }
 
