@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -146,7 +147,7 @@ private:
         for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
             const RecordingOutcome outcome = RunGuarded(recordings_[i], context, printed);
             rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i], outcome)));
-            Report(recordings_[i], outcome);
+            Report(i, outcome);
         }
     }
 
@@ -163,18 +164,25 @@ private:
         }
     }
 
-    void Report(const std::string& recording, const RecordingOutcome& outcome) {
-        const std::lock_guard lock(reportLock_);
-        const bool failed = outcome.Status != ExitOk;
-        if (failed || (!o_.Quiet && !outcome.Notes.empty())) {
-            progress_.Clear();
-        }
-        if (failed) {
-            failed_ = true;
-            err_ << Program << recording << ": " << outcome.Message << '\n';
+    // The lines of recording `i` on standard error, after those of every recording before
+    // it, so that they come in input order whatever the workers: the same as with one.
+    void Report(std::size_t i, const RecordingOutcome& outcome) {
+        std::string lines;
+        if (outcome.Status != ExitOk) {
+            lines = std::string(Program) + recordings_[i] + ": " + outcome.Message + '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
-                err_ << Program << recording << ": note: " << note << '\n';
+                lines += std::string(Program) + recordings_[i] + ": note: " + note + '\n';
+            }
+        }
+        const std::lock_guard lock(reportLock_);
+        failed_ = failed_ || outcome.Status != ExitOk;
+        waiting_.emplace(i, std::move(lines));
+        for (auto first = waiting_.begin(); first != waiting_.end() && first->first == reported_;
+             first = waiting_.erase(first), ++reported_) {
+            if (!first->second.empty()) {
+                progress_.Clear();
+                err_ << first->second << std::flush;
             }
         }
         progress_.Done(ProgressLine::Clock::now());
@@ -191,7 +199,10 @@ private:
     std::mutex outputLock_; // one recording at a time puts its outputs in place
     std::mutex reportLock_; // one line at a time on standard error
     ProgressLine progress_;
-    bool failed_ = false; // under reportLock_
+    // Under reportLock_:
+    bool failed_ = false;
+    std::map<std::size_t, std::string> waiting_; // the lines of recordings done out of turn
+    std::size_t reported_ = 0;                   // the recordings whose lines are written
 };
 
 // Each run allocates a Document and the evaluation's tables and frees them at its end. By
