@@ -153,6 +153,7 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--table", "in/good.cpt", "in"}, "name the same file in/good.cpt"},
         {{"--export", "in/{name}.cpt", "in"}, "name the same file in/good.cpt"},
         {{"--export", "-", "in", "more"}, "names one file for 4 recordings"},
+        {{"--export", "-", "more"}, "--export - (standard output) is for one recording"},
         {{"--table", "missing/t.csv", "in"}, "the folder missing does not exist"},
         {{"--table", "missing/t.csv", "in/good.cpt"}, "the folder missing does not exist"},
         {{"empty"}, "No experiment data file (*.cpt) found in empty"},

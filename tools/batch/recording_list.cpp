@@ -163,7 +163,15 @@ std::string CheckOutputNames(const BatchOptions& options,
     for (const std::string& recording : recordings) {
         const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
         for (const NamedOutput& output : OutputsOf(o)) {
-            if (!output.Path || *output.Path == "-") {
+            if (!output.Path) {
+                continue;
+            }
+            // What the recordings of a run over many print goes nowhere: the table holds it.
+            if (*output.Path == "-" && overMany) {
+                return std::string(output.Option) +
+                       " - (standard output) is for one recording given by itself";
+            }
+            if (*output.Path == "-") {
                 continue;
             }
             const std::string owner = OwnerText(output.Option, recording);

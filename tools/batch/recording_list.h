@@ -31,8 +31,9 @@ std::string OutputName(std::string_view pattern, std::string_view recording);
 BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording);
 
 // Refuses, before anything runs, outputs that would overwrite each other or a recording:
-// two recordings writing one file, an output named "-" or without {name} where there are
-// several recordings, and a table over an output or a recording. A run over one recording
+// two recordings writing one file, an output without {name} where there are several
+// recordings or named "-" in a run over many, a table over an output or a recording, and a
+// table in a folder that does not exist. A run over one recording
 // given by itself (not `overMany`) keeps its output names as they stand. Empty when all is well.
 std::string CheckOutputNames(const BatchOptions& options,
                              const std::vector<std::string>& recordings, bool overMany);
