@@ -10,6 +10,7 @@
 #include <mutex>
 #include <ostream>
 #include <streambuf>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -120,8 +121,12 @@ public:
     bool RunAll() {
         std::vector<std::thread> workers;
         const int count = WorkerCount(o_, recordings_.size());
-        for (int i = 1; i < count; ++i) {
-            workers.emplace_back([this] { Work(); });
+        try {
+            for (int i = 1; i < count; ++i) {
+                workers.emplace_back([this] { Work(); });
+            }
+        } catch (const std::system_error&) {
+            // The system allows no more threads: the ones started, and this one, do it all.
         }
         Work();
         for (std::thread& worker : workers) {
