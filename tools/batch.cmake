@@ -13,7 +13,6 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/batch_run.cpp
   ${batch_dir}/dialog_options.cpp
   ${batch_dir}/run_files.cpp
-  ${batch_dir}/staged_outputs.cpp
   ${batch_dir}/progress_line.cpp
   ${batch_dir}/recording_list.cpp
   ${batch_dir}/recording_runs.cpp

@@ -4,6 +4,7 @@
 
 #include "batch_run_steps.h"
 #include "dialog_options.h"
+#include "document/output_registry.h"
 #include "document/windows_ansi.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
@@ -60,27 +61,19 @@ RecordingOutcome Run::Outcome(std::ostream& out) {
 }
 
 Step Run::Steps(std::ostream& out) {
-    for (Step (Run::*step)() : {&Run::CheckOutputPaths, &Run::ReadStartSettings, &Run::ReadDataFile,
-                                &Run::ApplyAnalysisOptions, &Run::ApplyRangeOptions,
-                                &Run::ReadIndexes, &Run::Evaluate, &Run::Average, &Run::Fourier}) {
+    for (Step (Run::*step)() :
+         {&Run::CheckOutputPaths, &Run::ReadStartSettings, &Run::ReadDataFile,
+          &Run::ApplyAnalysisOptions, &Run::ApplyRangeOptions, &Run::ReadIndexes, &Run::Evaluate,
+          &Run::Average, &Run::Fourier, &Run::Export, &Run::WriteSettingsRecord,
+          &Run::WriteSpectrum, &Run::Plot, &Run::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }
     }
-    if (context_.OutputLock == nullptr) {
-        return WriteOutputs(out);
-    }
-    const std::lock_guard lock(*context_.OutputLock);
     return WriteOutputs(out);
 }
 
 Step Run::WriteOutputs(std::ostream& out) {
-    for (Step (Run::*step)() :
-         {&Run::Export, &Run::WriteSettingsRecord, &Run::WriteSpectrum, &Run::Plot, &Run::Report}) {
-        if (Step failure = (this->*step)()) {
-            return failure;
-        }
-    }
     // What is printed goes first: a standard output that cannot be written (a closed pipe,
     // a full disk) then still leaves no file behind.
     out << printed_;
@@ -89,7 +82,7 @@ Step Run::WriteOutputs(std::ostream& out) {
         return FileFailure("Cannot write the standard output");
     }
     std::string error;
-    if (!outputs_.Commit(error)) {
+    if (!WriteOutputsTogether(outputs_, error)) {
         return FileFailure(error);
     }
     return std::nullopt;
@@ -241,6 +234,8 @@ RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictur
 
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
              std::ostream& err) {
+    // An interrupted run leaves no file of its own behind and every target as it was.
+    UndoPendingOutputsOnSignals();
     return Run(options, pictures).Execute(out, err);
 }
 

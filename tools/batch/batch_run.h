@@ -3,7 +3,6 @@
 // commands, with all outputs written only when the whole run has succeeded.
 #pragma once
 
-#include <filesystem>
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -16,19 +15,20 @@
 
 namespace korvelin::batch {
 
-// The pictures need Qt; the program that links it supplies them. Each writes a complete
-// file to `path` or returns false with the reason in `error`.
+// The pictures need Qt; the program that links it supplies them. Each draws a complete
+// picture into `bytes`, which the run writes with its other outputs, or returns false with
+// the reason in `error`.
 class PictureWriter {
 public:
     virtual ~PictureWriter() = default;
     // The client area of `size` as the window shows it: the plot painted on the window's
     // background. Painting updates the Document's plot rectangle and scales.
-    virtual bool WritePlot(Document& doc, const std::filesystem::path& path, PictureFormat format,
-                           PictureSize size, std::string& error) = 0;
+    virtual bool DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
+                          std::string& error) = 0;
     // The report page, as Print puts it on paper. FileTitle holds the name the report shows
     // as far as its field takes it; `fileTitle` is that name whole, in UTF-8.
-    virtual bool WriteReport(const Document& doc, std::string_view fileTitle,
-                             const std::filesystem::path& path, std::string& error) = 0;
+    virtual bool DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
+                            std::string& error) = 0;
 };
 
 // The settings every recording of a run over many starts from, read once before the first.
@@ -45,7 +45,7 @@ bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::s
 // What a run shares with the other runs of the same command.
 struct RunContext {
     const StartSettings* Start = nullptr; // null: the run reads the settings itself
-    std::mutex* OutputLock = nullptr;     // held while the run writes its output files
+    std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
 };
 
 // What one recording's run came to.
@@ -58,12 +58,14 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
 };
 
-// Runs one recording: what it prints goes to `out` before its output files are put in place.
+// Runs one recording: what it prints goes to `out` before its output files are put in place
+// together.
 RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictures,
                               const RunContext& context, std::ostream& out);
 
-// Runs `options` and returns the exit status. What the run prints goes to `out` (only after
-// every output file is in place), an error to `err` as one line. `pictures` may be null when
+// Runs `options` and returns the exit status. What the run prints goes to `out`, followed by
+// the outputs named "-" (the export and the pictures), before the output files are put in
+// place together; an error goes to `err` as one line. `pictures` may be null when
 // the options ask for no picture.
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
              std::ostream& err);

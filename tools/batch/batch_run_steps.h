@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,8 +15,8 @@
 #include "batch_options.h"
 #include "batch_run.h"
 #include "document/document.h"
+#include "document/output_transaction.h"
 #include "evaluation/averages.h"
-#include "staged_outputs.h"
 
 namespace korvelin::batch {
 
@@ -69,17 +70,19 @@ private:
     Step ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
                        std::pair<int, int>& points) const;
     Step ReadSampleIndex(std::string_view text, std::string_view option, int& index) const;
-    template <typename Write> Step WriteOutput(const std::optional<std::string>& name, Write write);
+    template <typename Draw>
+    Step WriteOutput(const std::optional<std::string>& name, bool toStandardOutput, Draw draw);
 
     ResultRow Results() const;
+    std::unique_lock<std::mutex> LockPictures() const;
 
     const BatchOptions& o_;
     PictureWriter* pictures_;
     RunContext context_;
-    std::unique_ptr<Document> doc_; // large: kept off the stack
-    StagedOutputs outputs_;
-    std::string printed_;
-    std::vector<std::string> notes_; // said on standard error after a run that succeeded
+    std::unique_ptr<Document> doc_;    // large: kept off the stack
+    std::vector<OutputBytes> outputs_; // written together once every step has succeeded
+    std::string printed_;              // what goes to the standard output, outputs named "-" too
+    std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
     std::string spectrum_;
     int evaluateAt_ = 0;

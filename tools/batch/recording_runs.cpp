@@ -20,6 +20,7 @@
 #endif
 
 #include "document/output_file.h"
+#include "document/output_registry.h"
 #include "progress_line.h"
 #include "recording_list.h"
 
@@ -148,7 +149,7 @@ private:
     void Work() {
         DiscardBuffer discard;
         std::ostream printed(&discard);
-        const RunContext context{&start_, &outputLock_};
+        const RunContext context{&start_, &pictureLock_};
         for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
             const RecordingOutcome outcome = RunGuarded(recordings_[i], context, printed);
             rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i], outcome)));
@@ -201,8 +202,8 @@ private:
     TableFormat format_;
     std::vector<std::string> rows_; // each recording's row of the table, in input order
     std::atomic<std::size_t> next_{0};
-    std::mutex outputLock_; // one recording at a time puts its outputs in place
-    std::mutex reportLock_; // one line at a time on standard error
+    std::mutex pictureLock_; // one recording at a time draws a picture
+    std::mutex reportLock_;  // one line at a time on standard error
     ProgressLine progress_;
     // Under reportLock_:
     bool failed_ = false;
@@ -260,6 +261,8 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
 
 int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
                std::ostream& err) {
+    // An interrupted run leaves no file of its own behind and every target as it was.
+    UndoPendingOutputsOnSignals();
     if (IsRunOverMany(options.Paths)) {
         return RunMany(options, pictures, out, err);
     }
