@@ -109,6 +109,17 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     }
 }
 
+TEST(BatchMany, EachRecordingWritesAllItsOutputsOrNone) {
+    const fs::path dir = MixedFolder();
+    fs::remove_all(dir / "in" / "sub");
+    fs::create_directories(dir / "out" / "good.ini"); // in the way of one recording's record
+    const ToolRun run =
+        RunTool({"--export", "out/{name}.txt", "--write-settings", "out/{name}.ini", "in"}, dir);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "korvelin-batch: in/good.cpt: Cannot write out/good.ini: Is a directory\n");
+    EXPECT_EQ(FilesIn(dir / "out"), (Row{"good.ini", "short.ini", "short.txt"}));
+}
+
 TEST(BatchMany, RowsKeepTheInputOrderWhateverTheWorkers) {
     const fs::path dir = FreshDirectory();
     fs::create_directory(dir / "in");
