@@ -89,8 +89,33 @@ private:
     std::unordered_map<std::string, std::string> owners_;
 };
 
-std::string OwnerText(std::string_view option, const std::string& recording) {
-    return std::string(option) + " of " + recording;
+// Claims the files one recording's run writes; empty, or the refusal.
+std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
+                         const std::string& recording, bool overMany) {
+    const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
+    for (const NamedOutput& output : OutputsOf(o)) {
+        if (!output.Path) {
+            continue;
+        }
+        // What the recordings of a run over many print goes nowhere: the table holds it.
+        if (*output.Path == "-" && overMany) {
+            return std::string(output.Option) +
+                   " - (standard output) is for one recording given by itself";
+        }
+        if (*output.Path == "-") {
+            continue;
+        }
+        const std::string owner = std::string(output.Option) + " of " + recording;
+        // A run over one recording checks its own outputs, with the messages it always gave;
+        // writing the settings back over the record they came from is a wish.
+        if (!overMany || (output.Option == "--write-settings" && options.SettingsFile &&
+                          Canonical(*output.Path) == Canonical(*options.SettingsFile))) {
+            owners.Read(*output.Path, owner);
+        } else if (std::string clash = owners.Write(*output.Path, owner); !clash.empty()) {
+            return clash;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -161,28 +186,9 @@ std::string CheckOutputNames(const BatchOptions& options,
         owners.Read(*options.SettingsFile, "the settings file");
     }
     for (const std::string& recording : recordings) {
-        const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
-        for (const NamedOutput& output : OutputsOf(o)) {
-            if (!output.Path) {
-                continue;
-            }
-            // What the recordings of a run over many print goes nowhere: the table holds it.
-            if (*output.Path == "-" && overMany) {
-                return std::string(output.Option) +
-                       " - (standard output) is for one recording given by itself";
-            }
-            if (*output.Path == "-") {
-                continue;
-            }
-            const std::string owner = OwnerText(output.Option, recording);
-            // A run over one recording checks its own outputs, with the messages it always
-            // gave; writing the settings back over the record they came from is a wish.
-            if (!overMany || (output.Option == "--write-settings" && options.SettingsFile &&
-                              Canonical(*output.Path) == Canonical(*options.SettingsFile))) {
-                owners.Read(*output.Path, owner);
-            } else if (std::string clash = owners.Write(*output.Path, owner); !clash.empty()) {
-                return clash;
-            }
+        if (std::string clash = ClaimOutputs(owners, options, recording, overMany);
+            !clash.empty()) {
+            return clash;
         }
     }
     if (options.Table && *options.Table != "-") {
