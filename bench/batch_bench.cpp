@@ -1,9 +1,11 @@
 // Benchmarks of korvelin-batch on the largest recording (16379 samples): the whole process
 // of `--evaluate 5000 --export`, beside the in-process reading and export alone, the same
-// with the evaluation, and the bare cost of starting the process.
+// with the evaluation, and the bare cost of starting the process; and a folder of 1000 such
+// recordings into a results table, on one worker and on several.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,7 +74,8 @@ const fs::path& LargestFile() {
     return path;
 }
 
-// Runs the tool once in the work directory and waits for it.
+// Runs the tool once in the work directory and waits for it. What it prints is dropped,
+// the notes of a pick beyond the reference table too; a failure shows in its exit status.
 void RunTool(const std::vector<std::string>& arguments, benchmark::State& state) {
     std::vector<std::string> copies = arguments;
     std::string tool = KORVELIN_BATCH_TOOL;
@@ -84,7 +87,8 @@ void RunTool(const std::vector<std::string>& arguments, benchmark::State& state)
     const pid_t child = ::fork();
     if (child == 0) {
         const int quiet = ::open("/dev/null", O_WRONLY);
-        if (::chdir(Work().c_str()) != 0 || quiet < 0 || ::dup2(quiet, 1) < 0) {
+        if (::chdir(Work().c_str()) != 0 || quiet < 0 || ::dup2(quiet, 1) < 0 ||
+            ::dup2(quiet, 2) < 0) {
             ::_exit(127);
         }
         ::execv(tool.c_str(), argv.data());
@@ -157,6 +161,43 @@ void BM_ProcessEvaluateExportPlot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessEvaluateExportPlot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A folder of 1000 recordings of 16379 samples. They are links to one file: the disk is
+// spared 300 MB, and the runs read it from memory as they would read an archive that was
+// read once before.
+const fs::path& ArchiveFolder() {
+    static const fs::path folder = [] {
+        const fs::path path = Work() / "archive";
+        fs::create_directories(path);
+        for (int i = 0; i < 1000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "recording-%04d.cpt", i);
+            fs::create_hard_link(LargestFile(), path / name);
+        }
+        return path;
+    }();
+    return folder;
+}
+
+// The folder into one results table with N workers.
+void BM_ProcessFolderTable(benchmark::State& state) {
+    const std::string jobs = std::to_string(state.range(0));
+    const std::string folder = ArchiveFolder().string();
+    for (auto _ : state) {
+        RunTool({"-j", jobs, "--evaluate", "5000", "--average", "6000", "9000", "--table", "t.csv",
+                 folder},
+                state);
+    }
+    state.counters["recordings_per_s"] = benchmark::Counter(
+        1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessFolderTable)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 } // namespace korvelin

@@ -13,6 +13,10 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/batch_run.cpp
   ${batch_dir}/dialog_options.cpp
   ${batch_dir}/run_files.cpp
+  ${batch_dir}/progress_line.cpp
+  ${batch_dir}/recording_list.cpp
+  ${batch_dir}/recording_runs.cpp
+  ${batch_dir}/table_rows.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
 target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")

@@ -86,13 +86,43 @@ std::string IntegerCell(const std::optional<long long>& value) {
     return value ? std::to_string(*value) : std::string();
 }
 
-std::string SpectrumTable(const Document& doc, int n) {
-    std::string table = TableRow(TableFormat::Csv, Header(SpectrumColumns));
+std::vector<std::string> ResultRowCells(const ResultRow& row) {
+    std::vector<std::string> cells = {
+        row.File,
+        row.Status,
+        IntegerCell(row.Samples),
+        RealCell(row.SamplingPeriod),
+        IntegerCell(row.ReferencePoints),
+        IntegerCell(row.AnalyticalPoints),
+        RealCell(row.Resistance),
+        RealCell(row.Current),
+        IntegerCell(row.EvaluateIndex),
+        RealCell(row.EvaluateTime),
+        IntegerCell(row.AverageFromIndex),
+        IntegerCell(row.AverageToIndex),
+        RealCell(row.AverageFromTime),
+        RealCell(row.AverageToTime),
+        RealCell(row.PotentialMean),
+        RealCell(row.PotentialDeviation),
+        RealCell(row.ConductanceMean),
+        RealCell(row.ConductanceDeviation),
+        row.AverageText,
+        IntegerCell(row.FourierN),
+    };
+    return cells;
+}
+
+std::string ResultTableHeader(TableFormat format) {
+    return TableRow(format, Header(ResultTableColumns));
+}
+
+std::string SpectrumTable(const Document& doc, int n, TableFormat format) {
+    std::string table = TableRow(format, Header(SpectrumColumns));
     for (int k = 0; k < n; ++k) {
         const Real re = doc.FourierBuffer[2 * k + 1];
         const Real im = doc.FourierBuffer[2 * k + 2];
         const Extended magnitude = std::hypot(Extended(re), Extended(im));
-        table += TableRow(TableFormat::Csv,
+        table += TableRow(format,
                           {std::to_string(k), RealCell(Frequency(k, n, doc.Header.SamplingPeriod)),
                            RealCell(re), RealCell(im), RealCell(Real::FromExtended(magnitude))});
     }

@@ -54,16 +54,47 @@ inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
     "fourier_n",
 };
 
+// One recording's row of the results table. An empty value was not computed and gives an
+// empty cell. The texts are UTF-8.
+struct ResultRow {
+    std::string File;
+    std::string Status; // "ok", or what stands in the way of the values or qualifies them
+    std::optional<long long> Samples;
+    std::optional<Real> SamplingPeriod;
+    std::optional<long long> ReferencePoints;
+    std::optional<long long> AnalyticalPoints;
+    std::optional<Real> Resistance;
+    std::optional<Real> Current;
+    std::optional<long long> EvaluateIndex;
+    std::optional<Real> EvaluateTime;
+    std::optional<long long> AverageFromIndex;
+    std::optional<long long> AverageToIndex;
+    std::optional<Real> AverageFromTime;
+    std::optional<Real> AverageToTime;
+    std::optional<Real> PotentialMean;
+    std::optional<Real> PotentialDeviation;
+    std::optional<Real> ConductanceMean;
+    std::optional<Real> ConductanceDeviation;
+    std::string AverageText;
+    std::optional<long long> FourierN;
+};
+
+// The cells of `row`, in the order of ResultTableColumns.
+std::vector<std::string> ResultRowCells(const ResultRow& row);
+
+// The header row of the results table.
+std::string ResultTableHeader(TableFormat format);
+
 // The columns of a spectrum table.
 inline constexpr std::array<std::string_view, 5> SpectrumColumns = {"k", "frequency_hz", "re_ns",
                                                                     "im_ns", "magnitude_ns"};
 
-// The spectrum that ComputeFourier left in doc.FourierBuffer for `n` complex points, as a CSV
+// The spectrum that ComputeFourier left in doc.FourierBuffer for `n` complex points, as a
 // table with its header: one row per k = 0 .. n - 1, the real and imaginary parts in
 // nanosiemens as the transform stored them, their magnitude, and the frequency
 // k / (n x SamplingPeriod) for k <= n / 2 and (k - n) / (n x SamplingPeriod) above. Values
 // that are not stored by the transform (frequency, magnitude) are rounded to a Real for their
 // text; a frequency is empty when the sampling period is 0.
-std::string SpectrumTable(const Document& doc, int n);
+std::string SpectrumTable(const Document& doc, int n, TableFormat format = TableFormat::Csv);
 
 } // namespace korvelin

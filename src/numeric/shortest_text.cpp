@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 namespace korvelin {
 namespace {
@@ -30,15 +31,21 @@ bool ReadsBackAs(const std::string& text, Real value) {
 
 } // namespace
 
+// The fewest significant digits that read back; then, of the texts with as many digits or
+// more, the shortest, since "%g" writes 50 with one digit as "5e+01" and with two as "50".
 std::string ShortestText(Real value) {
     const double exact = static_cast<double>(value.value());
-    for (int digits = 1; digits < MostDigits; ++digits) {
-        std::string text = GeneralText(exact, digits);
-        if (ReadsBackAs(text, value)) {
-            return text;
+    int digits = 1;
+    while (digits < MostDigits && !ReadsBackAs(GeneralText(exact, digits), value)) {
+        ++digits;
+    }
+    std::string shortest = GeneralText(exact, digits);
+    for (int more = digits + 1; more <= MostDigits; ++more) {
+        if (std::string text = GeneralText(exact, more); text.size() < shortest.size()) {
+            shortest = std::move(text);
         }
     }
-    return GeneralText(exact, MostDigits);
+    return shortest;
 }
 
 } // namespace korvelin

@@ -9,8 +9,9 @@ namespace korvelin {
 
 // The decimal text with the fewest significant digits that reads back (as a double or an
 // Extended, rounded to the nearest Real) to exactly `value`, e.g. "0.01", "-1.5e-09", "0".
-// The form is the general one of C's "%g": fixed-point for moderate exponents, otherwise an
-// exponent; "." is always the decimal point, whatever the user's locale.
+// The form is the general one of C's "%g", fixed-point or with an exponent, whichever is
+// shorter (50 is "50", not "5e+01"); "." is always the decimal point, whatever the user's
+// locale.
 std::string ShortestText(Real value);
 
 } // namespace korvelin

@@ -21,6 +21,11 @@ TEST(ResultTable, ShortestTextReadsBackToTheSameReal) {
         {1e-9L, "1e-09"},
         {42.2e-9L, "4.22e-08"},
         {16379, "16379"},
+        {50, "50"},
+        {-6000, "-6000"},
+        {1e10L, "1e+10"},
+        {0.0001L, "0.0001"},
+        {120.5L, "120.5"},
         {1.0L / 3.0L, "0.3333333333335"},
     };
     for (const Case& c : cases) {

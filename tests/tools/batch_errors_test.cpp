@@ -102,7 +102,6 @@ TEST(BatchErrors, RefusedOptionsIndexesAndResultsExitWithTwo) {
             {{}, false, 2, "No experiment data file"},
             {{"--frobnicate"}, true, 2, "Unknown option --frobnicate"},
             {{"--resistance", "1 G", "--resistance", "2 G"}, true, 2, "given twice"},
-            {{"extra.cpt"}, true, 2, "More than one experiment data file"},
             {{"--plot", "out.jpg"}, true, 2, ".png or .svg"},
             {{"--report", "out.png"}, true, 2, ".pdf"},
             {{"--plot", "p.png", "--size", "0x10"}, true, 2, "Invalid picture size"},
@@ -156,7 +155,6 @@ TEST(BatchErrors, UnreadableFilesExitWithOne) {
         {
             {{"missing.cpt"}, false, 1, "Cannot open missing.cpt: No such file or directory"},
             {{"garbage.cpt"}, false, 1, "garbage.cpt is not a valid experiment data file"},
-            {{"."}, false, 1, "Cannot open .: Is a directory"},
             {{"--settings", "missing.ini"}, true, 1, "Cannot read the settings file missing.ini"},
             {{"--settings", "short.ini"}, true, 1, "short.ini is not a settings record"},
         });

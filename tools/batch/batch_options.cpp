@@ -79,6 +79,27 @@ std::string StoreReport(BatchOptions& o, const Values& v) {
     return {};
 }
 
+// Enough workers for any machine, few enough that a typing slip cannot start thousands.
+constexpr int MaxJobs = 1024;
+
+std::string StoreJobs(BatchOptions& o, const Values& v) {
+    const std::string_view text = v[0];
+    int jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || jobs < 1 ||
+        jobs > MaxJobs) {
+        return "Invalid number of jobs \"" + v[0] + "\": give a whole number from 1 to " +
+               std::to_string(MaxJobs);
+    }
+    o.Jobs = jobs;
+    return {};
+}
+
+template <bool BatchOptions::*Field> std::string StoreFlag(BatchOptions& o, const Values&) {
+    o.*Field = true;
+    return {};
+}
+
 template <std::optional<std::string> BatchOptions::*Field>
 std::string StoreText(BatchOptions& o, const Values& v) {
     o.*Field = v[0];
@@ -92,7 +113,7 @@ std::string StorePair(BatchOptions& o, const Values& v) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 15> Options{{
+constexpr std::array<OptionRule, 20> Options{{
     {"--settings", 1, StoreText<&BatchOptions::SettingsFile>},
     {"--resistance", 1, StoreText<&BatchOptions::Resistance>},
     {"--reference-points", 1, StoreText<&BatchOptions::ReferencePoints>},
@@ -108,6 +129,11 @@ constexpr std::array<OptionRule, 15> Options{{
     {"--plot", 1, StorePlot},
     {"--size", 1, StoreSize},
     {"--report", 1, StoreReport},
+    {"--spectrum", 1, StoreText<&BatchOptions::Spectrum>},
+    {"--table", 1, StoreText<&BatchOptions::Table>},
+    {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
+    {"--jobs", 1, StoreJobs},
+    {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},
 }};
 
 const OptionRule* FindOption(std::string_view name) {
@@ -117,6 +143,25 @@ const OptionRule* FindOption(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+// "-j N" and "-jN" stand for "--jobs N".
+bool IsShortJobs(std::string_view argument) {
+    return argument.starts_with("-j");
+}
+
+// What the options need of each other, checked once all are read.
+std::string MissingCompanion(const BatchOptions& o) {
+    if (o.Size && !o.Plot) {
+        return "The option --size needs --plot";
+    }
+    if (o.Spectrum && !o.Fourier) {
+        return "The option --spectrum needs --fourier";
+    }
+    if (o.NoHeader && !o.Table) {
+        return "The option --no-header needs --table";
+    }
+    return {};
 }
 
 ParseOutcome Refuse(std::string error) {
@@ -153,20 +198,26 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
             outcome.Ok = true;
             return outcome;
         }
-        const OptionRule* rule = FindOption(argument);
+        std::vector<std::string> attached; // the value of "-jN"
+        if (IsShortJobs(argument) && argument.size() > 2) {
+            attached.push_back(argument.substr(2));
+        }
+        const OptionRule* rule = FindOption(IsShortJobs(argument) ? "--jobs" : argument);
         if (rule == nullptr) {
             return Refuse("Unknown option " + argument + " (see --help)");
         }
         if (!seen.insert(rule->Name).second) {
             return Refuse("The option " + argument + " is given twice");
         }
-        if (arguments.size() - i - 1 < static_cast<std::size_t>(rule->Arity)) {
+        const int arity = attached.empty() ? rule->Arity : 0;
+        if (arguments.size() - i - 1 < static_cast<std::size_t>(arity)) {
             return Refuse("The option " + argument + " needs " +
-                          (rule->Arity == 1 ? std::string("a value") : "two values"));
+                          (arity == 1 ? std::string("a value") : "two values"));
         }
-        const Values values(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1 + rule->Arity);
-        i += static_cast<std::size_t>(rule->Arity);
+        Values values(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1 + arity);
+        values.insert(values.end(), attached.begin(), attached.end());
+        i += static_cast<std::size_t>(arity);
         if (std::string error = rule->Store(o, values); !error.empty()) {
             return Refuse(std::move(error));
         }
@@ -174,19 +225,18 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     if (files.empty()) {
         return Refuse("No experiment data file given (see --help)");
     }
-    if (files.size() > 1) {
-        return Refuse("More than one experiment data file given: " + files[0] + ", " + files[1]);
-    }
-    if (o.Size && !o.Plot) {
-        return Refuse("The option --size needs --plot");
+    if (std::string missing = MissingCompanion(o); !missing.empty()) {
+        return Refuse(std::move(missing));
     }
     o.DataFile = files[0];
+    o.Paths = std::move(files);
     outcome.Ok = true;
     return outcome;
 }
 
 std::string UsageText() {
     return R"(Usage: korvelin-batch [OPTIONS] FILE.cpt
+       korvelin-batch [OPTIONS] PATH...
 Evaluates an experiment data file as the Korvelin window does, without a window.
 The options are applied in this order, whatever their order on the command line:
   --settings FILE            start from this settings record instead of korvelin.ini in the
@@ -207,11 +257,22 @@ The options are applied in this order, whatever their order on the command line:
                              SVG vector graphics (for publications), chosen by the extension;
                              --size WxH for the client area (default 1024x768)
   --report OUT.pdf           the report page, as Print would put it on paper
+  --spectrum OUT.csv         the Fourier transform of --fourier as a table (OUT.tsv: tabs)
   --help, --version
 Sample indexes count from 0. Exit status: 0 success; 1 a file that cannot be read or
 written, or is not a valid experiment data file; 2 a refused option or an index outside
 the samples. On an error nothing is written. "-" as the name for --export, --plot or
 --report is the standard output (the plot then as PNG).
+
+Many recordings: each PATH is a .cpt file or a folder, searched for *.cpt in sorted order.
+Every recording starts from the same settings and gets the same options; the output names
+then need {name}, the recording's file name without its extension (out/{name}.txt).
+  --table OUT.csv|OUT.tsv|-  one row of results per recording (- : CSV on standard output)
+  --no-header                leave out the table's header row, to join tables later
+  -j N, --jobs N             N recordings at a time (default: one per core)
+  --quiet                    no notes and no progress line
+A failed recording gets its message in the table's status and on standard error, and the
+others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
 )";
 }
 

@@ -49,7 +49,13 @@ struct BatchOptions {
     PictureFormat PlotFormat = PictureFormat::Png;
     std::optional<PictureSize> Size;
     std::optional<std::string> Report;
-    std::string DataFile;
+    std::optional<std::string> Spectrum; // the Fourier values as a table
+    std::optional<std::string> Table;    // the results table; "-" for standard output
+    bool NoHeader = false;
+    int Jobs = 0; // workers; 0 for one per core
+    bool Quiet = false;
+    std::vector<std::string> Paths; // recordings and folders, as given
+    std::string DataFile;           // the recording of this run
     bool Help = false;
     bool Version = false;
 
@@ -63,7 +69,8 @@ struct ParseOutcome {
 };
 
 // Reads argv[1..]. Each option takes exactly its number of following arguments, whatever
-// they look like ("-1" is a valid minimum text); "--" ends the options.
+// they look like ("-1" is a valid minimum text); "--" ends the options. Every other
+// argument is a recording or a folder of them, in Paths; DataFile is the first.
 ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.

@@ -10,6 +10,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
+#include "files/result_table.h"
 
 namespace korvelin::batch {
 namespace {
@@ -28,25 +29,51 @@ std::optional<int> ReadIndex(std::string_view text) {
 } // namespace
 
 int Run::Execute(std::ostream& out, std::ostream& err) {
-    const Step failure = Steps(out);
-    if (failure) {
-        err << "korvelin-batch: " << failure->Message << '\n';
-        return failure->Status;
+    const RecordingOutcome outcome = Outcome(out);
+    if (outcome.Status != ExitOk) {
+        err << "korvelin-batch: " << outcome.Message << '\n';
+        return outcome.Status;
     }
-    err << notes_;
+    for (const std::string& note : outcome.Notes) {
+        err << "korvelin-batch: note: " << note << '\n';
+    }
     return ExitOk;
+}
+
+RecordingOutcome Run::Outcome(std::ostream& out) {
+    RecordingOutcome outcome;
+    if (const Step failure = Steps(out)) {
+        outcome.Status = failure->Status;
+        outcome.Message = failure->Message;
+        return outcome;
+    }
+    outcome.Notes = notes_;
+    outcome.Row = Results();
+    if (o_.Average && !o_.Evaluate) {
+        outcome.Remarks.push_back("--average without --evaluate: no conductance is computed, so "
+                                  "its mean and deviation are left empty");
+    }
+    if (o_.Fourier && !o_.Evaluate) {
+        outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
+                                  "the transform is that of zeros");
+    }
+    return outcome;
 }
 
 Step Run::Steps(std::ostream& out) {
     for (Step (Run::*step)() :
          {&Run::CheckOutputPaths, &Run::ReadStartSettings, &Run::ReadDataFile,
           &Run::ApplyAnalysisOptions, &Run::ApplyRangeOptions, &Run::ReadIndexes, &Run::Evaluate,
-          &Run::Average, &Run::Fourier, &Run::Export, &Run::WriteSettingsRecord, &Run::Plot,
-          &Run::Report}) {
+          &Run::Average, &Run::Fourier, &Run::Export, &Run::WriteSettingsRecord,
+          &Run::WriteSpectrum, &Run::Plot, &Run::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }
     }
+    return WriteOutputs(out);
+}
+
+Step Run::WriteOutputs(std::ostream& out) {
     // What is printed goes first: a standard output that cannot be written (a closed pipe,
     // a full disk) then still leaves no file behind.
     out << printed_;
@@ -151,15 +178,18 @@ Step Run::Evaluate() {
                             "analytical points");
     }
     if (!tableBuilt) {
-        notes_ += "korvelin-batch: note: " + at +
-                  " the reference table cannot be built in full (too near an end for the "
-                  "reference points, or a fit failed); the conductance uses it as it stands\n";
+        notes_.push_back(at + " the reference table cannot be built in full (too near an end "
+                              "for the reference points, or a fit failed); the conductance uses "
+                              "it as it stands");
+    }
+    if (constexpr int lastReference = ReferenceTableSize - 1; evaluateAt_ > lastReference) {
+        notes_.push_back(at + " the reference stretch ends at sample " +
+                         std::to_string(lastReference) + ", where the reference table ends");
     }
     if (run.End == ConductanceRunEnd::FitFailed) {
-        notes_ += "korvelin-batch: note: --evaluate: the local fit failed at sample " +
-                  std::to_string(run.Computed) +
-                  "; it and the samples after it keep their "
-                  "conductance\n";
+        notes_.push_back("--evaluate: the local fit failed at sample " +
+                         std::to_string(run.Computed) +
+                         "; it and the samples after it keep their conductance");
     }
     return std::nullopt;
 }
@@ -168,12 +198,11 @@ Step Run::Average() {
     if (!o_.Average) {
         return std::nullopt;
     }
-    const std::optional<std::string> text =
-        ComputeAverages(*doc_, averagePoints_.first, averagePoints_.second);
-    if (!text) {
+    averages_ = ComputeAverageValues(*doc_, averagePoints_.first, averagePoints_.second);
+    if (!averages_) {
         return Refused("--average: the averages of these samples are beyond the stored range");
     }
-    printed_ += AnsiToUtf8(*text);
+    printed_ += AnsiToUtf8(averages_->Text);
     printed_ += '\n';
     return std::nullopt;
 }
@@ -191,7 +220,16 @@ Step Run::Fourier() {
         printed_ += value;
         printed_ += '\n';
     }
+    fourierLength_ = static_cast<int>(values.size());
+    if (o_.Spectrum) {
+        spectrum_ = SpectrumTable(*doc_, fourierLength_, TableFormatFor(*o_.Spectrum));
+    }
     return std::nullopt;
+}
+
+RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictures,
+                              const RunContext& context, std::ostream& out) {
+    return Run(options, pictures, context).Outcome(out);
 }
 
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,

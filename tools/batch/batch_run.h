@@ -4,11 +4,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch_options.h"
 #include "document/document.h"
+#include "files/result_table.h"
 
 namespace korvelin::batch {
 
@@ -27,6 +30,38 @@ public:
     virtual bool DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
                             std::string& error) = 0;
 };
+
+// The settings every recording of a run over many starts from, read once before the first.
+struct StartSettings {
+    ExperimentHeader Header;
+    korvelin::GraphSettings Graph;
+    std::string Directory; // where --write-settings of the window would go
+};
+
+// Reads the settings a run starts from, as a single run reads them; on failure `error` says
+// which file and why.
+bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::string& error);
+
+// What a run shares with the other runs of the same command.
+struct RunContext {
+    const StartSettings* Start = nullptr; // null: the run reads the settings itself
+    std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
+};
+
+// What one recording's run came to.
+struct RecordingOutcome {
+    int Status = ExitOk;
+    std::string Message;              // the error, when Status is not ExitOk
+    std::vector<std::string> Notes;   // what qualifies the results of a run that succeeded
+    ResultRow Row;                    // the results of a run that succeeded, File and Status
+                                      // left to the caller
+    std::vector<std::string> Remarks; // what the row itself leaves out, for its status
+};
+
+// Runs one recording: what it prints goes to `out` before its output files are put in place
+// together.
+RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictures,
+                              const RunContext& context, std::ostream& out);
 
 // Runs `options` and returns the exit status. What the run prints goes to `out`, followed by
 // the outputs named "-" (the export and the pictures), before the output files are put in

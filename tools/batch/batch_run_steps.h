@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "batch_run.h"
 #include "document/document.h"
 #include "document/output_transaction.h"
+#include "evaluation/averages.h"
 
 namespace korvelin::batch {
 
@@ -39,13 +41,15 @@ inline std::string SystemReason(int error) {
 
 class Run {
 public:
-    Run(const BatchOptions& options, PictureWriter* pictures)
-        : o_(options), pictures_(pictures), doc_(std::make_unique<Document>()) {}
+    Run(const BatchOptions& options, PictureWriter* pictures, const RunContext& context = {})
+        : o_(options), pictures_(pictures), context_(context), doc_(std::make_unique<Document>()) {}
 
     int Execute(std::ostream& out, std::ostream& err);
+    RecordingOutcome Outcome(std::ostream& out);
 
 private:
     Step Steps(std::ostream& out);
+    Step WriteOutputs(std::ostream& out);
 
     // In the order they run (run_files.cpp and batch_run.cpp).
     Step CheckOutputPaths();
@@ -59,6 +63,7 @@ private:
     Step Fourier();
     Step Export();
     Step WriteSettingsRecord();
+    Step WriteSpectrum();
     Step Plot();
     Step Report();
 
@@ -68,16 +73,23 @@ private:
     template <typename Draw>
     Step WriteOutput(const std::optional<std::string>& name, bool toStandardOutput, Draw draw);
 
+    ResultRow Results() const;
+    std::unique_lock<std::mutex> LockPictures() const;
+
     const BatchOptions& o_;
     PictureWriter* pictures_;
+    RunContext context_;
     std::unique_ptr<Document> doc_;    // large: kept off the stack
     std::vector<OutputBytes> outputs_; // written together once every step has succeeded
     std::string printed_;              // what goes to the standard output, outputs named "-" too
-    std::string notes_;                // said on standard error after a run that succeeded
+    std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
+    std::string spectrum_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;
     std::pair<int, int> fourierPoints_;
+    std::optional<AverageValues> averages_;
+    int fourierLength_ = 0;
 };
 
 } // namespace korvelin::batch

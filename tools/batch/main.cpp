@@ -7,6 +7,7 @@
 #include "batch_options.h"
 #include "batch_run.h"
 #include "picture_handover.h"
+#include "recording_runs.h"
 
 int main(int argc, char** argv) {
     using namespace korvelin::batch;
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
         std::cerr << "korvelin-batch: " << error << '\n';
         return ExitFile;
     }
-    return RunBatch(options, nullptr, std::cout, std::cerr);
+    return RunCommand(options, nullptr, std::cout, std::cerr);
 }

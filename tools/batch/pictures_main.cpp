@@ -9,6 +9,7 @@
 #include "batch_options.h"
 #include "batch_run.h"
 #include "qt_pictures.h"
+#include "recording_runs.h"
 
 namespace {
 
@@ -38,5 +39,5 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
     QtPictures pictures;
-    return RunBatch(options, &pictures, std::cout, std::cerr);
+    return RunCommand(options, &pictures, std::cout, std::cerr);
 }

@@ -29,7 +29,8 @@ Step Run::CheckOutputPaths() {
     const Named outputs[] = {{o_.Export, "--export", true},
                              {o_.WriteSettings, "--write-settings", false},
                              {o_.Plot, "--plot", true},
-                             {o_.Report, "--report", true}};
+                             {o_.Report, "--report", true},
+                             {o_.Spectrum, "--spectrum", false}};
     const auto standardOutput = [](const Named& output) {
         return output.MayBeStandardOutput && *output.Path == StandardOutputName;
     };
@@ -65,17 +66,19 @@ Step Run::CheckOutputPaths() {
     return std::nullopt;
 }
 
+namespace {
+
 // As the window starts: the record named by --settings, else korvelin.ini of the current
 // directory when there is one, else the defaults; then the three axis ranges are parsed.
-Step Run::ReadStartSettings() {
+Step ReadStartSettingsInto(const BatchOptions& o, Document& doc) {
     std::error_code ec;
-    doc_->StartDirectory = fs::current_path(ec).string();
-    if (!o_.SettingsFile) {
-        ReadSettings(*doc_, doc_->StartDirectory);
-        doc_->ParseRangesAfresh();
+    doc.StartDirectory = fs::current_path(ec).string();
+    if (!o.SettingsFile) {
+        ReadSettings(doc, doc.StartDirectory);
+        doc.ParseRangesAfresh();
         return std::nullopt;
     }
-    const std::string& name = *o_.SettingsFile;
+    const std::string& name = *o.SettingsFile;
     if (fs::is_directory(name, ec)) {
         return FileFailure("Cannot read the settings file " + name + ": " + SystemReason(EISDIR));
     }
@@ -89,7 +92,31 @@ Step Run::ReadStartSettings() {
         return FileFailure(name + " is not a settings record: it is shorter than " +
                            std::to_string(SettingsRecordSize) + " bytes");
     }
-    DecodeSettings(image, doc_->Header, doc_->GraphSettings);
+    DecodeSettings(image, doc.Header, doc.GraphSettings);
+    doc.ParseRangesAfresh();
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::string& error) {
+    const auto doc = std::make_unique<Document>();
+    if (const Step failure = ReadStartSettingsInto(options, *doc)) {
+        error = failure->Message;
+        return false;
+    }
+    start = {doc->Header, doc->GraphSettings, doc->StartDirectory};
+    return true;
+}
+
+Step Run::ReadStartSettings() {
+    const StartSettings* start = context_.Start;
+    if (start == nullptr) {
+        return ReadStartSettingsInto(o_, *doc_);
+    }
+    doc_->StartDirectory = start->Directory;
+    doc_->Header = start->Header;
+    doc_->GraphSettings = start->Graph;
     doc_->ParseRangesAfresh();
     return std::nullopt;
 }
@@ -191,10 +218,26 @@ Step Run::WriteSettingsRecord() {
         });
 }
 
+Step Run::WriteSpectrum() {
+    return WriteOutput(o_.Spectrum, false, [this](const fs::path&, bool, std::string& bytes) {
+        bytes = spectrum_;
+        return Step();
+    });
+}
+
+// Qt paints in any thread, one at a time here: its font and image caches are shared.
+std::unique_lock<std::mutex> Run::LockPictures() const {
+    if (context_.PictureLock == nullptr) {
+        return {};
+    }
+    return std::unique_lock<std::mutex>(*context_.PictureLock);
+}
+
 Step Run::Plot() {
     if (o_.Plot && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
+    const std::unique_lock<std::mutex> drawing = LockPictures();
     return WriteOutput(
         o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
             std::string error;
@@ -210,6 +253,7 @@ Step Run::Report() {
     if (o_.Report && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
+    const std::unique_lock<std::mutex> drawing = LockPictures();
     return WriteOutput(o_.Report, true,
                        [this](const fs::path& target, bool, std::string& bytes) -> Step {
                            std::string error;

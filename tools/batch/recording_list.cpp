@@ -1,0 +1,205 @@
+// Finding the recordings of a run over many and checking their output names before any runs.
+#include "recording_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+
+namespace korvelin::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool HasRecordingExtension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".cpt";
+}
+
+bool SearchFolder(const std::string& folder, std::vector<std::string>& recordings,
+                  std::string& error) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    fs::recursive_directory_iterator entry(folder, ec);
+    for (; !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+        std::error_code typeError;
+        if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
+            found.push_back(entry->path());
+        }
+    }
+    if (ec) {
+        error = "Cannot search the folder " + folder + ": " + ec.message();
+        return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+        recordings.push_back(path.string());
+    }
+    return true;
+}
+
+// The file each output option of `o` writes, with the option's name.
+struct NamedOutput {
+    const std::optional<std::string>& Path;
+    std::string_view Option;
+};
+
+std::array<NamedOutput, 5> OutputsOf(const BatchOptions& o) {
+    return {{{o.Export, "--export"},
+             {o.WriteSettings, "--write-settings"},
+             {o.Plot, "--plot"},
+             {o.Report, "--report"},
+             {o.Spectrum, "--spectrum"}}};
+}
+
+std::string Canonical(const std::string& path) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal().string() : canonical.string();
+}
+
+// Who writes or reads each file of the run, by its canonical name.
+class FileOwners {
+public:
+    // A file the run reads; several recordings may read one.
+    void Read(const std::string& path, std::string owner) {
+        owners_.try_emplace(Canonical(path), std::move(owner));
+    }
+    // Empty when nothing else reads or writes `path`; otherwise the refusal naming both.
+    std::string Write(const std::string& path, std::string owner) {
+        const auto [place, added] = owners_.try_emplace(Canonical(path), owner);
+        if (added) {
+            return {};
+        }
+        return place->second + " and " + owner + " name the same file " + path;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> owners_;
+};
+
+// Claims the files one recording's run writes; empty, or the refusal.
+std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
+                         const std::string& recording, bool overMany) {
+    const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
+    for (const NamedOutput& output : OutputsOf(o)) {
+        if (!output.Path) {
+            continue;
+        }
+        // What the recordings of a run over many print goes nowhere: the table holds it.
+        if (*output.Path == "-" && overMany) {
+            return std::string(output.Option) +
+                   " - (standard output) is for one recording given by itself";
+        }
+        if (*output.Path == "-") {
+            continue;
+        }
+        const std::string owner = std::string(output.Option) + " of " + recording;
+        // A run over one recording checks its own outputs, with the messages it always gave;
+        // writing the settings back over the record they came from is a wish.
+        if (!overMany || (output.Option == "--write-settings" && options.SettingsFile &&
+                          Canonical(*output.Path) == Canonical(*options.SettingsFile))) {
+            owners.Read(*output.Path, owner);
+        } else if (std::string clash = owners.Write(*output.Path, owner); !clash.empty()) {
+            return clash;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool IsRunOverMany(const std::vector<std::string>& paths) {
+    return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder);
+}
+
+bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::string>& recordings,
+                    std::string& error) {
+    recordings.clear();
+    for (const std::string& path : paths) {
+        if (!IsFolder(path)) {
+            recordings.push_back(path);
+        } else if (!SearchFolder(path, recordings, error)) {
+            return false;
+        }
+    }
+    if (recordings.empty()) {
+        error = "No experiment data file (*.cpt) found in " + paths.front();
+        return false;
+    }
+    return true;
+}
+
+std::string OutputName(std::string_view pattern, std::string_view recording) {
+    const std::string name = fs::path(recording).stem().string();
+    std::string result;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = pattern.find(NamePlaceholder, at);
+        result.append(pattern.substr(at, found - at));
+        if (found == std::string_view::npos) {
+            return result;
+        }
+        result += name;
+        at = found + NamePlaceholder.size();
+    }
+}
+
+BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording) {
+    BatchOptions o = options;
+    o.DataFile = recording;
+    for (std::optional<std::string>* output :
+         {&o.Export, &o.WriteSettings, &o.Plot, &o.Report, &o.Spectrum}) {
+        if (*output) {
+            **output = OutputName(**output, recording);
+        }
+    }
+    return o;
+}
+
+std::string CheckOutputNames(const BatchOptions& options,
+                             const std::vector<std::string>& recordings, bool overMany) {
+    if (recordings.size() > 1) {
+        for (const NamedOutput& output : OutputsOf(options)) {
+            if (output.Path && output.Path->find(NamePlaceholder) == std::string::npos) {
+                return std::string(output.Option) + " " + *output.Path + " names one file for " +
+                       std::to_string(recordings.size()) +
+                       " recordings: put {name} in it, which stands for each recording's name";
+            }
+        }
+    }
+    FileOwners owners;
+    for (const std::string& recording : recordings) {
+        owners.Read(recording, "the recording " + recording);
+    }
+    if (options.SettingsFile) {
+        owners.Read(*options.SettingsFile, "the settings file");
+    }
+    for (const std::string& recording : recordings) {
+        if (std::string clash = ClaimOutputs(owners, options, recording, overMany);
+            !clash.empty()) {
+            return clash;
+        }
+    }
+    if (options.Table && *options.Table != "-") {
+        // Found now rather than when every recording has run.
+        const std::string folder = fs::path(*options.Table).parent_path().string();
+        if (!folder.empty() && !IsFolder(folder)) {
+            return "--table " + *options.Table + ": the folder " + folder + " does not exist";
+        }
+        return owners.Write(*options.Table, "--table");
+    }
+    return {};
+}
+
+} // namespace korvelin::batch

@@ -1,0 +1,25 @@
+// The whole command of korvelin-batch: one recording given by itself runs as it always has;
+// several recordings, or folders of them, run on a number of workers, each recording from the
+// same settings, with a row of the results table for each in input order.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "batch_options.h"
+#include "batch_run.h"
+#include "files/result_table.h"
+
+namespace korvelin::batch {
+
+// A recording's row: its results, or the message of its failure in the status.
+ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome);
+
+// Runs the command and returns its exit status: for a run over many, 0 when every recording
+// succeeded, 1 when any failed, 2 when the command was refused before any ran. What the
+// recordings print goes to `out` for one recording given by itself; the results table
+// ("-") goes to `out` at the end; errors, notes and the progress line go to `err`.
+int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
+               std::ostream& err);
+
+} // namespace korvelin::batch
