@@ -44,24 +44,39 @@ void MainWindow::OpenExperimentFile(const WindowMessage&) {
     if (chosen.Confirmed) {
         document_.FileTitle.Set(AnsiOf(chosen.Title));
         ReadResult result = ReadResult::NoList;
+        std::string reason;
         {
             WaitCursor wait;
             SetStatusText(ModeText, "  Loading");
-            result = ReadExperimentFile(document_, chosen.Path);
+            result = ReadExperimentFile(document_, chosen.Path, reason);
             if (result == ReadResult::Ok) {
                 setWindowTitle(FromAnsi(document_.TitleText.View()));
             }
             SetStatusText(ModeText, "");
             RedrawNow();
         }
-        // A file that holds no list at all shows nothing, like a missing one; a damaged list
-        // is named, since the user would otherwise take the empty plot for an empty recording.
-        if (result == ReadResult::Malformed) {
-            ShowMessageBox(this, AnsiOf(MalformedFileMessage(chosen.Title)), MessageCaption,
-                           MessageIcon::Exclamation);
-        }
+        ShowReadFailure(result, chosen.Title, reason);
     }
     SetFileDialogDir(chosen.LastDirectory);
+}
+
+// A file that gives no recording leaves an empty plot; the user is told why, since the empty
+// plot would otherwise pass for an empty recording.
+void MainWindow::ShowReadFailure(ReadResult result, const std::string& fileName,
+                                 const std::string& reason) {
+    std::string text;
+    switch (result) {
+    case ReadResult::Ok:
+        return;
+    case ReadResult::Unreadable:
+        text = CannotOpenFileMessage(fileName) + "\n" + reason;
+        break;
+    case ReadResult::NoList:
+    case ReadResult::Malformed:
+        text = MalformedFileMessage(fileName);
+        break;
+    }
+    ShowMessageBox(this, AnsiOf(text), MessageCaption, MessageIcon::Exclamation);
 }
 
 void MainWindow::SaveExport(const WindowMessage& message) {

@@ -25,6 +25,7 @@ namespace korvelin {
 
 class Canvas;
 class PrintDialogRec;
+enum class ReadResult;
 class Surface;
 
 class MainWindow final : public QMainWindow {
@@ -101,6 +102,7 @@ private:
     void ShowMessages(const std::vector<int>& codes);
     void SetFileDialogDir(const std::string& directory);
     void ShowFileError(const std::filesystem::path& path, const std::string& reason);
+    void ShowReadFailure(ReadResult result, const std::string& fileName, const std::string& reason);
 
     Document document_;
     PlotPens pens_;

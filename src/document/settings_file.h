@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/output_file.h" // WriteFileAtomically, which writes the record
 
 namespace korvelin {
 
@@ -29,14 +30,8 @@ bool ReadSettings(Document& document, const std::filesystem::path& directory);
 // Where WriteSettings puts the file: StartDirectory joined with the file name.
 std::filesystem::path SettingsPath(const Document& document);
 
-// Writes Header and GraphSettings into SettingsPath(). The record goes to a temporary file in
-// the same directory that replaces the old file only when complete, so a failed write never
-// destroys a good record. On failure returns false with the reason in `error`.
+// Writes Header and GraphSettings into SettingsPath() through WriteFileAtomically, so a failed
+// write never destroys a good record. On failure returns false with the reason in `error`.
 bool WriteSettings(const Document& document, std::string& error);
-
-// Writes `bytes` to `path` through a temporary file beside it, renamed over `path` only when
-// everything was written and closed. Shared by every file the program writes.
-bool WriteFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
-                         std::string& error);
 
 } // namespace korvelin

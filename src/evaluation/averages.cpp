@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "evaluation/real_store.h"
 #include "units/units.h"
@@ -56,7 +57,7 @@ std::string MeanAndDeviation(Extended mean, Extended deviation, const AxisRange&
 
 } // namespace
 
-std::optional<std::string> ComputeAverages(const Document& doc, int first, int second) {
+std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first, int second) {
     const int count = static_cast<int>(doc.Samples.size());
     const int lo = std::min(first, second);
     const int hi = std::max(first, second);
@@ -67,8 +68,23 @@ std::optional<std::string> ComputeAverages(const Document& doc, int first, int s
     if (!Means(doc, lo, hi, stretch) || !Deviations(doc, lo, hi, stretch)) {
         return std::nullopt;
     }
-    return MeanAndDeviation(stretch.MeanE, stretch.DeviationE, doc.PotentialRange) + ",  " +
-           MeanAndDeviation(stretch.MeanG, stretch.DeviationG, doc.ConductanceRange);
+    AverageValues values;
+    values.Count = hi - lo + 1;
+    values.PotentialMean = Real::Make(stretch.MeanE);
+    values.PotentialDeviation = Real::Make(stretch.DeviationE);
+    values.ConductanceMean = Real::Make(stretch.MeanG);
+    values.ConductanceDeviation = Real::Make(stretch.DeviationG);
+    values.Text = MeanAndDeviation(stretch.MeanE, stretch.DeviationE, doc.PotentialRange) + ",  " +
+                  MeanAndDeviation(stretch.MeanG, stretch.DeviationG, doc.ConductanceRange);
+    return values;
+}
+
+std::optional<std::string> ComputeAverages(const Document& doc, int first, int second) {
+    std::optional<AverageValues> values = ComputeAverageValues(doc, first, second);
+    if (!values) {
+        return std::nullopt;
+    }
+    return std::move(values->Text);
 }
 
 } // namespace korvelin

@@ -18,4 +18,16 @@ namespace korvelin {
 // does not fit a Real (only absurd values in a file can do that).
 std::optional<std::string> ComputeAverages(const Document& doc, int first, int second);
 
+// The same evaluation with its stored values, for tables: the number of samples, the means
+// and deviations in volts and siemens, and the text above.
+struct AverageValues {
+    int Count = 0;
+    Real PotentialMean;
+    Real PotentialDeviation;
+    Real ConductanceMean;
+    Real ConductanceDeviation;
+    std::string Text;
+};
+std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first, int second);
+
 } // namespace korvelin

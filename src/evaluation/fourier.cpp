@@ -61,7 +61,9 @@ bool Transform(Slots& slot, int n) {
     BitReversal(slot, n);
     for (int mmax = 2; n > mmax; mmax *= 2) {
         const double theta = 6.28318530717959L / mmax;
-        const double half = std::sin(0.5L * theta);
+        // sin(theta / 2) stays in the x87 registers: storing it as a double before squaring
+        // changes wpr in its last bit for several mmax, and so the transform's last digits.
+        const Extended half = std::sin(0.5L * theta);
         const double wpr = -2.0L * half * half;
         const double wpi = std::sin(Extended(theta));
         double wr = 1;

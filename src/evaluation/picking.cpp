@@ -62,13 +62,18 @@ int PickSample(const Document& doc, int x) {
         i = static_cast<int>(nearest(position));
         direction = timeOf(i) < tp ? +1 : -1;
     }
-    // Only a strictly nearer neighbour moves the pick. D is the halvings' sample's distance
-    // stored as a Real, which may round up: once the lower neighbour has won, the upper
-    // neighbour is the halvings' sample itself, and comparing its exact distance with its
-    // own rounded-up D would move the pick back to the farther sample.
-    const Extended d = StoredDistance(std::fabs(tp - timeOf(i)));
-    if (i > 0 && std::fabs(tp - timeOf(i - 1)) < d) {
-        return i - 1;
+    // Only a strictly nearer neighbour moves the pick. D, the halvings' sample's distance
+    // stored as a Real, may round up; so once the lower neighbour has passed that test it
+    // stays only when it is strictly nearer by exact distance too; otherwise (an exact tie,
+    // or a neighbour nearer than the rounded D but not than the sample) the halvings' sample
+    // is the pick.
+    const Extended exact = std::fabs(tp - timeOf(i));
+    const Extended d = StoredDistance(exact);
+    if (i > 0) {
+        const Extended lower = std::fabs(tp - timeOf(i - 1));
+        if (lower < d) {
+            return lower < exact ? i - 1 : i;
+        }
     }
     if (i < count - 1 && std::fabs(tp - timeOf(i + 1)) < d) {
         ++i;

@@ -15,8 +15,9 @@ bool InsidePlot(const Document& doc, int x, int y);
 // at least one sample whose times ascend. The pointer time tp is stored as a Real; then
 // exactly 14 halvings of a Real step, starting from the last sample, end next to tp, and a
 // neighbour replaces that sample only when its distance to tp is strictly smaller than the
-// rounded distance D of the sample the halvings reached (so on a tie the halvings' sample
-// stays). Any x and any order of times give an index inside the collection.
+// rounded distance D of the sample the halvings reached, and the lower neighbour only when
+// it is also strictly nearer than that sample by exact distance (so on a tie the halvings'
+// sample stays). Any x and any order of times give an index inside the collection.
 int PickSample(const Document& doc, int x);
 
 // The four status texts of a picked sample: time, potential and conductance in their axes'

@@ -3,8 +3,10 @@
 #include "files/experiment_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "document/byte_codec.h"
 #include "numeric/number_text.h"
@@ -80,13 +82,15 @@ ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentD
     return ReadResult::Ok;
 }
 
-ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data) {
+ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data,
+                              std::string& reason) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        return ReadResult::NoList;
+        reason = std::generic_category().message(errno);
+        return ReadResult::Unreadable;
     }
     // Read in pieces up to the longest valid file, so that neither a huge file nor one whose
     // size cannot be known in advance makes us hold more than a valid file would need.
@@ -101,6 +105,7 @@ ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData&
         const std::size_t have = bytes.size();
         const std::size_t want = std::min(Limit, have + std::max(Piece, bytes.capacity() - have));
         bytes.resize(want);
+        errno = 0;
         const std::size_t got = std::fread(bytes.data() + have, 1, want - have, file.get());
         bytes.resize(have + got);
         if (got < want - have) {
@@ -108,9 +113,15 @@ ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData&
         }
     }
     if (std::ferror(file.get()) != 0) {
-        return ReadResult::NoList; // unreadable, e.g. a directory
+        reason = std::generic_category().message(errno != 0 ? errno : EIO); // e.g. a directory
+        return ReadResult::Unreadable;
     }
     return DecodeExperimentFile(bytes, data);
+}
+
+ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data) {
+    std::string reason;
+    return ReadExperimentData(path, data, reason);
 }
 
 std::vector<std::uint8_t> EncodeExperimentFile(std::span<const Sample> samples,
@@ -164,6 +175,12 @@ std::string MalformedFileMessage(std::string_view fileName) {
     return message;
 }
 
+std::string CannotOpenFileMessage(std::string_view fileName) {
+    std::string message = "Cannot open ";
+    message.append(fileName).append(":");
+    return message;
+}
+
 void ApplyExperimentData(Document& document, ExperimentData&& data) {
     document.Samples = std::move(data.Samples);
     document.Header = data.Header;
@@ -173,18 +190,24 @@ void ApplyExperimentData(Document& document, ExperimentData&& data) {
     document.DescriptionText.Set(BuildDescription(document.Header));
 }
 
-ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path) {
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
+                              std::string& reason) {
     document.Samples.clear();
     document.ExportNamePending = true;
     ExperimentData data;
     data.Samples = std::move(document.Samples); // empty, but with its room
-    const ReadResult result = ReadExperimentData(path, data);
+    const ReadResult result = ReadExperimentData(path, data, reason);
     if (result == ReadResult::Ok) {
         ApplyExperimentData(document, std::move(data));
     } else {
         document.Samples = std::move(data.Samples);
     }
     return result;
+}
+
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path) {
+    std::string reason;
+    return ReadExperimentFile(document, path, reason);
 }
 
 } // namespace korvelin

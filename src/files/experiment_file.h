@@ -47,14 +47,18 @@ struct ExperimentData {
 
 enum class ReadResult {
     Ok,
-    NoList,   // cannot be opened, empty, or its first type code is 0 or unknown
-    Malformed // a list that breaks the format's limits, or a file that ends early
+    Unreadable, // cannot be opened or read (removed, no permission, a directory)
+    NoList,     // empty, or its first type code is 0 or unknown
+    Malformed   // a list that breaks the format's limits, or a file that ends early
 };
 
 // Decodes a whole file image. Never reads beyond `bytes` nor allocates more than the image
 // can hold; `data` is written only on Ok.
 ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentData& data);
-// Reads at most the longest valid file's worth of bytes from `path` and decodes them.
+// Reads at most the longest valid file's worth of bytes from `path` and decodes them. On
+// Unreadable, `reason` says why in the system's words.
+ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data,
+                              std::string& reason);
 ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data);
 
 // The file image of `samples` and `header` (used by our own file-making tool and tests).
@@ -70,15 +74,20 @@ std::string BuildDescription(const ExperimentHeader& header);
 // and header replace the Document's, TitleText is built from FileTitle (which the caller sets
 // to the chosen file's name first), the time and potential ranges are parsed again from the
 // new header (a pair that does not parse leaves its range as it was) and DescriptionText is
-// rebuilt. On NoList and Malformed the header, ranges, title and description stay as they
-// were, so the plot simply shows no curve.
+// rebuilt. Otherwise the header, ranges, title and description stay as they were, so the
+// plot simply shows no curve. On Unreadable, `reason` says why.
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
+                              std::string& reason);
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path);
 void ApplyExperimentData(Document& document, ExperimentData&& data);
 
 // The caption after loading: "Korvelin - [" name "]".
 std::string WindowTitleFor(std::string_view fileTitle);
 
-// What the user is told when a file is Malformed.
+// What the user is told when a file yields no list or is Malformed.
 std::string MalformedFileMessage(std::string_view fileName);
+// The head of what the user is told when a file is Unreadable: "Cannot open " name ":"; the
+// reason follows it.
+std::string CannotOpenFileMessage(std::string_view fileName);
 
 } // namespace korvelin

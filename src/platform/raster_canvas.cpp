@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/ansi_text.h"
@@ -92,11 +93,40 @@ RasterCanvas::RasterCanvas(QImage& image, int dpi) : image_(image), dpi_(dpi > 0
     font_ = DefaultCanvasFont(dpi_);
 }
 
+// Products of a logical coordinate and a ratio such as 1.1 may come out just below a whole
+// number; this much is added before taking the floor.
+constexpr double RatioSlack = 1e-6;
+
 int RasterCanvas::Width() const {
-    return image_.width();
+    const qreal ratio = Ratio();
+    return ratio == 1 ? image_.width() : static_cast<int>(image_.width() / ratio + RatioSlack);
 }
 int RasterCanvas::Height() const {
-    return image_.height();
+    const qreal ratio = Ratio();
+    return ratio == 1 ? image_.height() : static_cast<int>(image_.height() / ratio + RatioSlack);
+}
+
+int RasterCanvas::Device(int logical) const {
+    const qreal ratio = Ratio();
+    return ratio == 1 ? logical : static_cast<int>(std::floor(logical * ratio + RatioSlack));
+}
+
+void RasterCanvas::PutBlock(int x, int y, QRgb pixel) {
+    const int right = Device(x + 1);
+    for (int row = Device(y), bottom = Device(y + 1); row < bottom; ++row) {
+        QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+        std::fill(line + Device(x), line + right, pixel);
+    }
+}
+
+void RasterCanvas::InvertBlock(int x, int y) {
+    const int left = Device(x), right = Device(x + 1);
+    for (int row = Device(y), bottom = Device(y + 1); row < bottom; ++row) {
+        QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+        for (int column = left; column < right; ++column) {
+            line[column] = ~line[column] | Opaque;
+        }
+    }
 }
 
 void RasterCanvas::SetPen(const Pen& pen) {
@@ -136,7 +166,7 @@ void RasterCanvas::LineTo(int x, int y) {
 }
 
 Rect RasterCanvas::ClipBox() const {
-    Rect box{0, 0, image_.width(), image_.height()};
+    Rect box{0, 0, Width(), Height()};
     if (clipped_) {
         box.Left = std::max(box.Left, clip_.Left);
         box.Top = std::max(box.Top, clip_.Top);
@@ -190,14 +220,18 @@ void RasterCanvas::ThinLine(int x0, int y0, int x1, int y1) {
     const qsizetype stride = image_.bytesPerLine();
     const QRgb on = PixelOf(pen_.Color), off = PixelOf(background_);
     const bool invert = mode_ == DrawMode::Invert;
+    const bool blocks = Ratio() != 1;
     for (std::int64_t i = first; i <= last; ++i) {
         const auto m = s.M0 + s.MajorSign * i;
         const auto n = s.N0 + s.MinorSign * q;
-        QRgb& pixel = reinterpret_cast<QRgb*>(bits + (s.XMajor ? n : m) * stride)[s.XMajor ? m : n];
-        if (invert) {
-            pixel = ~pixel | Opaque;
+        const int x = static_cast<int>(s.XMajor ? m : n), y = static_cast<int>(s.XMajor ? n : m);
+        const QRgb colour =
+            OnPattern(pen_.Style, static_cast<int>((startStep + i) % length)) ? on : off;
+        if (blocks) {
+            invert ? InvertBlock(x, y) : PutBlock(x, y, colour);
         } else {
-            pixel = OnPattern(pen_.Style, static_cast<int>((startStep + i) % length)) ? on : off;
+            QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+            pixel = invert ? ~pixel | Opaque : colour;
         }
         rest += 2 * s.A;
         if (rest >= 2 * s.N) {
@@ -272,9 +306,10 @@ void RasterCanvas::FillRect(const Rect& rect, Colour colour) {
     const int left = std::max(r.Left, box.Left), right = std::min(r.Right, box.Right);
     const int top = std::max(r.Top, box.Top), bottom = std::min(r.Bottom, box.Bottom);
     const QRgb pixel = PixelOf(colour);
-    for (int y = top; y < bottom; ++y) {
+    const int deviceLeft = Device(left), deviceRight = Device(std::max(right, left));
+    for (int y = Device(top), end = Device(std::max(bottom, top)); y < end; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        std::fill(row + std::max(left, 0), row + std::max(right, left), pixel);
+        std::fill(row + deviceLeft, row + deviceRight, pixel);
     }
 }
 
@@ -283,9 +318,10 @@ void RasterCanvas::InvertRect(const Rect& rect) {
     const Rect box = ClipBox();
     const int left = std::max(r.Left, box.Left), right = std::min(r.Right, box.Right);
     const int top = std::max(r.Top, box.Top), bottom = std::min(r.Bottom, box.Bottom);
-    for (int y = top; y < bottom; ++y) {
+    const int deviceLeft = Device(left), deviceRight = Device(std::max(right, left));
+    for (int y = Device(top), end = Device(std::max(bottom, top)); y < end; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = left; x < right; ++x) {
+        for (int x = deviceLeft; x < deviceRight; ++x) {
             row[x] = ~row[x] | Opaque;
         }
     }

@@ -18,6 +18,11 @@ namespace korvelin {
 // QPainter; wide pens are solid with round ends, whatever their style. The canvas holds the image
 // by reference and reads its size afresh for every operation, so the owner may resize the image
 // between calls.
+//
+// An image with a device pixel ratio above 1 is drawn in logical pixels: every coordinate, the
+// size and the clip are logical, and each logical pixel that a line, a fill or an inversion
+// touches is the block of device pixels under it, so the pixel rules hold exactly as on an image
+// of ratio 1. Text and wide pens are drawn by QPainter at the image's own resolution.
 class RasterCanvas final : public Canvas {
 public:
     explicit RasterCanvas(QImage& image, int dpi = 96);
@@ -53,7 +58,11 @@ public:
 private:
     struct Span; // the visible part of one line, in steps along its major axis
 
-    Rect ClipBox() const; // the clip rectangle within the image
+    Rect ClipBox() const; // the clip rectangle within the image, in logical pixels
+    qreal Ratio() const { return image_.devicePixelRatio(); }
+    int Device(int logical) const; // the first device pixel of a logical row or column
+    void PutBlock(int x, int y, QRgb pixel);
+    void InvertBlock(int x, int y);
     void ThinLine(int x0, int y0, int x1, int y1);
     void WideLine(int x0, int y0, int x1, int y1);
     void BeginPainter(QPainter& painter) const; // clip and raster mode of this canvas

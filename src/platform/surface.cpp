@@ -14,6 +14,7 @@
 
 #include "platform/busy.h"
 #include "platform/canvas_text.h"
+#include "platform/colours.h"
 
 namespace korvelin {
 namespace {
@@ -24,6 +25,10 @@ constexpr qint64 ClickActivationMs = 250;
 std::vector<Surface*>& Surfaces() {
     static std::vector<Surface*> surfaces;
     return surfaces;
+}
+
+QColor WindowBackground() {
+    return ToQColor(SystemColourValue(SystemColour::Window));
 }
 
 QPoint PixelOf(const QMouseEvent* event) {
@@ -102,9 +107,11 @@ void Surface::ApplyDeferredWork() {
     }
 }
 
+// The old picture is carried over only until the program paints for the new size, so that
+// what a busy handler draws meanwhile stays visible.
 void Surface::ResizeImage(QSize size) {
-    QImage resized(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    resized.fill(qRgb(255, 255, 255));
+    QImage resized = DeviceImage(size.expandedTo(QSize(1, 1)));
+    resized.fill(WindowBackground());
     if (!image_.isNull()) {
         QPainter painter(&resized);
         painter.drawImage(0, 0, image_);
@@ -112,8 +119,24 @@ void Surface::ResizeImage(QSize size) {
     image_ = resized;
 }
 
+// The image is kept at the screen's resolution, so that text drawn on it is sharp; the program
+// draws on it in the widget's logical pixels.
+QImage Surface::DeviceImage(QSize logical) const {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(static_cast<int>(std::ceil(logical.width() * ratio)),
+                 static_cast<int>(std::ceil(logical.height() * ratio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The program's paint does not cover the whole client area, so after a size change the old
+// labels and lines would stay beside the new frame: every size change erases all first.
 void Surface::RunProgramPaint() {
     paintPending_ = false;
+    if (erasePending_) {
+        erasePending_ = false;
+        image_.fill(WindowBackground());
+    }
     if (OnPaint) {
         RasterCanvas canvas = Context();
         OnPaint(canvas);
@@ -123,17 +146,27 @@ void Surface::RunProgramPaint() {
 // Other paint events (under a child control that changed, a grab) show the image as it is:
 // only a request for a new picture runs the program's paint, so its marks stay otherwise.
 void Surface::paintEvent(QPaintEvent* event) {
+    if (image_.devicePixelRatio() != devicePixelRatioF()) {
+        // On a screen of another resolution the picture is drawn anew at that resolution.
+        ResizeImage(size());
+        paintPending_ = true;
+    }
     if (paintPending_ && !blitting_ && !InsideKeepWindowDrawn()) {
         RunProgramPaint();
     }
+    const QRect shown = event->rect();
+    const qreal ratio = image_.devicePixelRatio();
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, event->rect());
+    painter.drawImage(QRectF(shown), image_,
+                      QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio,
+                             shown.height() * ratio));
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ResizeImage(size());
     paintPending_ = true;
+    erasePending_ = true;
     if (InsideKeepWindowDrawn()) {
         resizePending_ = true;
         return;

@@ -12,9 +12,10 @@ namespace korvelin {
 // The program draws on the image through Context() at any time; the image reaches the screen
 // on a repaint or at once with ShowNow(). When the window needs a new picture (first show, a
 // resize, Invalidate()), the program's OnPaint runs on the image first; uncovering the window
-// shows the kept image. Child controls are ordinary widgets placed on the surface. While a
-// busy handler lets events through (KeepWindowDrawn), resizes and the program's paints wait
-// until the handler has returned.
+// shows the kept image. On a screen with a device pixel ratio above 1 the image has the
+// screen's resolution and the program draws on it in logical pixels. Child controls are
+// ordinary widgets placed on the surface. While a busy handler lets events through
+// (KeepWindowDrawn), resizes and the program's paints wait until the handler has returned.
 class Surface : public QWidget {
     Q_OBJECT
 public:
@@ -55,12 +56,14 @@ protected:
 
 private:
     void ResizeImage(QSize size);
+    QImage DeviceImage(QSize logical) const; // uninitialised, at the screen's resolution
     void ApplyDeferredWork();
     void RunProgramPaint();
     void NoteClickActivation();
 
     QImage image_;
     bool paintPending_ = true;
+    bool erasePending_ = false; // a size change: the next program paint starts from blank
     bool resizePending_ = false;
     bool blitting_ = false;
     qint64 activatedAtMs_ = -1;

@@ -34,9 +34,10 @@ void UpdatePlotRect(Document& document, int width, int height) {
     r.Bottom = ClampToInt16(std::max(height - 25, 80));
 }
 
-void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state) {
+void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
+           PaintScope scope) {
     document.CurveRestart = true;
-    DrawFrame(document, canvas);
+    DrawFrame(document, canvas, scope);
     const PlotRectangle& r = document.PlotRect;
     canvas.IntersectClip(Rect{r.Left, r.Top, r.Right, r.Bottom});
     for (const Sample& s : document.Samples) {

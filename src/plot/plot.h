@@ -34,6 +34,10 @@ struct PlotState {
 
 // The filler strip that continues the tool-button row; it does not follow the window size.
 inline constexpr Rect FillerStrip{480, 22, 1300, 47};
+
+// What a paint covers: the window's client area, with the filler strip, or the plot alone as
+// a figure, where the strip (a part of the window's tool-button row) is left out.
+enum class PaintScope { Window, Figure };
 // Curve coordinates are held within this distance of 0.
 inline constexpr std::int32_t CurveCoordinateLimit = 30000;
 // Range labels are padded with this many spaces on the side away from their alignment edge,
@@ -46,12 +50,13 @@ void UpdatePlotRect(Document& document, int width, int height);
 
 // Scales, frame and both curves. The frame is drawn on the whole canvas, the curves within
 // the plot rectangle; the canvas is left without a clip.
-void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state);
+void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
+           PaintScope scope = PaintScope::Window);
 
-// Computes the three scales, draws the strip, the frame, zero and partition lines and the six
-// range labels, and forgets the picked points (their crosses are painted over). An axis
-// without a valid range gets the scale 0: nothing that needs that scale is drawn.
-void DrawFrame(Document& document, Canvas& canvas);
+// Computes the three scales, draws the strip (in the window's scope), the frame, zero and partition
+// lines and the six range labels, and forgets the picked points (their crosses are painted over).
+// An axis without a valid range gets the scale 0: nothing that needs that scale is drawn.
+void DrawFrame(Document& document, Canvas& canvas, PaintScope scope = PaintScope::Window);
 
 // One step of a curve: maps the sample (each coordinate held within +-30000) and, unless
 // CurveRestart is set (it is then cleared), joins the previous point to it with the potential

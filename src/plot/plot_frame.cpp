@@ -140,7 +140,7 @@ void ForgetPicks(Document& d) {
 
 } // namespace
 
-void DrawFrame(Document& document, Canvas& canvas) {
+void DrawFrame(Document& document, Canvas& canvas, PaintScope scope) {
     ComputeScales(document);
     const PlotRectangle& r = document.PlotRect;
     canvas.ResetClip();
@@ -148,8 +148,10 @@ void DrawFrame(Document& document, Canvas& canvas) {
     // The gaps of dashed and dotted partition lines show the plot background.
     canvas.SetBackgroundColour(document.GraphSettings.BackgroundColor);
     canvas.SetPen(Pen{PenStyle::Solid, 1, Black});
-    canvas.SetBrush(canvas.System(SystemColour::ButtonFace));
-    canvas.Rectangle(FillerStrip);
+    if (scope == PaintScope::Window) {
+        canvas.SetBrush(canvas.System(SystemColour::ButtonFace));
+        canvas.Rectangle(FillerStrip);
+    }
     canvas.SetBrush(document.GraphSettings.BackgroundColor);
     canvas.Rectangle(Rect{r.Left, r.Top, r.Right, r.Bottom});
     DrawGrid(document, canvas);

@@ -70,11 +70,40 @@ TEST_F(WindowTest, OpenOfADamagedFileNamesItAndLeavesAnEmptyPlot) {
     EXPECT_NE(shown[0].Text.find("cut.cpt"), std::string::npos);
     EXPECT_TRUE(window->Doc().Samples.empty());
     EXPECT_EQ(window->windowTitle(), "Korvelin - [good.cpt]");
+}
 
-    // A file that has gone between the dialog and the read: nothing is said.
-    OpenThroughDialog(*window, Directory() / "gone.cpt");
-    EXPECT_TRUE(MessageBoxLog::Taken().empty());
-    EXPECT_TRUE(window->Doc().Samples.empty());
+// A file that gives no recording empties the plot and keeps the header, the title and the
+// description as they were, and the user is told which file and why.
+TEST_F(WindowTest, OpenOfAFileThatIsNoRecordingSaysSo) {
+    const auto window = ShowWindow();
+    const std::filesystem::path good = WriteRecording("good.cpt", Ramp(), "0", "10 s");
+    const std::vector<std::uint8_t> csv{'t', ',', 'E', '\n', '0', ',', '1', '\n'};
+    std::vector<std::uint8_t> absent(100, 0);
+    const struct {
+        std::filesystem::path file;
+        std::string message;
+    } cases[] = {
+        {WriteFile("data.csv", csv), "data.csv is not a valid experiment data file."},
+        {WriteFile("empty.cpt", {}), "empty.cpt is not a valid experiment data file."},
+        {WriteFile("absent.cpt", absent), "absent.cpt is not a valid experiment data file."},
+        {Directory() / "gone.cpt", "Cannot open gone.cpt:\nNo such file or directory"},
+    };
+    for (const auto& c : cases) {
+        OpenThroughDialog(*window, good);
+        const std::string description(window->Doc().DescriptionText.View());
+        OpenThroughDialog(*window, c.file);
+        const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
+        ASSERT_EQ(shown.size(), 1u) << c.file;
+        EXPECT_EQ(shown[0].Text, c.message);
+        EXPECT_EQ(shown[0].Caption, "Korvelin");
+        const Document& doc = window->Doc();
+        EXPECT_TRUE(doc.Samples.empty());
+        EXPECT_EQ(window->windowTitle(), "Korvelin - [good.cpt]");
+        EXPECT_EQ(doc.TimeRangeText(), Texts("0", "10 s"));
+        EXPECT_EQ(doc.DescriptionText.View(), description);
+        EXPECT_EQ(doc.FileTitle.View(), c.file.filename().string());
+        EXPECT_TRUE(doc.ExportNamePending);
+    }
 }
 
 TEST_F(WindowTest, CancelledOpenKeepsOnlyTheDialogsDirectory) {

@@ -83,6 +83,8 @@ TEST(SettingsFile, ChangedRecordRoundTrips) {
     doc.GraphSettings.CustomColors[15] = Rgb(1, 2, 3);
     doc.GraphSettings.PrintFont.FaceName.Set("DejaVu Serif");
     doc.GraphSettings.MarginLeft = Real::Make(-1);
+    doc.GraphSettings.PrintFontColor = Rgb(1, 2, 3);
+    doc.GraphSettings.PrintLineColor = Rgb(4, 5, 6);
     std::string error;
     ASSERT_TRUE(WriteSettings(doc, error)) << error;
 
@@ -90,6 +92,12 @@ TEST(SettingsFile, ChangedRecordRoundTrips) {
     ASSERT_TRUE(ReadSettings(read, dir.path()));
     EXPECT_EQ(read.Header, doc.Header);
     EXPECT_EQ(read.GraphSettings, doc.GraphSettings);
+    // The print colours at their own offsets: both default to 0, so a shifted write and read
+    // would still round-trip.
+    const std::vector<std::uint8_t> bytes = ReadAll(dir.path() / "korvelin.ini");
+    ASSERT_EQ(bytes.size(), 1054u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 977, bytes.begin() + 985),
+              (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
 }
 
 TEST(SettingsFile, MissingShortOrLongFiles) {
@@ -123,6 +131,11 @@ TEST(SettingsFile, DamagedValuesAreKeptButNotUsed) {
     EXPECT_EQ(UsableMarkStyle(g), MarkDot);
     EXPECT_EQ(UsableReferencePoints(g), 7);
     EXPECT_EQ(UsableAnalyticalPoints(g), 7);
+    for (const auto& [stored, used] : {std::pair{2, 7}, {3, 3}}) {
+        g.ReferencePoints = g.AnalyticalPoints = static_cast<std::int16_t>(stored);
+        EXPECT_EQ(UsableReferencePoints(g), used) << stored;
+        EXPECT_EQ(UsableAnalyticalPoints(g), used) << stored;
+    }
     EXPECT_EQ(UsableFrameWidth(g).value(), 16);
     EXPECT_EQ(UsableFrameHeight(g).value(), 24);
     g.AxisParts = 1;

@@ -92,6 +92,23 @@ TEST(ComputeFourier, MatchesTheDiscreteSum) {
     }
 }
 
+// Eight conductances found by a search of random stretches: with sin(theta / 2) rounded to a
+// double before it is squared, wpr of mmax = 4 is one bit off and slot 7 ends in ...554
+// instead of ...918. The other slots agree either way.
+TEST(ComputeFourier, TwiddleFactorRoundedOnceFromExtended) {
+    const Extended nanosiemens[] = {-1.3945L, 0.032L,   -0.0705L, -1.0705L,
+                                    -4.2985L, -0.0045L, 0.4025L,  3.8745L};
+    Document doc = DocumentOf(9, [](Extended) { return 0.1L; });
+    for (int k = 0; k < 8; ++k) {
+        doc.Samples[k + 1].Conductance = R(nanosiemens[k] * 1e-9L);
+    }
+    EXPECT_EQ(ComputeFourier(doc, 0, 8),
+              (std::vector<std::string>{"-5.36100000000442E+0000", " 2.83150000000387E+0000",
+                                        "-3.70718892195146E+0000", "-7.52838358162262E+0000",
+                                        " 7.84900000000198E+0000", "-4.36499999999796E-0001",
+                                        "-3.04726590694918E+0000", " 8.06190248433268E+0000"}));
+}
+
 TEST(ComputeFourier, NothingWhenAValueIsBeyondAReal) {
     Document doc = DocumentOf(6, [](Extended) { return 0.1L; });
     doc.Samples[2].Conductance = R(1e38L); // 1e47 nS

@@ -52,22 +52,112 @@ TEST(PickSample, NearestInTime) {
     EXPECT_EQ(PickSample(one, 300), 0);
 }
 
-// Across the whole frame of a sparse recording, every pixel picks a sample nearest in time to
-// the pointer (either one on an exact tie).
+// Samples at the given times (each stored as a Real) on a time axis from min to max, in a
+// frame from x = left to x = right.
+Document Recording(const std::vector<Extended>& times, const char* min, const char* max,
+                   int left = 70, int right = 770) {
+    Document doc;
+    for (const Extended t : times) {
+        doc.Samples.push_back(Sample{R(t), Real(), Real()});
+    }
+    doc.TimeRangeText() = RangeTexts{FixedText<21>(min), FixedText<21>(max)};
+    doc.ParseAllRanges();
+    testing::SetPlot(doc);
+    doc.PlotRect.Left = left;
+    doc.PlotRect.Right = right;
+    return doc;
+}
+
+// One unit in the last place of a Real between 2^-11 and 2^-10, as 0.0007 is.
+constexpr Extended Ulp = 0x1p-50L;
+
+TEST(PickSample, SmallRecordings) {
+    const Extended t = R(0.0007L);
+    const struct {
+        const char* what;
+        Document doc;
+        int x, expected;
+    } cases[] = {
+        // The halvings end on 2; sample 1 ties with it exactly and passes the test against
+        // 2's rounded-up D, but an exact tie keeps the halvings' sample.
+        {"two samples at the same time", Recording({0, t, t, 1}, "0", "1 s"), 72, 2},
+        // Sample 1 lies one unit of a Real below 2 and is nearer than 2's rounded D only.
+        {"the lower neighbour is farther by its last bit",
+         Recording({0, t, t + Ulp, 1}, "0", "1 s"), 76, 2},
+        // tp = 0.05 is stored as a Real before it is compared: a tie that keeps sample 1.
+        {"the pointer time as a Real", Recording({0, 0.1L}, "0", "1 s", 0, 20), 1, 1},
+        // tp = 0 equals the times of 0 and 1: the halvings go down from there and end on 0.
+        {"repeated times at the pointer time", Recording({0, 0, 2, 2}, "0", "2.58 s", 0, 205), 0,
+         0},
+        // Samples 0 and 1 lie closer together than the rounding of D. The halvings end on 1;
+        // its D, stored as a Real, rounds up past the distance of 0, so the lower neighbour
+        // passes its test, is not nearer than 1, and the pick stays on 1: sample 2 is not
+        // compared. With D unrounded the pick would be 2.
+        {"the distance D as a Real",
+         Recording({7.105427357601002e-15L, 2.842170943040401e-14L, 0.4L, 0.5L}, "-0.37", "0.79 s",
+                   0, 25),
+         13, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PickSample(c.doc, c.x), c.expected) << c.what;
+    }
+}
+
+// The sample the 14 halvings of the pick end on, before the neighbours are compared.
+int HalvingsSample(const Document& doc, Extended tp) {
+    const int last = static_cast<int>(doc.Samples.size()) - 1;
+    Extended position = last;
+    Extended step = last;
+    int direction = -1;
+    int i = 0;
+    for (int n = 0; n < 14; ++n) {
+        step /= 2;
+        position += direction * step;
+        i = static_cast<int>(nearest(position));
+        direction = Extended(doc.Samples[static_cast<std::size_t>(i)].Time) < tp ? +1 : -1;
+    }
+    return i;
+}
+
+// Across the whole frame, every pixel picks a sample no farther from the pointer than the one
+// the halvings reached, and that one itself on an exact tie with it. Where the times lie far apart
+// the pick is a nearest sample. Two samples within a rounding of D of each other are the exception:
+// a lower neighbour that is not nearer than the halvings' sample may still pass its test against
+// the rounded D, and then the pick stays on the halvings' sample without comparing the upper
+// neighbour.
 TEST(PickSample, EveryPixelPicksANearestSample) {
-    const Document doc = TenSamples();
-    const PlotRectangle& r = doc.PlotRect;
-    for (int x = r.Left + 1; x < r.Right; ++x) {
-        const Extended tp =
-            R(Extended(doc.TimeRange.Min) +
-              Extended(x - r.Left) / (r.Right - r.Left) * Extended(doc.TimeRange.Max));
-        Extended best = std::fabs(tp - Extended(doc.Samples[0].Time));
-        for (const Sample& s : doc.Samples) {
-            best = std::min(best, std::fabs(tp - Extended(s.Time)));
+    const Extended t = R(0.0007L);
+    const struct {
+        Document doc;
+        bool farApart;
+    } recordings[] = {
+        {TenSamples(), true},
+        {Recording({0, t, t + Ulp, 1}, "0", "1 s"), false},
+        {Recording({0, t, t, 1}, "0", "1 s"), false},
+    };
+    for (const auto& [doc, farApart] : recordings) {
+        const PlotRectangle& r = doc.PlotRect;
+        const Extended min = doc.TimeRange.Min;
+        for (int x = r.Left + 1; x < r.Right; ++x) {
+            const Extended tp = R(min + Extended(x - r.Left) / (r.Right - r.Left) *
+                                            (Extended(doc.TimeRange.Max) - min));
+            const auto distance = [&](int i) {
+                return std::fabs(tp - Extended(doc.Samples[static_cast<std::size_t>(i)].Time));
+            };
+            Extended best = distance(0);
+            for (int i = 1; i < static_cast<int>(doc.Samples.size()); ++i) {
+                best = std::min(best, distance(i));
+            }
+            const int i = PickSample(doc, x);
+            const int halvings = HalvingsSample(doc, tp);
+            EXPECT_LE(distance(i), distance(halvings)) << "x = " << x << " picks " << i;
+            if (distance(i) == distance(halvings)) {
+                EXPECT_EQ(i, halvings) << "a tie at x = " << x;
+            }
+            if (farApart) {
+                EXPECT_EQ(distance(i), best) << "x = " << x << " picks " << i;
+            }
         }
-        const int i = PickSample(doc, x);
-        EXPECT_EQ(std::fabs(tp - Extended(doc.Samples[static_cast<std::size_t>(i)].Time)), best)
-            << "x = " << x << " picks " << i;
     }
 }
 

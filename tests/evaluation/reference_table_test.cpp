@@ -52,6 +52,11 @@ TEST(FitLocalSlope, StraightLineAndFailures) {
     ASSERT_TRUE(FitLocalSlope(line.Samples, 3, 9, slope));
     EXPECT_NEAR(slope, 2, 1e-8); // the normal equations lose digits to cancellation
 
+    // Times 0 and 1 s give |sum t| = sum t^2 = 1: on equal sizes the later row is the pivot.
+    const Document tie = testing::DocumentWith({{0, 0.85L}, {1, 0.494L}});
+    ASSERT_TRUE(FitLocalSlope(tie.Samples, 0, 1, slope));
+    EXPECT_EQ(slope, Real::Make(-0.35599999999976716936L));
+
     // Times all 0 make the first pivot 0: the fit fails and leaves the slope alone. (Equal
     // times other than 0 leave a rounding residue as the pivot and give some slope.)
     const Document still = testing::DocumentWith({{0, 1}, {0, 2}, {0, 3}});

@@ -98,6 +98,33 @@ TEST(Zoom, DraggedBeyondTheFrameUpwards) {
     EXPECT_EQ(doc.ConductanceRangeText(), Texts("10.00", "9.25 nS")); // runs downwards
 }
 
+// New time texts from a drag across the whole height of a frame at x = 70.
+TEST(Zoom, NewTimeTexts) {
+    const struct {
+        const char* what;
+        RangeTexts before;
+        int width, from, to;
+        RangeTexts after;
+    } cases[] = {
+        // t1 = 1/400 s is stored as a Real, which lies above 0.0025 (the x87 quotient lies
+        // below it), and 3 decimals round it up.
+        {"each value stored as a Real", Texts("0", "1 s"), 400, 71, 370, Texts("0.003", "0.750 s")},
+        // "100000000000000000 s" has exactly 20 characters and still fits its text.
+        {"a maximum text of 20 characters", Texts("0", "1e17 s"), 700, 420, 770,
+         Texts("50000000000000000", "100000000000000000 s")},
+        {"a maximum text of 21 characters is refused", Texts("0", "1e19 s"), 700, 420, 770,
+         Texts("0", "1e19 s")},
+    };
+    for (const auto& c : cases) {
+        Document doc = Plot();
+        doc.PlotRect.Right = static_cast<std::int16_t>(doc.PlotRect.Left + c.width);
+        doc.TimeRangeText() = c.before;
+        doc.ParseAllRanges();
+        ASSERT_TRUE(Drag(doc, c.from, 70, c.to, 470, false)) << c.what;
+        EXPECT_EQ(doc.TimeRangeText(), c.after) << c.what;
+    }
+}
+
 TEST(Zoom, AxisWhoseTextsComeOutEqualKeepsItsRange) {
     Document doc = Plot();
     doc.TimeRangeText() = Texts("1000", "1001 s"); // 0 decimals: 1 pixel is 1/700 s

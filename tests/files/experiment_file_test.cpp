@@ -223,12 +223,20 @@ TEST_F(OpenFile, ValidFileReplacesSamplesHeaderTitleRangesAndDescription) {
     EXPECT_TRUE(doc.ExportNamePending);
 }
 
-TEST_F(OpenFile, MissingFileEmptiesThePlotOnly) {
+TEST_F(OpenFile, UnreadableFileEmptiesThePlotOnlyAndSaysWhy) {
     const ExperimentHeader header = doc.Header;
-    EXPECT_EQ(ReadExperimentFile(doc, dir / "removed.cpt"), ReadResult::NoList);
+    std::string reason;
+    EXPECT_EQ(ReadExperimentFile(doc, dir / "removed.cpt", reason), ReadResult::Unreadable);
+    EXPECT_EQ(reason, "No such file or directory");
     ExpectUnchangedButEmptied(header);
-    EXPECT_EQ(ReadExperimentFile(doc, dir.path()), ReadResult::NoList); // a directory
+    EXPECT_EQ(ReadExperimentFile(doc, dir.path(), reason), ReadResult::Unreadable);
+    EXPECT_EQ(reason, "Is a directory");
     ExpectUnchangedButEmptied(header);
+}
+
+TEST(ExperimentFile, MessagesNameTheFile) {
+    EXPECT_EQ(CannotOpenFileMessage("gone.cpt"), "Cannot open gone.cpt:");
+    EXPECT_EQ(MalformedFileMessage("data.csv"), "data.csv is not a valid experiment data file.");
 }
 
 TEST_F(OpenFile, TruncatedAtEveryLength) {

@@ -78,6 +78,10 @@ TEST(TextExport, ColumnsWithZeroAndFourDecimals) {
     const std::string potential = line.substr(8, line.rfind('\t') - 8);
     EXPECT_EQ(potential.size(), 20u);
     EXPECT_EQ(potential.find_first_not_of("0123456789"), std::string::npos) << potential;
+    // Short enough for the fast path, which cuts as well: -1500000000000000.0000 V.
+    Document volts = WithRanges("5 s", "-1", "1 V", "0.5 nS");
+    volts.Samples = {MakeSample(0, -1.5e15L, 0)};
+    EXPECT_EQ(Lines(BuildExportText(volts))[3], "0.0000\t-1500000000000000.00\t0.0000");
 }
 
 TEST(TextExport, EmptyDocumentWritesThreeLines) {

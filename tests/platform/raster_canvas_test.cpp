@@ -45,15 +45,8 @@ std::string Row(const QImage& image, int y, int from, int to, Colour pen, Colour
     return row;
 }
 
-// A picture with no two neighbours alike, to see inversions and their undoing.
 QImage Striped() {
-    QImage image = test::FilledImage(40, 30, White);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            image.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
-        }
-    }
-    return image;
+    return test::StripedImage(40, 30);
 }
 
 TEST(RasterCanvas, LinesLeaveOutTheirEndPoint) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas_text.h"
 #include "platform/colours.h"
 #include "platform/surface.h"
 #include "support/test_support.h"
@@ -94,6 +95,37 @@ TEST_F(SurfaceTest, ProgramPaintsOnFirstShowAndAfterEachResize) {
     surface.Invalidate();
     test::ProcessEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"paint 150x90"}));
+}
+
+// The pixels outside `kept` that differ from `background`.
+int PixelsOutside(const QImage& image, const QRect& kept, Colour background) {
+    int stray = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            stray += !kept.contains(x, y) && PixelAt(image, x, y) != background ? 1 : 0;
+        }
+    }
+    return stray;
+}
+
+TEST_F(SurfaceTest, EverySizeChangeErasesTheOldPictureBeforeThePaint) {
+    // A paint that covers only a box in the middle, so that an old box lies outside a new one.
+    const auto middleBox = [this] {
+        return QRect(surface.width() / 2, surface.height() / 2, 10, 10);
+    };
+    surface.OnPaint = [middleBox](Canvas& canvas) {
+        const QRect box = middleBox();
+        canvas.FillRect({box.left(), box.top(), box.right() + 1, box.bottom() + 1}, Red);
+    };
+    ShowAndSettle();
+    const Colour background = SystemColourValue(SystemColour::Window);
+    for (const QSize size : {QSize(150, 90), QSize(100, 60), QSize(100, 75), QSize(130, 60)}) {
+        surface.resize(size);
+        test::ProcessEvents();
+        EXPECT_EQ(PixelsOutside(surface.Image(), middleBox(), background), 0)
+            << size.width() << "x" << size.height();
+        EXPECT_EQ(PixelAt(surface.Image(), size.width() / 2, size.height() / 2), Red);
+    }
 }
 
 TEST_F(SurfaceTest, DrawingShownAtOnceAndKeptAcrossOtherRepaints) {

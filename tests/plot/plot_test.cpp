@@ -301,5 +301,82 @@ TEST(PlotStrip, ContinuesTheButtonRow) {
     EXPECT_EQ(PixelAt(image, 600, 500), doc.GraphSettings.BackgroundColor);
 }
 
+TEST(PlotStrip, FigureLeavesOutOnlyTheStrip) {
+    Document doc;
+    doc.Samples = {{Real::Make(0), Real::Make(-0.05), Real()},
+                   {Real::Make(90), Real::Make(0.05), Real()}};
+    UpdatePlotRect(doc, 1300, 900);
+    QImage window = test::FilledImage(1300, 900, Untouched);
+    QImage figure = window.copy();
+    for (auto [image, scope] :
+         {std::pair{&window, PaintScope::Window}, {&figure, PaintScope::Figure}}) {
+        RasterCanvas canvas(*image);
+        PlotState state;
+        Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state, scope);
+    }
+    int differing = 0;
+    for (int y = 0; y < 900; ++y) {
+        for (int x = 0; x < 1300; ++x) {
+            const bool inStrip = x >= FillerStrip.Left && x < FillerStrip.Right &&
+                                 y >= FillerStrip.Top && y < FillerStrip.Bottom;
+            if (inStrip) {
+                ASSERT_EQ(PixelAt(figure, x, y), Untouched) << x << "," << y;
+            } else {
+                differing += PixelAt(figure, x, y) != PixelAt(window, x, y);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// At 200 % everything but the six range labels is the 100 % paint with each pixel doubled; the
+// labels have detail finer than a logical pixel.
+TEST(PlotHiDpi, LinesStayOnLogicalPixelsAndLabelsAreSharp) {
+    Document doc;
+    doc.Samples = {{Real::Make(0), Real::Make(-0.05), Real()},
+                   {Real::Make(37), Real::Make(0.02), Real()},
+                   {Real::Make(90), Real::Make(0.05), Real()}};
+    UpdatePlotRect(doc, 500, 300);
+    QImage logical = test::FilledImage(500, 300, Untouched);
+    QImage device = test::BlownUp(logical, 2);
+    for (QImage* image : {&logical, &device}) {
+        RasterCanvas canvas(*image);
+        PlotState state;
+        Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state);
+    }
+    const QImage expected = test::BlownUp(logical, 2);
+    const PlotRectangle& r = doc.PlotRect;
+    const Rect labels[] = {{r.Left, r.Bottom, r.Left + 60, r.Bottom + 20},
+                           {r.Right - 60, r.Bottom, r.Right, r.Bottom + 20},
+                           {0, r.Bottom - 10, r.Left - 2, r.Bottom + 10},
+                           {0, r.Top - 10, r.Left - 2, r.Top + 10},
+                           {r.Right + 2, r.Top - 10, r.Right + 96, r.Top + 10},
+                           {r.Right + 2, r.Bottom - 10, r.Right + 96, r.Bottom + 10}};
+    const auto inLabel = [&](int x, int y) {
+        for (const Rect& l : labels) {
+            if (x >= l.Left && x < l.Right && y >= l.Top && y < l.Bottom) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int differing = 0;
+    int fine = 0;
+    for (int y = 0; y < 600; y += 2) {
+        for (int x = 0; x < 1000; x += 2) {
+            const Colour p = PixelAt(device, x, y);
+            const bool uniform = PixelAt(device, x + 1, y) == p && PixelAt(device, x, y + 1) == p &&
+                                 PixelAt(device, x + 1, y + 1) == p;
+            if (inLabel(x / 2, y / 2)) {
+                fine += !uniform;
+            } else {
+                differing += !uniform || p != PixelAt(expected, x, y);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(fine, 30);
+}
+
 } // namespace
 } // namespace korvelin

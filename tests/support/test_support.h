@@ -15,6 +15,10 @@ namespace korvelin::test {
 
 // An RGB32 image of one colour, for canvas tests on a few pixels.
 QImage FilledImage(int width, int height, Colour colour);
+// A picture with no two neighbours alike, to see inversions and their undoing.
+QImage StripedImage(int width, int height);
+// `image` at a device pixel ratio of `ratio`: each pixel becomes a ratio x ratio block.
+QImage BlownUp(const QImage& image, int ratio);
 
 // Lets Qt deliver what is posted and paint what is pending.
 void ProcessEvents();

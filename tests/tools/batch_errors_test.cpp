@@ -125,9 +125,9 @@ TEST(BatchErrors, UnreadableFilesExitWithOne) {
     ExpectFailures(
         "tiny3.cpt",
         {
-            {{"missing.cpt"}, false, 1, "Cannot read missing.cpt: No such file or directory"},
+            {{"missing.cpt"}, false, 1, "Cannot open missing.cpt: No such file or directory"},
             {{"garbage.cpt"}, false, 1, "garbage.cpt is not a valid experiment data file"},
-            {{"."}, false, 1, "Cannot read .: Is a directory"},
+            {{"."}, false, 1, "Cannot open .: Is a directory"},
             {{"--settings", "missing.ini"}, true, 1, "Cannot read the settings file missing.ini"},
             {{"--settings", "short.ini"}, true, 1, "short.ini is not a settings record"},
         });

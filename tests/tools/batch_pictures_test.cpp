@@ -1,6 +1,7 @@
-// korvelin-batch's pictures: the PNG is the window's paint pixel for pixel, the SVG renders
-// like it, the report is a PDF that renders with the frame where the page puts it, and none
-// of it needs a display; a run without pictures does not even load Qt.
+// korvelin-batch's pictures: the PNG is the window's paint pixel for pixel without the filler
+// strip of the button row, the SVG renders like it, the report is a PDF that renders with the
+// frame where the page puts it, and none of it needs a display; a run without pictures does not
+// even load Qt.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -23,7 +24,10 @@ Environment SamePlatform() {
     return {{"QT_QPA_PLATFORM=" + QGuiApplication::platformName().toStdString()}, {}};
 }
 
-// What the window shows of `doc` in a client area of `width` x `height`.
+constexpr QRgb White = 0xFFFFFFFFu;
+
+// What the window shows of `doc` in a client area of `width` x `height`, with the filler
+// strip that continues its button row.
 QImage WindowPaint(Document& doc, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(255, 255, 255));
@@ -32,6 +36,24 @@ QImage WindowPaint(Document& doc, int width, int height) {
     PlotState state;
     Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state);
     return image;
+}
+
+bool InStrip(int x, int y) {
+    return x >= FillerStrip.Left && x < FillerStrip.Right && y >= FillerStrip.Top &&
+           y < FillerStrip.Bottom;
+}
+
+// The figure is the window's paint pixel for pixel, except that the strip's place stays white.
+void ExpectWindowWithoutStrip(const QImage& picture, const QImage& window) {
+    ASSERT_EQ(picture.size(), window.size());
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb expected = InStrip(x, y) ? White : window.pixel(x, y);
+            differing += picture.pixel(x, y) != expected;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 QImage LoadRgb(const fs::path& path) {
@@ -61,12 +83,12 @@ void ExpectFrameAt(const QImage& image, const PlotRectangle& r) {
     EXPECT_FALSE(Dark(image.pixel(r.Left - 2, r.Top - 2)));
 }
 
-TEST(BatchPictures, PngIsTheWindowsPaintAtTheAskedSize) {
+TEST(BatchPictures, PngIsTheWindowsPaintWithoutTheStripAtTheAskedSize) {
     struct Case {
         std::vector<std::string> Size;
         int Width, Height;
     };
-    // The default, another size, and one below the plot's smallest frame.
+    // The default, another size that cuts the strip, and one below the plot's smallest frame.
     const Case cases[] = {
         {{}, 1024, 768}, {{"--size", "640x480"}, 640, 480}, {{"--size", "150x90"}, 150, 90}};
     const auto doc = Opened("offset_time.cpt");
@@ -85,7 +107,7 @@ TEST(BatchPictures, PngIsTheWindowsPaintAtTheAskedSize) {
         EXPECT_EQ(run.Err, "");
         const QImage picture = LoadRgb(dir / "plot.png");
         ASSERT_EQ(picture.size(), QSize(c.Width, c.Height));
-        EXPECT_TRUE(picture == WindowPaint(*doc, c.Width, c.Height));
+        ExpectWindowWithoutStrip(picture, WindowPaint(*doc, c.Width, c.Height));
         if (c.Width > 200) {
             ExpectFrameAt(picture, doc->PlotRect);
         }
@@ -120,6 +142,11 @@ TEST(BatchPictures, SvgRendersLikeThePng) {
     const PicturePair p = DrawBoth("rise_mv.cpt", {"--evaluate", "60"});
     ASSERT_EQ(p.Svg.size(), p.Png.size());
     ExpectFrameAt(p.Svg, p.Frame);
+    // Neither draws the filler strip of the window's button row.
+    for (const QImage* image : {&p.Png, &p.Svg}) {
+        EXPECT_FALSE(Differs(image->pixel(FillerStrip.Left, FillerStrip.Top), White));
+        EXPECT_FALSE(Differs(image->pixel(700, 30), White));
+    }
     // Inside the frame: the same grid and curves, apart from the smoothing of their edges.
     int differing = 0;
     int inside = 0;

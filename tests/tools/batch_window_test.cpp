@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPushButton>
 
 #include "app/window_fixture.h"
@@ -10,6 +11,7 @@
 #include "batch_process.h"
 #include "evaluation/picking.h"
 #include "platform/surface.h"
+#include "plot/plot.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {
@@ -61,7 +63,13 @@ TEST_F(WindowTest, BatchRunGivesWhatTheWindowShowsAndSaves) {
     EXPECT_TRUE(ReadAll(Directory() / "batch.txt") == ReadAll(saved)); // 3003 lines
     const QImage picture = QImage(QString::fromStdString((Directory() / "batch.png").string()))
                                .convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(picture == shown);
+    // The figure leaves out the filler strip of the window's button row: white in its place.
+    QImage expected = shown.copy();
+    const Rect& strip = FillerStrip;
+    QPainter(&expected).fillRect(
+        QRect(strip.Left, strip.Top, strip.Right - strip.Left, strip.Bottom - strip.Top),
+        Qt::white);
+    EXPECT_TRUE(picture == expected);
 }
 
 } // namespace

@@ -48,6 +48,7 @@ TEST(ParseRange, Time) {
         {"1e4998", "1 s", false, 0, 0, 0, ""},                  // beyond Real
         {"1e4999", "1 s", false, 0, 0, 0, ""},                  // exponent out of syntax
         {"1e-4998", "1 s", true, 0, 1, 3, "s"},                 // too small becomes 0
+        {"1e-4999", "1 s", false, 0, 0, 0, ""},                 // exponent out of syntax
         {"1e39", "1 s", false, 0, 0, 0, ""},
         {"0", "1e38 ps", true, 0, R(R(1e38L) * R(1e-12L)), 0, "ps"},
         {"- 1 . 5", "2 s", true, -1.5L, 2, 3, "s"},             // spaces are removed

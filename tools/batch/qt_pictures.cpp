@@ -25,7 +25,7 @@ namespace {
 void PaintClientArea(Document& doc, Canvas& canvas) {
     canvas.FillRect(Rect{0, 0, canvas.Width(), canvas.Height()}, Rgb(255, 255, 255));
     PlotState state;
-    Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state);
+    Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state, PaintScope::Figure);
 }
 
 QString PathText(const std::filesystem::path& path) {

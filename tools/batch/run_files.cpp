@@ -82,18 +82,18 @@ Step Run::ReadStartSettings() {
     return std::nullopt;
 }
 
-// As the Open command reads the chosen file. The window shows a file that yields no samples
-// as an empty plot; here it is an error, since nothing that follows could mean anything.
+// As the Open command reads the chosen file, with the window's messages. The window goes on
+// with an empty plot; here it is an error, since nothing that follows could mean anything.
 Step Run::ReadDataFile() {
     const fs::path path = o_.DataFile;
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-        return FileFailure("Cannot read " + o_.DataFile + ": " + SystemReason(EISDIR));
+        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + SystemReason(EISDIR));
     }
     if (std::ifstream probe(path, std::ios::binary); !probe) {
-        return FileFailure("Cannot read " + o_.DataFile + ": " + SystemReason(errno));
+        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + SystemReason(errno));
     }
     if (ReadExperimentFile(*doc_, path) != ReadResult::Ok) {
         return FileFailure(MalformedFileMessage(o_.DataFile));

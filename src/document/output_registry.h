@@ -1,0 +1,39 @@
+// The names the output writer has put on disk that an unfinished output must not leave
+// behind: its temporary files, the files it created and the previous versions it keeps of
+// the files it replaced. A signal handler can undo all of them at once.
+#pragma once
+
+#include <string>
+
+namespace korvelin {
+
+enum class PendingKind {
+    Temporary, // `path` is removed
+    Created,   // `path` is a new output that has no previous version: it is removed
+    Previous   // `path` holds the previous version of `target`: it is renamed back over it
+};
+
+// One registered name; undone by UndoPendingOutputs while registered. Copies are not
+// allowed: one object is one entry.
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    PendingOutput(PendingKind kind, const std::string& path, const std::string& target = {});
+    ~PendingOutput(); // forgets the entry without undoing it
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    PendingOutput(PendingOutput&& other) noexcept;
+    PendingOutput& operator=(PendingOutput&& other) noexcept;
+
+    bool Registered() const { return entry_ != nullptr; }
+    void Forget();
+
+private:
+    struct Entry* entry_ = nullptr;
+};
+
+// Removes every registered temporary and created file and puts every kept previous version
+// back. Only async-signal-safe calls: made for signal handlers (an interrupted program).
+void UndoPendingOutputs();
+
+} // namespace korvelin

@@ -1,0 +1,87 @@
+// Several outputs replacing their targets together: staged first, then put in place, and
+// put back when one of them fails.
+#include "document/output_transaction.h"
+
+#include <algorithm>
+
+#include "document/staged_output.h"
+
+namespace korvelin {
+namespace {
+
+std::string CannotWrite(const std::filesystem::path& target, const std::string& reason) {
+    return "Cannot write " + target.string() + ": " + reason;
+}
+
+} // namespace
+
+OutputTransaction::OutputTransaction() = default;
+OutputTransaction::~OutputTransaction() = default;
+
+bool OutputTransaction::Add(const std::filesystem::path& target, std::string_view bytes,
+                            std::string& error) {
+    auto staged = std::make_unique<StagedOutput>();
+    std::string reason;
+    if (!staged->Stage(target, bytes, reason)) {
+        error = CannotWrite(target, reason);
+        return false;
+    }
+    outputs_.push_back(std::move(staged));
+    return true;
+}
+
+bool OutputTransaction::Commit(std::string& error) {
+    // Files first, since they can be put back; what a device or FIFO was sent cannot.
+    std::stable_partition(outputs_.begin(), outputs_.end(),
+                          [](const auto& output) { return !output->WrittenInPlace(); });
+    std::string reason;
+    std::size_t replaced = 0;
+    const auto fail = [&](const StagedOutput& failed) {
+        error = CannotWrite(failed.Target(), reason);
+        PutBackReplaced(replaced, error);
+        Clear();
+        return false;
+    };
+    for (const auto& output : outputs_) {
+        if (!output->WrittenInPlace()) {
+            if (!output->Replace(KeepPrevious::Yes, reason)) {
+                return fail(*output);
+            }
+            ++replaced;
+        }
+    }
+    for (std::size_t i = 0; i < replaced; ++i) {
+        if (!outputs_[i]->SyncFolder(reason)) {
+            return fail(*outputs_[i]);
+        }
+    }
+    for (std::size_t i = replaced; i < outputs_.size(); ++i) {
+        if (!outputs_[i]->WriteInPlace(reason)) {
+            return fail(*outputs_[i]);
+        }
+    }
+    for (const auto& output : outputs_) {
+        output->Finish();
+    }
+    Clear();
+    return true;
+}
+
+void OutputTransaction::Clear() {
+    outputs_.clear();
+}
+
+// The first `count` outputs, which were replaced, in reverse order.
+bool OutputTransaction::PutBackReplaced(std::size_t count, std::string& error) {
+    bool allBack = true;
+    for (std::size_t i = count; i-- > 0;) {
+        std::string reason;
+        if (!outputs_[i]->PutBack(reason)) {
+            error += "; " + outputs_[i]->Target().string() + " could not be put back: " + reason;
+            allBack = false;
+        }
+    }
+    return allBack;
+}
+
+} // namespace korvelin

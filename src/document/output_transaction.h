@@ -1,0 +1,46 @@
+// Several outputs that replace their targets together or not at all, as one run of a tool
+// writes them: every output's bytes are staged before any target changes, and when one
+// replacement fails the ones already made are put back from the previous versions kept
+// until the end.
+//
+// Not covered: a power loss or a crash of the system between two replacements leaves the
+// earlier ones replaced (each file itself is either the old one or the new one), and bytes
+// written to a device, FIFO or socket cannot be taken back once sent; those are written
+// after every file is in place.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvelin {
+
+class StagedOutput;
+
+class OutputTransaction {
+public:
+    OutputTransaction();
+    ~OutputTransaction(); // what was added but not committed is discarded
+    OutputTransaction(const OutputTransaction&) = delete;
+    OutputTransaction& operator=(const OutputTransaction&) = delete;
+
+    // Stages `bytes` for `target` (see output_file.h for how each kind of name is written).
+    // On failure `error` is "Cannot write <target>: <reason>" and nothing has changed.
+    bool Add(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+
+    // Puts every added output in place, in the order added. On failure every target is as
+    // it was (as far as the system allows putting it back: `error` says when not) and
+    // `error` names the output that failed. Afterwards the transaction is empty again.
+    bool Commit(std::string& error);
+
+    // Discards everything added and not committed.
+    void Clear();
+
+private:
+    bool PutBackReplaced(std::size_t count, std::string& error);
+    std::vector<std::unique_ptr<StagedOutput>> outputs_;
+};
+
+} // namespace korvelin

@@ -1,0 +1,69 @@
+// Tables of results for spreadsheets and scripts: the cells, the CSV and TSV rows, the
+// columns of korvelin-batch's results table (which the window's results log shares) and the
+// spectrum of a Fourier analysis.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/document.h"
+
+namespace korvelin {
+
+enum class TableFormat { Csv, Tsv };
+
+// TSV for a name ending in ".tsv" (any case), CSV otherwise.
+TableFormat TableFormatFor(const std::filesystem::path& path);
+
+// One line of a table, in UTF-8. CSV follows RFC 4180: a cell holding a comma, a quote, a
+// line break or leading or trailing spaces is quoted, with its quotes doubled, and the line
+// ends in CR LF. TSV (what a spreadsheet takes from the clipboard) has no quoting: tabs and
+// line breaks inside a cell become spaces, and the line ends in LF.
+std::string TableRow(TableFormat format, const std::vector<std::string>& cells);
+
+// A number cell: the shortest text that reads back to the stored value; empty when the value
+// was not computed.
+std::string RealCell(const std::optional<Real>& value);
+std::string IntegerCell(const std::optional<long long>& value);
+
+// The columns of the results table, in order; names carry their SI unit.
+inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
+    "file",
+    "status",
+    "samples",
+    "sampling_period_s",
+    "reference_points",
+    "analytical_points",
+    "resistance_ohm",
+    "current_a",
+    "evaluate_index",
+    "evaluate_time_s",
+    "average_from_index",
+    "average_to_index",
+    "average_from_time_s",
+    "average_to_time_s",
+    "potential_mean_v",
+    "potential_sd_v",
+    "conductance_mean_s",
+    "conductance_sd_s",
+    "average_text",
+    "fourier_n",
+};
+
+// The columns of a spectrum table.
+inline constexpr std::array<std::string_view, 5> SpectrumColumns = {"k", "frequency_hz", "re_ns",
+                                                                    "im_ns", "magnitude_ns"};
+
+// The spectrum that ComputeFourier left in doc.FourierBuffer for `n` complex points, as a CSV
+// table with its header: one row per k = 0 .. n - 1, the real and imaginary parts in
+// nanosiemens as the transform stored them, their magnitude, and the frequency
+// k / (n x SamplingPeriod) for k <= n / 2 and (k - n) / (n x SamplingPeriod) above. Values
+// that are not stored by the transform (frequency, magnitude) are rounded to a Real for their
+// text; a frequency is empty when the sampling period is 0.
+std::string SpectrumTable(const Document& doc, int n);
+
+} // namespace korvelin
