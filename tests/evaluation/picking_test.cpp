@@ -135,7 +135,10 @@ TEST(PickSample, EveryPixelPicksANearestSample) {
         {Recording({0, t, t + Ulp, 1}, "0", "1 s"), false},
         {Recording({0, t, t, 1}, "0", "1 s"), false},
     };
-    for (const auto& [doc, farApart] : recordings) {
+    // Not a structured binding: clang 14 cannot capture one in the lambda below.
+    for (const auto& recording : recordings) {
+        const Document& doc = recording.doc;
+        const bool farApart = recording.farApart;
         const PlotRectangle& r = doc.PlotRect;
         const Extended min = doc.TimeRange.Min;
         for (int x = r.Left + 1; x < r.Right; ++x) {
