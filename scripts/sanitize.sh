@@ -21,7 +21,21 @@ CC=clang CXX=clang++ cmake -S "$KORVELIN_ROOT" -B "$KORVELIN_SANITIZE_BUILD" -G 
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_WERROR=$werror -DKORVELIN_BENCH=OFF \
     -DKORVELIN_SANITIZE=ON -DKORVELIN_FUZZ=ON >/dev/null
 cmake --build "$KORVELIN_SANITIZE_BUILD"
-ctest --test-dir "$KORVELIN_SANITIZE_BUILD" --output-on-failure -j "$(nproc)" --timeout 600
+
+# The tests' reports also go to files, so that a report in a child process fails the run even
+# where the test expected that child to fail for its own reasons.
+reports="$KORVELIN_SANITIZE_BUILD/sanitizer-reports"
+rm -rf "$reports" && mkdir -p "$reports"
+tested=0
+ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$reports/asan" UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
+    ctest --test-dir "$KORVELIN_SANITIZE_BUILD" --output-on-failure -j "$(nproc)" --timeout 600 ||
+    tested=$?
+if [ -n "$(ls -A "$reports")" ]; then
+    echo "Sanitizer reports:"
+    cat "$reports"/*
+    exit 1
+fi
+[ "$tested" -eq 0 ] || exit "$tested"
 
 [ "$fuzz_seconds" -gt 0 ] || exit 0
 runs="$KORVELIN_SANITIZE_BUILD/fuzz/runs"
