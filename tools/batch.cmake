@@ -13,7 +13,6 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/batch_run.cpp
   ${batch_dir}/dialog_options.cpp
   ${batch_dir}/run_files.cpp
-  ${batch_dir}/staged_outputs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
 target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")

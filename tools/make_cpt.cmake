@@ -1,9 +1,15 @@
 # korvelin-make-cpt: makes experiment data files from columns of time and potential.
 add_library(korvelin_make_cpt_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/column_units.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/make_cpt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/number_cell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/readable_range.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/recording.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/table_reader.cpp
 )
 target_include_directories(korvelin_make_cpt_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/make_cpt)
-target_link_libraries(korvelin_make_cpt_core PUBLIC korvelin_document)
+target_link_libraries(korvelin_make_cpt_core PUBLIC korvelin_document korvelin_files)
 
 add_executable(korvelin-make-cpt ${CMAKE_CURRENT_LIST_DIR}/make_cpt/main.cpp)
-target_link_libraries(korvelin-make-cpt PRIVATE korvelin_make_cpt_core korvelin_files)
+target_link_libraries(korvelin-make-cpt PRIVATE korvelin_make_cpt_core)

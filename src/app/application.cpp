@@ -3,22 +3,35 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QString>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "platform/keyboard_state.h"
 
 namespace korvelin {
 
+MainWindow* StartMainWindow(int argc, char** argv) {
+    auto* window = new MainWindow;
+    // Exit and the close box release the window, which ends the event loop.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    // The one argument read: a recording, opened once the window is up. Qt has taken its own
+    // options out of the arguments; the rest are in the local encoding. An empty one names
+    // nothing.
+    if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0') {
+        const std::filesystem::path file(QString::fromLocal8Bit(argv[1]).toStdString());
+        QTimer::singleShot(0, window, [window, file] { window->OpenRecording(file); });
+    }
+    return window;
+}
+
 int RunKorvelin(int& argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ICON_1.png")));
     KeyboardState::Instance().Install(application);
-
-    auto* window = new MainWindow;
-    // Exit and the close box release the window, which ends the event loop.
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    StartMainWindow(argc, argv);
     application.exec();
     return 0;
 }

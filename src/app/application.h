@@ -4,9 +4,16 @@
 
 namespace korvelin {
 
+class MainWindow;
+
 inline constexpr char ApplicationName[] = "KORVELIN";
 
 // Runs the program; returns its exit code, 0 once the main window has closed.
 int RunKorvelin(int& argc, char** argv);
+
+// Shows a new main window, released when it closes, for the arguments that the application
+// object left. The first one, when there is one, names a recording that is opened as soon as
+// the event loop runs, as File > Open would open it; any further ones are not read.
+MainWindow* StartMainWindow(int argc, char** argv);
 
 } // namespace korvelin

@@ -12,7 +12,7 @@ namespace {
 using S = CommandSource;
 using W = MainWindow;
 
-const std::array<CommandEntry, 31> Table{{
+const std::array<CommandEntry, 32> Table{{
     {S::Command, CmExit, &W::Exit},
     {S::Command, CmOpen, &W::OpenExperimentFile},
     {S::Command, CmSave, &W::SaveExport},
@@ -44,6 +44,7 @@ const std::array<CommandEntry, 31> Table{{
     {S::Command, CmPrint, &W::PrintReport},
     {S::Command, CmHelpIndex, &W::HelpIndex},
     {S::Command, CmAbout, &W::About},
+    {S::Command, CmResultsLog, &W::ShowResultsLog},
 }};
 
 } // namespace

@@ -25,6 +25,7 @@ enum CommandNumber : int {
     CmDescription = 206,
     CmAverageValues = 301,
     CmFourierAnalysis = 302,
+    CmResultsLog = 303, // the results log, appended to the Options menu, and the key L
     CmGraphSetup = 401,
     CmHelpIndex = 501,
     CmAbout = 502,
@@ -67,7 +68,7 @@ struct CommandEntry {
     CommandHandler Handler;
 };
 
-// The 31 entries in their declared order.
+// The 31 entries in their declared order, then the results log's.
 std::span<const CommandEntry> CommandTable();
 
 // The first entry bound to `number` from `source`, or nullptr.

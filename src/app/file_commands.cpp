@@ -1,5 +1,10 @@
 // The file commands: Open, Save and Save as.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 
 #include "app/main_window.h"
 #include "app/user_messages.h"
@@ -15,6 +20,20 @@
 namespace korvelin {
 
 namespace {
+
+// The first local .cpt file (any case) among the dropped ones, or empty.
+QString DroppedRecording(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".cpt"), Qt::CaseInsensitive)) {
+            return path;
+        }
+    }
+    return {};
+}
 
 std::string AnsiOf(const std::string& utf8) {
     return ToAnsi(QString::fromStdString(utf8));
@@ -42,22 +61,42 @@ void MainWindow::OpenExperimentFile(const WindowMessage&) {
     request.FileMustExist = true;
     const FileDialogResult chosen = Dialogs().OpenFile(this, request);
     if (chosen.Confirmed) {
-        document_.FileTitle.Set(AnsiOf(chosen.Title));
-        ReadResult result = ReadResult::NoList;
-        std::string reason;
-        {
-            WaitCursor wait;
-            SetStatusText(ModeText, "  Loading");
-            result = ReadExperimentFile(document_, chosen.Path, reason);
-            if (result == ReadResult::Ok) {
-                setWindowTitle(FromAnsi(document_.TitleText.View()));
-            }
-            SetStatusText(ModeText, "");
-            RedrawNow();
-        }
-        ShowReadFailure(result, chosen.Title, reason);
+        LoadRecording(chosen.Path, chosen.Title);
     }
     SetFileDialogDir(chosen.LastDirectory);
+}
+
+void MainWindow::LoadRecording(const std::filesystem::path& path, const std::string& title) {
+    document_.FileTitle.Set(AnsiOf(title));
+    ReadResult result = ReadResult::NoList;
+    std::string reason;
+    {
+        WaitCursor wait;
+        SetStatusText(ModeText, "  Loading");
+        result = ReadExperimentFile(document_, path, reason);
+        if (result == ReadResult::Ok) {
+            setWindowTitle(FromAnsi(document_.TitleText.View()));
+            recordingPath_ = path.string();
+        }
+        SetStatusText(ModeText, "");
+        RedrawNow();
+    }
+    ShowReadFailure(result, title, reason);
+}
+
+// As if the file had been chosen in the open dialog: the dialog then showed its folder last.
+void MainWindow::OpenRecording(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) {
+        full = path;
+    }
+    full = full.lexically_normal();
+    if (!full.has_filename() && full.has_parent_path()) {
+        full = full.parent_path(); // "folder/" names the folder
+    }
+    LoadRecording(full, full.filename().string());
+    SetFileDialogDir(full.parent_path().string());
 }
 
 // A file that gives no recording leaves an empty plot; the user is told why, since the empty
@@ -77,6 +116,24 @@ void MainWindow::ShowReadFailure(ReadResult result, const std::string& fileName,
         break;
     }
     ShowMessageBox(this, AnsiOf(text), MessageCaption, MessageIcon::Exclamation);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedRecording(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedRecording(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop is over, so that a message about the file does not hold up the
+    // program it was dragged from.
+    const std::filesystem::path file(path.toStdString());
+    QTimer::singleShot(0, this, [this, file] { OpenRecording(file); });
 }
 
 void MainWindow::SaveExport(const WindowMessage& message) {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/results_window.h"
 #include "app/window_layout.h"
 #include "document/settings_file.h"
 #include "platform/ansi_text.h"
@@ -103,6 +105,8 @@ MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
     CreateAccelerators();
     ConnectSurface();
     SetUpWindow();
+    resultsWindow_ = new ResultsWindow(this, resultsLog_, fileDialogDir_);
+    setAcceptDrops(true);
     resize(DefaultWindowSize());
 }
 
@@ -141,6 +145,13 @@ void MainWindow::CreateMenu() {
     for (const int option : {CmAverageValues, CmFourierAnalysis}) {
         menuActions_[option]->setCheckable(true);
     }
+    // The results log's item comes last in the Options menu, below a line of its own.
+    auto* options = qobject_cast<QMenu*>(menuActions_[CmAverageValues]->parent());
+    options->addSeparator();
+    QAction* results = options->addAction(QStringLiteral("Results &log"));
+    connect(results, &QAction::triggered, this,
+            [this] { Dispatch(CommandSource::Command, CmResultsLog); });
+    menuActions_[CmResultsLog] = results;
 }
 
 void MainWindow::CreateAccelerators() {
@@ -152,6 +163,10 @@ void MainWindow::CreateAccelerators() {
         connect(shortcut, &QShortcut::activated, this,
                 [this, command] { Dispatch(CommandSource::Command, command); });
     }
+    auto* results = new QShortcut(QKeySequence(Qt::Key_L), this);
+    results->setContext(Qt::WindowShortcut);
+    connect(results, &QShortcut::activated, this,
+            [this] { Dispatch(CommandSource::Command, CmResultsLog); });
 }
 
 void MainWindow::CreateChildControls() {

@@ -15,9 +15,13 @@
 
 #include "app/command_table.h"
 #include "document/document.h"
+#include "evaluation/shown_result.h"
+#include "files/results_log.h"
 #include "plot/plot.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QPushButton;
 
@@ -26,6 +30,7 @@ namespace korvelin {
 class Canvas;
 class PrintDialogRec;
 enum class ReadResult;
+class ResultsWindow;
 class Surface;
 
 class MainWindow final : public QMainWindow {
@@ -51,6 +56,15 @@ public:
     void RedrawNow();
     // Sets a status field from an ANSI text and shows it at once.
     void SetStatusText(int id, std::string_view ansi);
+
+    // Opens the recording at `path` as File > Open does once the file is chosen: the same
+    // steps, the same messages. For a file named at start or dropped on the window.
+    void OpenRecording(const std::filesystem::path& path);
+
+    // Adds the result a click has just shown to the results log, as its newest row.
+    void AddResult(const ShownResult& result);
+    const ResultsLog& Results() const { return resultsLog_; }
+    ResultsWindow& ResultsLogWindow() const { return *resultsWindow_; }
 
     // --- Handlers bound in the command table ---------------------------------------------
     void Exit(const WindowMessage&);
@@ -84,6 +98,11 @@ public:
     void PrintReport(const WindowMessage&);
     void HelpIndex(const WindowMessage&);
     void About(const WindowMessage&);
+    void ShowResultsLog(const WindowMessage&);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateChildControls();
@@ -101,6 +120,7 @@ private:
     bool RunConductanceAxis();
     void ShowMessages(const std::vector<int>& codes);
     void SetFileDialogDir(const std::string& directory);
+    void LoadRecording(const std::filesystem::path& path, const std::string& title);
     void ShowFileError(const std::filesystem::path& path, const std::string& reason);
     void ShowReadFailure(ReadResult result, const std::string& fileName, const std::string& reason);
 
@@ -119,6 +139,11 @@ private:
     std::string fileDialogDir_;
     // The export file chosen last in Save as; Save writes there.
     std::filesystem::path exportPath_;
+    // Every result shown, kept apart from the Document so that redraws, zooms and other
+    // recordings leave it; each row names the recording it came from (UTF-8 path).
+    ResultsLog resultsLog_;
+    ResultsWindow* resultsWindow_ = nullptr;
+    std::string recordingPath_;
 };
 
 } // namespace korvelin

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "app/main_window.h"
+#include "app/user_messages.h"
 #include "document/settings_file.h"
 #include "platform/ansi_text.h"
 #include "platform/help_viewer.h"
@@ -76,10 +77,7 @@ void MainWindow::WriteSettingsFile(const WindowMessage&) {
 }
 
 void MainWindow::ShowFileError(const std::filesystem::path& path, const std::string& reason) {
-    const QString text =
-        QStringLiteral("Cannot write %1:\n%2")
-            .arg(QString::fromStdString(path.string()), QString::fromStdString(reason));
-    ShowMessageBox(this, ToAnsi(text), "Korvelin", MessageIcon::Exclamation);
+    ShowCannotWrite(this, path, reason);
 }
 
 void MainWindow::SizeChanged(const WindowMessage& message) {

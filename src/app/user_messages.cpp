@@ -1,7 +1,10 @@
 // Messages shown by code.
 #include "app/user_messages.h"
 
+#include <QString>
+
 #include "document/message_texts.h"
+#include "platform/ansi_text.h"
 #include "platform/message_box.h"
 
 namespace korvelin {
@@ -12,6 +15,13 @@ void ShowMessage(QWidget* owner, int code) {
         return;
     }
     ShowMessageBox(owner, *text, MessageCaption, MessageIcon::Exclamation);
+}
+
+void ShowCannotWrite(QWidget* owner, const std::filesystem::path& path, const std::string& reason) {
+    const QString text =
+        QStringLiteral("Cannot write %1:\n%2")
+            .arg(QString::fromStdString(path.string()), QString::fromStdString(reason));
+    ShowMessageBox(owner, ToAnsi(text), MessageCaption, MessageIcon::Exclamation);
 }
 
 } // namespace korvelin

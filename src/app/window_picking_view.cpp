@@ -53,6 +53,10 @@ void WindowPickingView::RedrawNow() {
     window_.RedrawNow();
 }
 
+void WindowPickingView::ResultShown(const ShownResult& result) {
+    window_.AddResult(result);
+}
+
 void WindowPickingView::RunStarted() {
     runCanvas_.emplace(window_.ClientSurface().Context());
     runCanvas_->IntersectClip(PlotClip(window_.Doc()));

@@ -23,6 +23,7 @@ public:
     void SetWaitCursor(bool wait) override;
     void RedrawNow() override;
     ConductanceObserver& ConductanceDrawing() override { return *this; }
+    void ResultShown(const ShownResult& result) override;
 
 private:
     // The conductance run draws on one surface context clipped to the plot frame, shows its

@@ -97,7 +97,9 @@ void GraphSettings::Encode(std::uint8_t* b) const {
     WriteI16(b + 301, AnalyticalPoints);
 }
 
-std::int16_t UsableAxisParts(const GraphSettings& g) { return g.AxisParts >= 1 ? g.AxisParts : 10; }
+std::int16_t UsableAxisParts(const GraphSettings& g) {
+    return g.AxisParts >= 1 ? g.AxisParts : 10;
+}
 
 std::int16_t UsableMarkStyle(const GraphSettings& g) {
     switch (g.MarkStyle) {

@@ -4,6 +4,7 @@
 #include "document/output_registry.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,12 @@ namespace {
 static_assert(std::atomic<char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 std::atomic<Entry*> entries{nullptr};
+
+// Undoes, then lets the signal do what it would have done (the handler is reset on entry).
+void UndoAndEnd(int signal) {
+    UndoPendingOutputs();
+    ::raise(signal);
+}
 
 char* Copy(const std::string& text) {
     char* copy = new char[text.size() + 1];
@@ -104,9 +111,28 @@ void UndoPendingOutputs() {
             ::unlink(path);
             break;
         case PendingKind::Previous:
-            ::rename(path, entry->Target.load());
+            // Before the target is replaced both names are links to the same file, and
+            // rename then leaves both: the kept one is removed after it.
+            if (::rename(path, entry->Target.load()) == 0) {
+                ::unlink(path);
+            }
             break;
         }
+    }
+}
+
+void UndoPendingOutputsOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
+            current.sa_handler == UndoAndEnd) {
+            continue;
+        }
+        struct sigaction undo {};
+        undo.sa_handler = UndoAndEnd;
+        undo.sa_flags = SA_RESETHAND;
+        sigemptyset(&undo.sa_mask);
+        ::sigaction(signal, &undo, nullptr);
     }
 }
 

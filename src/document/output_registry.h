@@ -36,4 +36,9 @@ private:
 // back. Only async-signal-safe calls: made for signal handlers (an interrupted program).
 void UndoPendingOutputs();
 
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE undo the pending outputs before they end the
+// program as they would have. A signal the program was started ignoring stays ignored. May
+// be called any number of times.
+void UndoPendingOutputsOnSignals();
+
 } // namespace korvelin

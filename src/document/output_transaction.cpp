@@ -84,4 +84,14 @@ bool OutputTransaction::PutBackReplaced(std::size_t count, std::string& error) {
     return allBack;
 }
 
+bool WriteOutputsTogether(const std::vector<OutputBytes>& outputs, std::string& error) {
+    OutputTransaction transaction;
+    for (const OutputBytes& output : outputs) {
+        if (!transaction.Add(output.Target, output.Bytes, error)) {
+            return false;
+        }
+    }
+    return transaction.Commit(error);
+}
+
 } // namespace korvelin

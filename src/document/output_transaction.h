@@ -43,4 +43,15 @@ private:
     std::vector<std::unique_ptr<StagedOutput>> outputs_;
 };
 
+// One output of a run: the name it is written to and its whole bytes.
+struct OutputBytes {
+    std::filesystem::path Target;
+    std::string Bytes;
+};
+
+// Writes every output of `outputs` together, through one OutputTransaction: all are staged
+// before any target changes, and on failure every target is as it was and `error` says
+// which output failed and why ("Cannot write <target>: <reason>").
+bool WriteOutputsTogether(const std::vector<OutputBytes>& outputs, std::string& error);
+
 } // namespace korvelin

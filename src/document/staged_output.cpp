@@ -205,12 +205,14 @@ bool StagedOutput::LinkAsNewFile(bool& linked, std::string& reason) {
     if (exists_ || temporaryFd_ < 0) {
         return true;
     }
+    // Registered before the name exists, so that a signal in between leaves nothing.
+    PendingOutput created(PendingKind::Created, finalPath_.string());
     if (OutputCalls().LinkAt(AT_FDCWD, FdPath(temporaryFd_).c_str(), folder_, name_.c_str(),
                              AT_SYMLINK_FOLLOW) != 0) {
         return errno == EEXIST || Fail(reason, errno); // made meanwhile: replaced instead
     }
     linked = true;
-    createdEntry_ = PendingOutput(PendingKind::Created, finalPath_.string());
+    createdEntry_ = std::move(created);
     const int fd = std::exchange(temporaryFd_, -1);
     if (OutputCalls().Close(fd) != 0) {
         const int error = errno;
@@ -236,6 +238,10 @@ bool StagedOutput::Replace(KeepPrevious keep, std::string& reason) {
     if (!NameTemporary(reason)) {
         return false;
     }
+    PendingOutput created;
+    if (!exists_) {
+        created = PendingOutput(PendingKind::Created, finalPath_.string());
+    }
     if (OutputCalls().RenameAt(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
         const int error = errno;
         RemoveTemporary();
@@ -243,9 +249,7 @@ bool StagedOutput::Replace(KeepPrevious keep, std::string& reason) {
     }
     temporaryName_.clear();
     temporaryEntry_.Forget();
-    if (!exists_) {
-        createdEntry_ = PendingOutput(PendingKind::Created, finalPath_.string());
-    }
+    createdEntry_ = std::move(created);
     replaced_ = true;
     return true;
 }
@@ -255,10 +259,11 @@ bool StagedOutput::Replace(KeepPrevious keep, std::string& reason) {
 bool StagedOutput::KeepPreviousVersion(std::string& reason) {
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
         const std::string name = TemporaryName();
+        PendingOutput entry(PendingKind::Previous, (folderPath_ / name).string(),
+                            finalPath_.string());
         if (OutputCalls().LinkAt(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0) {
             previousName_ = name;
-            previousEntry_ = PendingOutput(PendingKind::Previous, (folderPath_ / name).string(),
-                                           finalPath_.string());
+            previousEntry_ = std::move(entry);
             return true;
         }
         if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
@@ -281,10 +286,12 @@ bool StagedOutput::CopyPreviousVersion(std::string& reason) {
     if (!copy.Stage(finalPath_, bytes, reason) || !copy.NameTemporary(reason)) {
         return false;
     }
+    // Registered as the kept version before it stops being a temporary file, so that a
+    // signal in between still removes it.
+    previousEntry_ = PendingOutput(
+        PendingKind::Previous, (folderPath_ / copy.temporaryName_).string(), finalPath_.string());
     previousName_ = std::exchange(copy.temporaryName_, {});
     copy.temporaryEntry_.Forget();
-    previousEntry_ = PendingOutput(PendingKind::Previous, (folderPath_ / previousName_).string(),
-                                   finalPath_.string());
     return true;
 }
 

@@ -13,15 +13,22 @@
 namespace korvelin {
 namespace {
 
-void RunAverages(Document& doc, PickingView& view) {
+// Each evaluation returns whether it has reported what the click shows (the point's own values
+// are reported otherwise).
+bool RunAverages(Document& doc, PickingView& view) {
     view.SetModeText("Average");
-    const std::optional<std::string> text =
-        ComputeAverages(doc, doc.FirstPickIndex, doc.SecondPickIndex);
-    view.SetResultText(text.value_or(std::string()));
+    const std::optional<AverageValues> values =
+        ComputeAverageValues(doc, doc.FirstPickIndex, doc.SecondPickIndex);
+    view.SetResultText(values ? values->Text : std::string());
     view.SetModeText("");
+    if (!values) {
+        return false;
+    }
+    view.ResultShown(ShownAverages{doc.FirstPickIndex, doc.SecondPickIndex, *values});
+    return true;
 }
 
-void RunFourier(Document& doc, PickingView& view) {
+bool RunFourier(Document& doc, PickingView& view) {
     view.SetModeText("Fourier");
     const std::vector<std::string> texts =
         ComputeFourier(doc, doc.FirstPickIndex, doc.SecondPickIndex);
@@ -30,6 +37,18 @@ void RunFourier(Document& doc, PickingView& view) {
     for (const std::string& text : texts) {
         view.SetResultText(text);
     }
+    // The redraw has emptied the value fields: without texts the click shows nothing.
+    if (!texts.empty()) {
+        const int n = static_cast<int>(texts.size());
+        const auto slots = doc.FourierBuffer.begin() + 1;
+        view.ResultShown(ShownFourier{doc.FirstPickIndex, doc.SecondPickIndex, n, texts.back(),
+                                      std::vector<Real>(slots, slots + 2 * n)});
+    }
+    return true;
+}
+
+ShownSample ShownPick(const Document& doc, int index) {
+    return ShownSample{index, doc.Samples[index], PointValues(doc, index)};
 }
 
 void PickSecondPoint(Document& doc, int x, PickingView& view) {
@@ -39,23 +58,32 @@ void PickSecondPoint(Document& doc, int x, PickingView& view) {
     doc.SecondPickIndex = static_cast<std::int16_t>(PickSample(doc, x));
     doc.SecondMark = MarkFor(doc, doc.Samples[doc.SecondPickIndex]);
     view.InvertPointMark(doc.SecondMark);
-    view.ShowPointValues(PointValues(doc, doc.SecondPickIndex));
+    const ShownSample shown = ShownPick(doc, doc.SecondPickIndex);
+    view.ShowPointValues(shown.Texts);
+    bool evaluated = false;
     if (doc.SecondPickIndex != doc.FirstPickIndex) {
         if (doc.GraphSettings.EvaluationOption == EvaluateAverages) {
-            RunAverages(doc, view);
+            evaluated = RunAverages(doc, view);
         } else if (doc.GraphSettings.EvaluationOption == EvaluateFourier) {
-            RunFourier(doc, view);
+            evaluated = RunFourier(doc, view);
         }
     }
     doc.SecondPicked = true;
+    if (!evaluated) {
+        view.ResultShown(shown);
+    }
 }
 
 void EvaluateConductance(Document& doc, PickingView& view) {
+    const int pick = doc.FirstPickIndex;
+    const Sample before = doc.Samples[pick];
     view.SetWaitCursor(true);
     view.SetModeText(" Analysis");
-    EvaluateConductanceAt(doc, doc.FirstPickIndex, view.ConductanceDrawing());
+    const ConductanceEvaluation evaluation =
+        EvaluateConductanceAt(doc, doc.FirstPickIndex, view.ConductanceDrawing());
     view.SetModeText("");
     view.SetWaitCursor(false);
+    view.ResultShown(ShownConductanceRun{pick, before, evaluation.TableBuilt, evaluation.Run});
 }
 
 void PickFirstPoint(Document& doc, int x, bool ctrl, PickingView& view) {
@@ -68,12 +96,15 @@ void PickFirstPoint(Document& doc, int x, bool ctrl, PickingView& view) {
     view.InvertPointMark(doc.FirstMark);
     doc.FirstMark = MarkFor(doc, doc.Samples[doc.FirstPickIndex]);
     view.InvertPointMark(doc.FirstMark);
-    view.ShowPointValues(PointValues(doc, doc.FirstPickIndex));
+    const ShownSample shown = ShownPick(doc, doc.FirstPickIndex);
+    view.ShowPointValues(shown.Texts);
     view.SetResultText("");
     doc.FirstPicked = true;
     doc.SecondPicked = false;
     if (ctrl) {
         EvaluateConductance(doc, view);
+    } else {
+        view.ResultShown(shown);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "evaluation/conductance.h"
 #include "evaluation/picking.h"
+#include "evaluation/shown_result.h"
 
 namespace korvelin {
 
@@ -29,6 +30,9 @@ public:
     virtual void RedrawNow() = 0;
     // The observer of a Ctrl+click's conductance run: draws each new segment, reports Esc.
     virtual ConductanceObserver& ConductanceDrawing() = 0;
+    // Once per click that showed a result, after everything of it is shown: a sample, the
+    // averages, a Fourier analysis, or a Ctrl+click's run. Nothing by default.
+    virtual void ResultShown(const ShownResult&) {}
 };
 
 struct ClickKeys {

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -75,6 +76,29 @@ qreal PointsForCellHeight(const QFont& face, int pixels) {
     return emPixels * 72.0 / FontChoiceDpi;
 }
 
+// Enter that reaches the embedded font panel itself accepts the chooser around it.
+class PanelEnter final : public QObject {
+public:
+    explicit PanelEnter(QDialog& chooser) : chooser_(chooser) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                modifiers == Qt::NoModifier) {
+                chooser_.accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog& chooser_;
+};
+
 } // namespace
 
 QFont ScreenFontOf(const LogFont& font) {
@@ -126,6 +150,13 @@ bool RunFontDialog(QWidget* owner, LogFont& font, Colour& colour) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // The panel is a dialog of its own to Qt: Esc rejects it and Enter in its lists accepts
+    // it, which would only hide the panel. Either ends the whole chooser instead, and Enter
+    // that the panel lets pass (from the size edit) accepts it too.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    PanelEnter enter(dialog);
+    fonts->installEventFilter(&enter);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) {
         return false;

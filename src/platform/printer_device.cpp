@@ -1,14 +1,20 @@
-// The printer device on Qt: a PDF file written through a save file, or an installed printer.
+// The printer device on Qt: a PDF document drawn into memory, or an installed printer.
 #include "platform/printer_device.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <system_error>
+
+#include "document/output_file.h"
 #include "platform/ansi_text.h"
 #include "platform/painter_canvas.h"
 
@@ -58,29 +64,29 @@ public:
     virtual void Abandon() = 0;
 };
 
-// A PDF file, written to a temporary file beside it that replaces it only when the document
-// is complete: a failed or cancelled job leaves the file as it was.
+// A PDF document, drawn into memory and written out only when it is complete: to its file
+// through the program's one file writer, or handed to the caller. A failed or cancelled
+// job leaves the file as it was.
 class PrinterDevice::PdfOutput final : public Output {
 public:
-    PdfOutput(QString path, const QPageLayout& layout)
-        : path_(std::move(path)),
+    PdfOutput(QString path, QByteArray* memory, const QPageLayout& layout)
+        : path_(std::move(path)), memory_(memory),
           layout_(layout.pageSize(), layout.orientation(), QMarginsF(), QPageLayout::Point) {
         layout_.setMode(QPageLayout::FullPageMode); // a PDF page has no unprintable border
     }
     ~PdfOutput() override { Abandon(); }
 
-    bool IsOpen() const override { return !path_.isEmpty() && layout_.isValid(); }
+    bool IsOpen() const override {
+        return (memory_ != nullptr || !path_.isEmpty()) && layout_.isValid();
+    }
     int Width() const override { return layout_.fullRectPixels(PdfResolution).width(); }
     int Height() const override { return layout_.fullRectPixels(PdfResolution).height(); }
     int Dpi() const override { return PdfResolution; }
 
     int Start(std::string_view documentName) override {
-        file_ = std::make_unique<QSaveFile>(path_);
-        if (!file_->open(QIODevice::WriteOnly)) {
-            file_.reset();
-            return SpoolError;
-        }
-        writer_ = std::make_unique<QPdfWriter>(file_.get());
+        buffer_ = std::make_unique<QBuffer>();
+        buffer_->open(QIODevice::WriteOnly);
+        writer_ = std::make_unique<QPdfWriter>(buffer_.get());
         writer_->setResolution(PdfResolution);
         writer_->setPageLayout(layout_);
         writer_->setTitle(FromAnsi(documentName));
@@ -97,16 +103,19 @@ public:
     bool NewPage() override { return writer_->newPage(); }
 
     int Finish() override {
-        painter_->end();
+        const bool ended = painter_->end();
         painter_.reset();
         writer_.reset();
-        const bool written = file_->commit();
-        const QFileDevice::FileError error = file_->error();
-        file_.reset();
-        if (written) {
+        const QByteArray bytes = buffer_->data();
+        buffer_.reset();
+        if (!ended) {
+            return SpoolError;
+        }
+        if (memory_ != nullptr) {
+            *memory_ = bytes;
             return SpoolOk;
         }
-        return error == QFileDevice::ResourceError ? SpoolOutOfDisk : SpoolError;
+        return SaveFile(bytes);
     }
 
     void Abandon() override {
@@ -115,16 +124,25 @@ public:
         }
         painter_.reset();
         writer_.reset();
-        if (file_) {
-            file_->cancelWriting();
-        }
-        file_.reset(); // removes the temporary file
+        buffer_.reset();
     }
 
 private:
+    int SaveFile(const QByteArray& bytes) const {
+        std::string reason;
+        if (WriteFileAtomically(QFile::encodeName(path_).toStdString(), bytes.constData(),
+                                static_cast<std::size_t>(bytes.size()), reason)) {
+            return SpoolOk;
+        }
+        const std::string noSpace = std::generic_category().message(ENOSPC);
+        const std::string noQuota = std::generic_category().message(EDQUOT);
+        return reason == noSpace || reason == noQuota ? SpoolOutOfDisk : SpoolError;
+    }
+
     QString path_;
+    QByteArray* memory_;
     QPageLayout layout_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
 };
@@ -178,12 +196,23 @@ PrinterDevice::PrinterDevice(std::unique_ptr<Output> output) : output_(std::move
 PrinterDevice::PrinterDevice(QPrinter& printer)
     : PrinterDevice(printer.outputFormat() == QPrinter::PdfFormat
                         ? std::unique_ptr<Output>(std::make_unique<PdfOutput>(
-                              printer.outputFileName(), printer.pageLayout()))
+                              printer.outputFileName(), nullptr, printer.pageLayout()))
                         : std::make_unique<NativeOutput>(printer)) {}
 
+namespace {
+QPageLayout A4Portrait() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+}
+} // namespace
+
 std::unique_ptr<PrinterDevice> PrinterDevice::PdfFile(const QString& path) {
-    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
-    return std::unique_ptr<PrinterDevice>(new PrinterDevice(std::make_unique<PdfOutput>(path, a4)));
+    return std::unique_ptr<PrinterDevice>(
+        new PrinterDevice(std::make_unique<PdfOutput>(path, nullptr, A4Portrait())));
+}
+
+std::unique_ptr<PrinterDevice> PrinterDevice::PdfInMemory(QByteArray& bytes) {
+    return std::unique_ptr<PrinterDevice>(
+        new PrinterDevice(std::make_unique<PdfOutput>(QString(), &bytes, A4Portrait())));
 }
 
 PrinterDevice::~PrinterDevice() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class QByteArray;
 class QPrinter;
 class QString;
 
@@ -46,6 +47,8 @@ public:
     explicit PrinterDevice(QPrinter& printer);
     // A PDF file of A4 pages, for printing without a print dialog.
     static std::unique_ptr<PrinterDevice> PdfFile(const QString& path);
+    // The same, kept in `bytes` when the document ends (which must outlive the device).
+    static std::unique_ptr<PrinterDevice> PdfInMemory(QByteArray& bytes);
     // A document that was not ended is abandoned: nothing of it reaches a printer, and a PDF
     // file is left as it was before the job (no partial file).
     ~PrinterDevice();

@@ -49,7 +49,11 @@ void ScriptedCommonDialogs::QueueFont(std::optional<std::pair<LogFont, Colour>> 
     fontAnswers_.push_back(std::move(answer));
 }
 void ScriptedCommonDialogs::QueuePrint(std::optional<QString> pdfPath) {
-    printAnswers_.push_back(std::move(pdfPath));
+    printAnswers_.push_back(pdfPath ? std::optional(PrintAnswer{std::move(*pdfPath), {}})
+                                    : std::nullopt);
+}
+void ScriptedCommonDialogs::QueuePrint(QString pdfPath, QPageLayout::Orientation orientation) {
+    printAnswers_.push_back(PrintAnswer{std::move(pdfPath), orientation});
 }
 
 int ScriptedCommonDialogs::Pending() const {
@@ -104,12 +108,15 @@ bool ScriptedCommonDialogs::ChooseFont(QWidget*, LogFont& font, Colour& colour) 
 
 bool ScriptedCommonDialogs::ConfirmPrint(QWidget*, QPrinter& printer) {
     ++printRequests_;
-    QString pdfPath;
-    if (!Confirmed(printAnswers_, pdfPath, unanswered_)) {
+    PrintAnswer answer;
+    if (!Confirmed(printAnswers_, answer, unanswered_)) {
         return false;
     }
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
+    printer.setOutputFileName(answer.PdfPath);
+    if (answer.Orientation) {
+        printer.setPageOrientation(*answer.Orientation);
+    }
     return true;
 }
 

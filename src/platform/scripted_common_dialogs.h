@@ -3,6 +3,7 @@
 // modal dialog.
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 #include <deque>
@@ -34,6 +35,8 @@ public:
     // A path prints to that PDF file (ConfirmPrint sets the printer up and returns true);
     // nullopt cancels.
     void QueuePrint(std::optional<QString> pdfPath);
+    // Prints to that PDF file with the dialog's orientation set to `orientation`.
+    void QueuePrint(QString pdfPath, QPageLayout::Orientation orientation);
 
     // The requests received, oldest first.
     const std::vector<FileDialogRequest>& OpenRequests() const { return openRequests_; }
@@ -56,12 +59,16 @@ public:
     bool ConfirmPrint(QWidget* owner, QPrinter& printer) override;
 
 private:
+    struct PrintAnswer {
+        QString PdfPath;
+        std::optional<QPageLayout::Orientation> Orientation; // none: left as it was
+    };
     FileDialogResult Answer(std::deque<FileDialogResult>& queue, const FileDialogRequest& request);
 
     std::deque<FileDialogResult> openAnswers_, saveAnswers_;
     std::deque<std::optional<Colour>> colourAnswers_;
     std::deque<std::optional<std::pair<LogFont, Colour>>> fontAnswers_;
-    std::deque<std::optional<QString>> printAnswers_;
+    std::deque<std::optional<PrintAnswer>> printAnswers_;
     std::vector<FileDialogRequest> openRequests_, saveRequests_;
     std::vector<ColourRequest> colourRequests_;
     std::vector<FontRequest> fontRequests_;

@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -30,6 +32,33 @@ protected:
         QPainter painter(this);
         painter.setPen(Qt::black);
         painter.drawRect(0, 0, width() - 1, height() - 1);
+    }
+};
+
+// A group box drawn as the old dialogs drew it: the top line of its frame runs through the
+// middle of its title, so the controls that the template places below the title clear the
+// frame. (Qt's own group box starts its frame below the title, on top of those controls.)
+class GroupFrame final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        // An etched line, as a sunken box of one line width (the style's own group box frame
+        // would start below the title again).
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1,
+                       0);
+        if (title().isEmpty()) {
+            return;
+        }
+        const int gap = std::max(1, metrics.averageCharWidth() / 3);
+        const QRect text(metrics.averageCharWidth(), 0,
+                         metrics.horizontalAdvance(title()) + 2 * gap, metrics.height());
+        painter.fillRect(text, palette().window());
+        style()->drawItemText(&painter, text, Qt::AlignCenter | Qt::TextHideMnemonic, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
     }
 };
 
@@ -90,7 +119,7 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* dialog) {
         return radio;
     }
     case ControlKind::GroupBox: {
-        auto* box = new QGroupBox(text, dialog);
+        auto* box = new GroupFrame(text, dialog);
         MakeDecoration(box);
         return box;
     }
@@ -215,6 +244,19 @@ MultiLineEdit::MultiLineEdit(unsigned style, QWidget* parent)
                                                                 : Qt::ScrollBarAsNeeded);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { Limit(position, added); });
+    SetTabStops();
+}
+
+// An edit's tab stops lie every 8 average character widths of its font (32 dialog units).
+void MultiLineEdit::SetTabStops() {
+    setTabStopDistance(8 * DialogBaseUnits::Of(font()).BaseX);
+}
+
+void MultiLineEdit::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SetTabStops();
+    }
 }
 
 void MultiLineEdit::SetText(const QString& crlfText) {
@@ -259,6 +301,11 @@ void MultiLineEdit::Limit(int position, int added) {
 }
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
+    // Tab moves the focus on to the next control; Ctrl+Tab types a tab into the text.
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !wantReturn_) {
         if ((event->modifiers() & Qt::ControlModifier) == 0) {

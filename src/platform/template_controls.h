@@ -31,8 +31,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void SetTabStops();
     int Length() const;
     void Limit(int position, int added);
 

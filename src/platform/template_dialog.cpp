@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ansi_text.h"
 #include "platform/template_controls.h"
@@ -106,22 +107,93 @@ void TemplateDialog::BuildControls() {
             mnemonicLabel = nullptr;
         }
     }
+    if (defaultButton_ == nullptr) {
+        KeepEveryButtonPlain();
+    }
     LayOut();
 }
 
+// In a dialog without a default push button no button may look like one: Qt would otherwise
+// make the first auto-default button the default when the dialog is shown. Enter on a button
+// with the focus still presses it (PressEnter).
+void TemplateDialog::KeepEveryButtonPlain() {
+    for (QWidget* widget : widgets_) {
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            button->setAutoDefault(false);
+        }
+    }
+}
+
+// A static text that leaves less than half an average character before a control to its
+// right on its row almost touches it: the control then moves right until the text has the
+// room of a whole character. Texts with more room keep the template's positions.
+constexpr int TightRoom = 2;         // dialog units
+constexpr int RoomBeforeControl = 4; // dialog units
+
+int TemplateDialog::ColumnShift::At(int x) const {
+    int pixels = 0;
+    for (const auto& [column, extra] : Columns) {
+        pixels += x >= column ? extra : 0;
+    }
+    return pixels;
+}
+
+// Where a one-line static text almost touches a control on its row, that control and
+// everything at or right of its left edge move right together, so columns stay aligned.
+// Everything else keeps the position the template gives it.
+TemplateDialog::ColumnShift TemplateDialog::RoomForLabels() const {
+    std::vector<std::size_t> order(widgets_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return template_.Controls[a].X < template_.Controls[b].X;
+    });
+    const auto sameRow = [](const ControlTemplate& a, const ControlTemplate& b) {
+        return a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+    };
+    ColumnShift shift;
+    for (const std::size_t l : order) {
+        const ControlTemplate& text = template_.Controls[l];
+        const auto* label = qobject_cast<const QLabel*>(widgets_[l]);
+        if (text.Kind != ControlKind::LeftText || label == nullptr || label->wordWrap()) {
+            continue;
+        }
+        const int textEnd = units_.ToPixelsX(text.X) + shift.At(text.X) +
+                            QFontMetrics(label->font()).horizontalAdvance(label->text());
+        for (const std::size_t c : order) {
+            const ControlTemplate& control = template_.Controls[c];
+            if (!TakesFocus(control.Kind) || control.X <= text.X || !sameRow(text, control)) {
+                continue;
+            }
+            const int left = units_.ToPixelsX(control.X) + shift.At(control.X);
+            if (textEnd + units_.ToPixelsX(TightRoom) > left) {
+                shift.Columns.emplace_back(control.X,
+                                           textEnd + units_.ToPixelsX(RoomBeforeControl) - left);
+            }
+        }
+    }
+    return shift;
+}
+
 // A frame or group box around a label that grew keeps the label inside, with the room the
-// template gave the label on its left.
-void TemplateDialog::WidenDecorations() {
+// template gave the label on its left; one around a column that moved right widens with it.
+// Frames stacked one above the other at the same left edge and width stay the same width.
+void TemplateDialog::WidenDecorations(const ColumnShift& shift) {
     const auto isDecoration = [](ControlKind kind) {
         return kind == ControlKind::BlackFrame || kind == ControlKind::GroupBox;
     };
+    std::map<std::pair<int, int>, int> stackRight; // by template left edge and width
     for (std::size_t d = 0; d < widgets_.size(); ++d) {
         const ControlTemplate& decoration = template_.Controls[d];
         if (!isDecoration(decoration.Kind)) {
             continue;
         }
-        const QRect area =
+        QRect area =
             units_.ToPixels(decoration.X, decoration.Y, decoration.Width, decoration.Height);
+        area.moveLeft(area.left() + shift.At(decoration.X));
+        area.setRight(area.right() + shift.At(decoration.X + decoration.Width - 1) -
+                      shift.At(decoration.X));
         int right = area.right();
         for (std::size_t l = 0; l < widgets_.size(); ++l) {
             const QRect label = widgets_[l]->geometry();
@@ -130,12 +202,26 @@ void TemplateDialog::WidenDecorations() {
                 right = std::max(right, label.right() + (label.left() - area.left()));
             }
         }
-        widgets_[d]->resize(right - area.left() + 1, area.height());
+        int& stacked = stackRight[{decoration.X, decoration.Width}];
+        stacked = std::max(stacked, right);
+    }
+    for (std::size_t d = 0; d < widgets_.size(); ++d) {
+        const ControlTemplate& decoration = template_.Controls[d];
+        if (isDecoration(decoration.Kind)) {
+            const int right = stackRight[{decoration.X, decoration.Width}];
+            const QPoint topLeft = widgets_[d]->pos();
+            widgets_[d]->resize(right - topLeft.x() + 1, units_.ToPixelsY(decoration.Height));
+        }
     }
 }
 
 void TemplateDialog::LayOut() {
-    WidenDecorations();
+    const ColumnShift shift = RoomForLabels();
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const ControlTemplate& control = template_.Controls[i];
+        widgets_[i]->move(units_.ToPixelsX(control.X) + shift.At(control.X), widgets_[i]->y());
+    }
+    WidenDecorations(shift);
     QRect used;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         used = used.united(child->geometry());
@@ -144,7 +230,8 @@ void TemplateDialog::LayOut() {
         }
     }
     // A label grown for a wide font may reach past the template's size: the dialog grows too.
-    QSize client(units_.ToPixelsX(template_.Width), units_.ToPixelsY(template_.Height));
+    QSize client(units_.ToPixelsX(template_.Width) + shift.At(template_.Width),
+                 units_.ToPixelsY(template_.Height));
     if (used.right() >= client.width() || used.bottom() >= client.height()) {
         const QSize margin(units_.ToPixelsX(4), units_.ToPixelsY(4));
         client = client.expandedTo(QSize(used.right() + 1, used.bottom() + 1) + margin);
@@ -169,6 +256,10 @@ void TemplateDialog::SetControlText(int id, std::string_view ansi) {
         detail::FitLabel(control, units_.ToPixels(entry->X, entry->Y, entry->Width, entry->Height));
         LayOut();
     }
+}
+
+QWidget* TemplateDialog::ControlAt(std::size_t index) const {
+    return index < widgets_.size() ? widgets_[index] : nullptr;
 }
 
 std::string TemplateDialog::ControlText(int id) const {

@@ -48,6 +48,9 @@ public:
 
     // The control with this id, or nullptr. Its objectName is the id in decimal ("101").
     QWidget* Control(int id) const;
+    // The widget of the template's control at `index` (in template order), or nullptr; also
+    // reaches the frames and texts that have no id.
+    QWidget* ControlAt(std::size_t index) const;
 
     // Text of a button, label, group box or edit. An unknown id is ignored (and gives "").
     void SetControlText(int id, std::string_view ansi);
@@ -90,8 +93,16 @@ protected:
 
 private:
     void BuildControls();
+    void KeepEveryButtonPlain();
+    // Pixels that controls at or right of a template x move right by: the sum of the extras of
+    // the columns at or left of it.
+    struct ColumnShift {
+        std::vector<std::pair<int, int>> Columns; // template x, extra pixels
+        int At(int x) const;
+    };
+    ColumnShift RoomForLabels() const;
     void LayOut();
-    void WidenDecorations();
+    void WidenDecorations(const ColumnShift& shift);
     void PressEnter();
     void PlaceOverOwner();
     void Opened();

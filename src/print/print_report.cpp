@@ -34,6 +34,9 @@ void PrintReport(QWidget* owner, const Document& document, PrintDialogRec& recor
     if (!Dialogs().ConfirmPrint(owner, printer)) {
         return;
     }
+    // The page is laid out for portrait paper: a landscape page would cut off the bottom of
+    // the frame. The dialog's orientation is not used, on paper or in a PDF file.
+    printer.setPageOrientation(QPageLayout::Portrait);
     PrintJob job(owner, printer);
     job.StartDocument(ReportDocumentName);
     if (job.PrinterDC == nullptr) {

@@ -1,12 +1,15 @@
-// Writing the report page as a PDF file through the printer device, with no one to ask.
+// The report page as a PDF document through the printer device, with no one to ask: in
+// memory, or written to its file.
 #include "print/report_pdf.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
 
 #include <optional>
 
+#include "document/output_file.h"
 #include "platform/printer_device.h"
 #include "print/print_report.h"
 #include "print/recording_canvas.h"
@@ -48,33 +51,27 @@ private:
     const RecordingCanvas& page_;
 };
 
-std::string Failure(int code, const std::filesystem::path& path) {
-    const std::string name = path.string();
+std::string Failure(int code) {
     switch (code) {
     case SpoolOutOfDisk:
-        return "no disk space for " + name;
+        return "no disk space for the document";
     case SpoolOutOfMemory:
-        return "no memory for " + name;
+        return "no memory for the document";
     default:
-        return "cannot write " + name;
+        return "cannot draw the document";
     }
 }
 
 } // namespace
 
-bool WriteReportPdf(const Document& document, const std::filesystem::path& path,
-                    std::string& error) {
+bool DrawReportPdf(const Document& document, std::string& bytes, std::string& error) {
     const OffscreenApplication application;
     if (!application.Usable()) {
         error = "writing a PDF needs a GUI application";
         return false;
     }
-    const std::unique_ptr<PrinterDevice> device =
-        PrinterDevice::PdfFile(QString::fromStdString(path.string()));
-    if (!device->IsOpen()) {
-        error = "cannot write " + path.string();
-        return false;
-    }
+    QByteArray pdf;
+    const std::unique_ptr<PrinterDevice> device = PrinterDevice::PdfInMemory(pdf);
     int result = device->StartDoc(ReportDocumentName);
     if (result >= 0) {
         RecordingCanvas page(
@@ -87,7 +84,22 @@ bool WriteReportPdf(const Document& document, const std::filesystem::path& path,
         result = device->EndDoc();
     }
     if (result < 0) {
-        error = Failure(result, path);
+        error = Failure(result);
+        return false;
+    }
+    bytes.assign(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+    return true;
+}
+
+bool WriteReportPdf(const Document& document, const std::filesystem::path& path,
+                    std::string& error) {
+    std::string bytes;
+    if (!DrawReportPdf(document, bytes, error)) {
+        return false;
+    }
+    std::string reason;
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size(), reason)) {
+        error = "cannot write " + path.string() + ": " + reason;
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// The report page written straight to a PDF file, without a print dialog or a window.
+// The report page as a PDF document, without a print dialog or a window.
 #pragma once
 
 #include <filesystem>
@@ -8,10 +8,13 @@
 
 namespace korvelin {
 
-// Writes the report page of `document` as a one-page A4 PDF file. Runs without a display:
-// when the program has no Qt application yet, one is made for the call on the offscreen
-// platform. The file is replaced only when it has been written completely; on failure it is
-// left as it was, `error` says why and false is returned.
+// Draws the report page of `document` as a one-page A4 PDF document into `bytes`. Runs
+// without a display: when the program has no Qt application yet, one is made for the call
+// on the offscreen platform. On failure `error` says why and false is returned.
+bool DrawReportPdf(const Document& document, std::string& bytes, std::string& error);
+
+// The same document written to `path` through WriteFileAtomically: whole or not at all; on
+// failure the file is left as it was and `error` names it with the reason.
 bool WriteReportPdf(const Document& document, const std::filesystem::path& path,
                     std::string& error);
 

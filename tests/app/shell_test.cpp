@@ -49,7 +49,7 @@ TEST_F(WindowTest, StartsWithItsCaptionIconAndMenu) {
          "Page se&tup", "&Print               F5", "-", "&Config write", "-", "E&xit"},
         {"&Range", "&Time axis", "&Voltage axis", "&Conductance axis", "-", "&Analysis",
          "&Parameters", "&Description"},
-        {"&Options", "&Average values", "&Fourier analysis"},
+        {"&Options", "&Average values", "&Fourier analysis", "-", "Results &log"},
         {"&Setup", "&Graph setup"},
         {"&Help", "&Help index       F1", "&About..."},
     };

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <string>
 
@@ -62,6 +66,56 @@ TEST(DescriptionDialog, CancelKeepsTheText) {
     });
     EXPECT_FALSE(RunDescriptionDialog(nullptr, description));
     EXPECT_EQ(description, "Date: 1.2.1994");
+}
+
+TEST(DescriptionDialog, TabStopsLieEveryEightAverageCharacterWidths) {
+    FixedText<1001> description("Operator: \tA\r\n\tB");
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        auto* edit = static_cast<QPlainTextEdit*>(dialog.Control(DescriptionEdit));
+        const int stop = 8 * DialogBaseUnits::Of(edit->font()).BaseX;
+        EXPECT_EQ(edit->tabStopDistance(), stop);
+        // The text after a tab starts at the next stop, as laid out on the screen.
+        const QTextBlock second = edit->document()->lastBlock();
+        const QTextLine line = second.layout()->lineAt(0);
+        EXPECT_NEAR(line.cursorToX(1) - line.cursorToX(0), stop, 0.5);
+        PressButton(dialog, TemplateDialog::CancelId);
+    });
+    EXPECT_FALSE(RunDescriptionDialog(nullptr, description));
+}
+
+TEST(DescriptionDialog, NeitherButtonIsTheDefault) {
+    FixedText<1001> description;
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        for (const int id : {TemplateDialog::OkId, TemplateDialog::CancelId}) {
+            auto* button = qobject_cast<QPushButton*>(dialog.Control(id));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->isDefault()) << id;
+            EXPECT_FALSE(button->autoDefault()) << id;
+        }
+        // Tabbing onto Cancel makes it no default either; Enter there still presses it.
+        dialog.Control(DescriptionEdit)->setFocus(Qt::OtherFocusReason);
+        PressKey(dialog, Qt::Key_Tab);
+        ASSERT_EQ(dialog.focusWidget(), dialog.Control(TemplateDialog::CancelId));
+        EXPECT_FALSE(static_cast<QPushButton*>(dialog.focusWidget())->isDefault());
+        PressKey(dialog, Qt::Key_Return);
+    });
+    EXPECT_FALSE(RunDescriptionDialog(nullptr, description));
+}
+
+TEST(DescriptionDialog, CtrlTabTypesATabAndTabMovesTheFocus) {
+    FixedText<1001> description("ab");
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        auto* edit = static_cast<QPlainTextEdit*>(dialog.Control(DescriptionEdit));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->moveCursor(QTextCursor::End);
+        PressKey(dialog, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(dialog.focusWidget(), edit);
+        PressKey(dialog, Qt::Key_Tab);
+        EXPECT_EQ(dialog.focusWidget(), dialog.Control(TemplateDialog::CancelId));
+        PressButton(dialog, TemplateDialog::OkId);
+    });
+    EXPECT_TRUE(RunDescriptionDialog(nullptr, description));
+    EXPECT_EQ(description, "ab\t");
 }
 
 } // namespace

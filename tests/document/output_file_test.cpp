@@ -1,6 +1,8 @@
 // The one writer of output files: regular files replaced whole or not at all, links,
-// devices, FIFOs and sockets, modes and owners, long names and failing system calls.
+// devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
+// several outputs written together, all or none.
 #include "document/output_file.h"
+#include "document/output_transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "support/dir_entries.h"
 #include "support/output_faults.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::InjectedOutputFault;
+using testing::ModeOf;
+using testing::NamesIn;
 using testing::OutputCall;
 using testing::TempDir;
 
@@ -39,21 +44,6 @@ bool Write(const fs::path& p, const std::string& text, std::string& error) {
     return WriteFileAtomically(p, text.data(), text.size(), error);
 }
 
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-mode_t ModeOf(const fs::path& p) {
-    struct stat s {};
-    ::lstat(p.c_str(), &s);
-    return s.st_mode;
-}
-
 TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
     TempDir dir;
     std::string error;
@@ -63,7 +53,7 @@ TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
     EXPECT_EQ(ReadAll(dir / "out.txt"), big);
     ASSERT_TRUE(Write(dir / "empty.txt", "", error)) << error;
     EXPECT_EQ(fs::file_size(dir / "empty.txt"), 0u);
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"empty.txt", "out.txt"}));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"empty.txt", "out.txt"}));
 }
 
 TEST(OutputFile, ReplacedFileKeepsItsModeAndOwner) {
@@ -107,7 +97,7 @@ TEST(OutputFile, LinksAreFollowedAndStayLinks) {
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
     EXPECT_EQ(ReadAll(dir / "data" / "later.txt"), "made");
     // The temporary file was made beside the final target, not beside the link.
-    EXPECT_EQ(Names(dir / "data"), (std::vector<std::string>{"later.txt", "real.txt"}));
+    EXPECT_EQ(NamesIn(dir / "data"), (std::vector<std::string>{"later.txt", "real.txt"}));
     fs::create_symlink("loop", dir / "loop");
     EXPECT_FALSE(Write(dir / "loop", "x", error));
     EXPECT_EQ(error, "Too many levels of symbolic links");
@@ -125,7 +115,7 @@ TEST(OutputFile, FifoGetsTheBytesInPlace) {
     reader.join();
     EXPECT_EQ(received, bytes);
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"pipe"});
 }
 
 TEST(OutputFile, FifoWhoseReaderLeftGivesAnErrorNotASignal) {
@@ -152,7 +142,7 @@ TEST(OutputFile, DeviceNodeIsWrittenInPlace) {
     std::string error;
     EXPECT_TRUE(Write(node, "discarded", error)) << error;
     EXPECT_TRUE(S_ISCHR(ModeOf(node)));
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"null"});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"null"});
 }
 
 TEST(OutputFile, SocketGetsTheBytes) {
@@ -199,7 +189,7 @@ TEST(OutputFile, FoldersAndUnwritableNamesAreRefusedAndNothingChanges) {
         std::string error;
         EXPECT_FALSE(Write(c.Path, "x", error));
         EXPECT_EQ(error, c.Reason);
-        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
         EXPECT_TRUE(fs::is_empty(dir / "folder"));
     }
 }
@@ -213,7 +203,7 @@ TEST(OutputFile, NamesUpToTheLimitWork) {
         ASSERT_TRUE(Write(path, "second", error)) << length << ": " << error;
         EXPECT_EQ(ReadAll(path), "second");
     }
-    EXPECT_EQ(Names(dir.path()).size(), 2u);
+    EXPECT_EQ(NamesIn(dir.path()).size(), 2u);
 }
 
 // Each failing call of a replacement, with unnamed and with named temporary files: the
@@ -253,7 +243,51 @@ TEST(OutputFile, AFailingCallKeepsTheEarlierFile) {
             EXPECT_EQ(error, c.Reason);
             EXPECT_EQ(ReadAll(path), "the earlier export");
             EXPECT_EQ(ModeOf(path) & 07777, 0640u);
-            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.txt"});
+            EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.txt"});
+        }
+    }
+}
+
+// Three outputs written together, two over earlier files and one new, with each kind of
+// call failing at every count it reaches: either all three are new, or all are as before
+// and nothing else is left in the folder.
+TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
+    const std::vector<std::string> before = {"a.txt", "c.png"};
+    const std::vector<std::string> after = {"a.txt", "b.ini", "c.png"};
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
+              OutputCall::LinkAt, OutputCall::RenameAt}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                TempDir dir;
+                WriteText(dir / "a.txt", "old a");
+                WriteText(dir / "c.png", "old c");
+                std::string error;
+                bool written = false;
+                int calls = 0;
+                {
+                    const InjectedOutputFault fault({call, nth, EIO}, unnamed);
+                    written = WriteOutputsTogether({{dir / "a.txt", "new a"},
+                                                    {dir / "b.ini", "new b"},
+                                                    {dir / "c.png", "new c"}},
+                                                   error);
+                    calls = InjectedOutputFault::Count(call);
+                }
+                if (written) {
+                    EXPECT_LT(calls, nth); // the fault was never reached
+                    EXPECT_EQ(NamesIn(dir.path()), after);
+                    EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "b.ini") +
+                                  ReadAll(dir / "c.png"),
+                              "new anew bnew c");
+                    break;
+                }
+                EXPECT_EQ(error.rfind("Cannot write " + dir.path().string() + "/", 0), 0u) << error;
+                EXPECT_NE(error.find(": Input/output error"), std::string::npos) << error;
+                EXPECT_EQ(NamesIn(dir.path()), before);
+                EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
+            }
         }
     }
 }

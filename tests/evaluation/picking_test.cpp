@@ -135,8 +135,8 @@ TEST(PickSample, EveryPixelPicksANearestSample) {
         {Recording({0, t, t + Ulp, 1}, "0", "1 s"), false},
         {Recording({0, t, t, 1}, "0", "1 s"), false},
     };
-    // Not a structured binding: clang 14 cannot capture one in the lambda below.
     for (const auto& recording : recordings) {
+        // Named apart: clang 14 lets no lambda capture a structured binding.
         const Document& doc = recording.doc;
         const bool farApart = recording.farApart;
         const PlotRectangle& r = doc.PlotRect;
@@ -205,6 +205,7 @@ public:
         inversions.clear(); // painted over
     }
     ConductanceObserver& ConductanceDrawing() override { return run_; }
+    void ResultShown(const ShownResult& result) override { reported.push_back(result); }
 
     int VisibleCrosses() const {
         int n = 0;
@@ -217,6 +218,7 @@ public:
     std::map<std::tuple<int, int, int>, int> inversions;
     std::vector<std::string> shown, results, modes;
     std::vector<bool> cursors;
+    std::vector<ShownResult> reported;
     int redraws = 0;
 
 private:
@@ -336,6 +338,64 @@ TEST(LeftButtonDown, CtrlClickEvaluates) {
     LeftButtonDown(doc, 80, 200, Ctrl, view);
     EXPECT_EQ(view.modes, (std::vector<std::string>{" Analysis", ""}));
     EXPECT_EQ(doc.Samples[50].Conductance, Real());
+}
+
+// Every click that shows something reports it once, after it is shown, as what it showed.
+TEST(LeftButtonDown, EachClickReportsWhatItShowed) {
+    Document doc = DocumentOf(60, [](Extended t) { return 0.02L + 0.0002L * t; });
+    doc.TimeRangeText() = RangeTexts{FixedText<21>("0"), FixedText<21>("70 s")};
+    doc.ParseAllRanges();
+    testing::SetPlot(doc);
+    FakeView view(doc);
+
+    LeftButtonDown(doc, 100, 200, Plain, view); // sample 3
+    LeftButtonDown(doc, 100, 200, Shift, view); // the same sample: only its values
+    doc.GraphSettings.EvaluationOption = EvaluateAverages;
+    LeftButtonDown(doc, 150, 200, Shift, view); // samples 3 .. 8
+    const std::string averagesText = view.results.back();
+    doc.GraphSettings.EvaluationOption = EvaluateFourier;
+    LeftButtonDown(doc, 80, 200, Plain, view);  // sample 1
+    LeftButtonDown(doc, 120, 200, Shift, view); // sample 5: N = 4
+    const std::string fourierLast = view.results.back();
+    const Real slot4 = doc.FourierBuffer[4];
+    doc.GraphSettings.EvaluationOption = 0;
+    LeftButtonDown(doc, 80, 200, Plain, view);
+    LeftButtonDown(doc, 120, 200, Shift, view); // no evaluation: the second point's values
+    LeftButtonDown(doc, 270, 200, Ctrl, view);  // sample 20
+    LeftButtonDown(doc, 80, 200, Ctrl, view);   // among the first h: not run
+    LeftButtonDown(doc, 10, 10, Ctrl, view);    // outside the frame: nothing
+
+    ASSERT_EQ(view.reported.size(), 9u);
+    const auto& sample = std::get<ShownSample>(view.reported[0]);
+    EXPECT_EQ(sample.Index, 3);
+    EXPECT_EQ(sample.Values.Time, doc.Samples[3].Time);
+    EXPECT_EQ(sample.Texts.SampleNumber, "3");
+    EXPECT_EQ(std::get<ShownSample>(view.reported[1]).Index, 3);
+    const auto& averages = std::get<ShownAverages>(view.reported[2]);
+    EXPECT_EQ(std::tie(averages.First, averages.Second, averages.Values.Count),
+              std::make_tuple(3, 8, 6));
+    EXPECT_EQ(averages.Values.Text, averagesText);
+    EXPECT_EQ(std::get<ShownSample>(view.reported[3]).Index, 1);
+    const auto& fourier = std::get<ShownFourier>(view.reported[4]);
+    EXPECT_EQ(std::tie(fourier.First, fourier.Second, fourier.N), std::make_tuple(1, 5, 4));
+    EXPECT_EQ(fourier.LastText, fourierLast);
+    ASSERT_EQ(fourier.Spectrum.size(), 8u);
+    EXPECT_EQ(fourier.Spectrum[3], slot4);
+    EXPECT_EQ(std::get<ShownSample>(view.reported[6]).Index, 5);
+    const auto& run = std::get<ShownConductanceRun>(view.reported[7]);
+    EXPECT_EQ(run.Pick, 20);
+    EXPECT_EQ(run.PickValues.Potential, doc.Samples[20].Potential);
+    EXPECT_TRUE(run.TableBuilt);
+    EXPECT_EQ(run.Run.End, ConductanceRunEnd::Completed);
+    EXPECT_EQ(run.Run.Computed, 60);
+    EXPECT_EQ(std::get<ShownConductanceRun>(view.reported[8]).Run.End, ConductanceRunEnd::NotRun);
+
+    // A Fourier analysis with no sample after the first point redraws and shows nothing.
+    doc.GraphSettings.EvaluationOption = EvaluateFourier;
+    LeftButtonDown(doc, 660, 200, Plain, view); // sample 59, the last
+    LeftButtonDown(doc, 600, 200, Shift, view);
+    EXPECT_EQ(view.reported.size(), 10u);
+    EXPECT_EQ(std::get<ShownSample>(view.reported.back()).Index, 59);
 }
 
 } // namespace

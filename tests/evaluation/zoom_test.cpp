@@ -112,6 +112,9 @@ TEST(Zoom, NewTimeTexts) {
         // "100000000000000000 s" has exactly 20 characters and still fits its text.
         {"a maximum text of 20 characters", Texts("0", "1e17 s"), 700, 420, 770,
          Texts("50000000000000000", "100000000000000000 s")},
+        // "-4949999999996919808" (-4.95e18 as a Real) has exactly 20 characters too.
+        {"a minimum text of 20 characters", Texts("-1e19", "1e17 s"), 700, 420, 770,
+         Texts("-4949999999996919808", "100000000000000000 s")},
         {"a maximum text of 21 characters is refused", Texts("0", "1e19 s"), 700, 420, 770,
          Texts("0", "1e19 s")},
     };

@@ -101,12 +101,22 @@ TEST(ExperimentFile, LargestListAndTrailingBytes) {
 }
 
 TEST(ExperimentFile, MalformedAndForeignFiles) {
-    const auto valid = EncodeExperimentFile(TestSamples(2), TestHeader()); // 789 bytes
-    const auto with = [&](std::size_t at, std::int16_t value) {
-        auto b = valid;
+    const auto set = [](std::vector<std::uint8_t> b, std::size_t at, std::int16_t value) {
         bytes::WriteI16(b.data() + at, value);
         return b;
     };
+    const auto valid = EncodeExperimentFile(TestSamples(2), TestHeader()); // 789 bytes
+    const auto with = [&](std::size_t at, std::int16_t value) { return set(valid, at, value); };
+    // The largest list, and its samples alone: every item the scan meets is a sample until the
+    // image ends. A count of 0 must be refused before the scan, whose sample count would wrap.
+    const auto largest = EncodeExperimentFile(TestSamples(MaxSamples), TestHeader());
+    const auto largestSamples = std::vector<std::uint8_t>(
+        largest.begin(), largest.begin() + ListHeadSize + StoredSampleSize * MaxSamples);
+    // One sample more than a list may hold, with its header in place.
+    auto overfull = largest;
+    const std::vector<std::uint8_t> item(largest.begin() + ListHeadSize,
+                                         largest.begin() + ListHeadSize + StoredSampleSize);
+    overfull.insert(overfull.begin() + ListHeadSize, item.begin(), item.end());
     auto truncated = valid;
     truncated.resize(788);
     auto sampleAlone = std::vector<std::uint8_t>(valid.begin() + 8, valid.begin() + 22);
@@ -123,7 +133,9 @@ TEST(ExperimentFile, MalformedAndForeignFiles) {
         {"begins with a header", with(0, ExperimentHeaderType), ReadResult::Malformed},
         {"count 0", with(2, 0), ReadResult::Malformed},
         {"count negative", with(2, -3), ReadResult::Malformed},
-        {"count above 16380", with(2, 16381), ReadResult::Malformed},
+        {"count 0 in the largest list", set(largest, 2, 0), ReadResult::Malformed},
+        {"count 0 over samples alone", set(largestSamples, 2, 0), ReadResult::Malformed},
+        {"count above 16380", set(overfull, 2, MaxListItems + 1), ReadResult::Malformed},
         {"count beyond the items", with(2, 4), ReadResult::Malformed},
         {"absent item", with(8, 0), ReadResult::Malformed},
         {"unknown item", with(22, 700), ReadResult::Malformed},

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "document/document.h"
 
 namespace korvelin::makecpt {
@@ -28,6 +26,21 @@ TEST(MakeCpt, OptionsFillTheHeader) {
     EXPECT_EQ(o.Header.HeaderLines[4], "Ringer, 20 \xB0"
                                        "C, 5 \x80");
     EXPECT_EQ(o.Header.HeaderLines[0], ""); // the defaults stay
+    EXPECT_TRUE(o.TimeRangeGiven && o.PotentialRangeGiven && o.PeriodGiven);
+    EXPECT_FALSE(o.Split);
+
+    ASSERT_TRUE(
+        ParseArguments({"-o", "x.cpt", "--time-unit", "\xC2\xB5s", "--potential-unit", "mV",
+                        "--time-column", "3", "--potential-column", "1", "--every", "4", "--split"},
+                       o, error))
+        << error;
+    EXPECT_EQ(o.Columns.TimeUnit->Exponent, -6);
+    EXPECT_EQ(o.Columns.PotentialUnit->Exponent, -3);
+    EXPECT_EQ(o.Columns.TimeColumn, 3);
+    EXPECT_EQ(o.Columns.PotentialColumn, 1);
+    EXPECT_EQ(o.Columns.Every, 4);
+    EXPECT_TRUE(o.Split);
+    EXPECT_FALSE(o.TimeRangeGiven || o.PotentialRangeGiven || o.PeriodGiven);
 }
 
 TEST(MakeCpt, RefusedCommandLines) {
@@ -45,6 +58,13 @@ TEST(MakeCpt, RefusedCommandLines) {
         {"-o", "x.cpt", "--name", std::string(64, 'n')},
         {"-o", "x.cpt", "a.txt", "b.txt"},
         {"-o"},
+        {"-o", "x.cpt", "--time-unit", "min"},
+        {"-o", "x.cpt", "--potential-unit", "mv"},
+        {"-o", "x.cpt", "--potential-unit"},
+        {"-o", "x.cpt", "--every", "0"},
+        {"-o", "x.cpt", "--every", "2x"},
+        {"-o", "x.cpt", "--time-column", "0"},
+        {"-o", "x.cpt", "--potential-column", "1"}, // the time's column
     };
     for (const auto& args : cases) {
         Options o;
@@ -53,47 +73,6 @@ TEST(MakeCpt, RefusedCommandLines) {
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(o.Output.empty()); // nothing taken over
     }
-}
-
-TEST(MakeCpt, Columns) {
-    std::istringstream in("# time  potential\n"
-                          "0 -0.07\r\n"
-                          "\n"
-                          "0.01,\t-0.0695\n"
-                          "  2.5e-2 ; -6.9E-2  \n");
-    std::vector<Sample> samples;
-    std::string error;
-    ASSERT_TRUE(ReadColumns(in, samples, error)) << error;
-    ASSERT_EQ(samples.size(), 3u);
-    EXPECT_EQ(samples[1].Time, Real::Make(0.01L));
-    EXPECT_EQ(samples[2].Potential, Real::Make(-0.069L));
-    EXPECT_EQ(samples[2].Conductance, Real());
-
-    const struct {
-        const char* text;
-        const char* error;
-    } refused[] = {
-        {"0 1\n0.5\n", "line 2: expected two numbers, time and potential"},
-        {"0 1 2\n", "line 1: expected two numbers, time and potential"},
-        {"0 1\n1 1,5\n", "line 2: expected two numbers, time and potential"},
-        {"0 x\n", "line 1: not a number, or beyond the range of the file's numbers"},
-        {"0 1e39\n", "line 1: not a number, or beyond the range of the file's numbers"},
-    };
-    for (const auto& r : refused) {
-        std::istringstream bad(r.text);
-        samples.assign(2, Sample{});
-        EXPECT_FALSE(ReadColumns(bad, samples, error));
-        EXPECT_EQ(error, r.error);
-        EXPECT_EQ(samples.size(), 2u);
-    }
-
-    std::string many;
-    for (int k = 0; k <= MaxSamples; ++k) {
-        many += std::to_string(k) + " 0\n";
-    }
-    std::istringstream tooMany(many);
-    EXPECT_FALSE(ReadColumns(tooMany, samples, error));
-    EXPECT_EQ(error, "line 16380: more than 16379 samples");
 }
 
 } // namespace

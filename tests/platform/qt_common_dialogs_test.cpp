@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/common_dialogs.h"
@@ -154,6 +157,63 @@ TEST(QtCommonDialogs, FontWithColour) {
     WhenModalOpens<QDialog>([](QDialog&) {}, false);
     EXPECT_FALSE(dialogs->ChooseFont(nullptr, font, colour));
     EXPECT_EQ(font, before);
+}
+
+// Esc and Enter in the embedded font panel end the whole chooser, not only the panel: from the
+// family list (whose Enter the panel takes itself) and from the size edit (which lets it pass).
+TEST(QtCommonDialogs, FontPanelKeysEndTheChooser) {
+    struct Case {
+        Qt::Key Key;
+        bool InSizeEdit;
+        bool Accepted;
+    };
+    const auto dialogs = MakeQtCommonDialogs();
+    for (const Case c : {Case{Qt::Key_Escape, false, false}, Case{Qt::Key_Escape, true, false},
+                         Case{Qt::Key_Return, false, true}, Case{Qt::Key_Return, true, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "key " << c.Key << (c.InSizeEdit ? " in the size edit" : " in the list"));
+        bool stillOpen = false;
+        QTimer::singleShot(0, [c, &stillOpen] {
+            auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* fonts = chooser != nullptr ? chooser->findChild<QFontDialog*>() : nullptr;
+            if (fonts == nullptr) {
+                ADD_FAILURE() << "no font chooser";
+                return;
+            }
+            QFont serif(QStringLiteral("DejaVu Serif"));
+            serif.setPointSize(15);
+            fonts->setCurrentFont(serif);
+            QWidget* target = fonts->findChild<QListView*>();
+            if (c.InSizeEdit) {
+                const auto edits = fonts->findChildren<QLineEdit*>();
+                const auto size = std::find_if(edits.begin(), edits.end(), [](QLineEdit* e) {
+                    return e->text() == QStringLiteral("15");
+                });
+                target = size != edits.end() ? *size : nullptr;
+            }
+            if (target == nullptr) {
+                ADD_FAILURE() << "no list or size edit in the font panel";
+                chooser->reject();
+                return;
+            }
+            target->setFocus(Qt::OtherFocusReason);
+            QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            stillOpen = chooser->isVisible();
+            if (stillOpen) {
+                chooser->reject();
+            }
+        });
+        LogFont font;
+        Colour colour = Rgb(0, 0, 0);
+        EXPECT_EQ(dialogs->ChooseFont(nullptr, font, colour), c.Accepted);
+        EXPECT_FALSE(stillOpen);
+        if (c.Accepted) {
+            EXPECT_EQ(font.FaceName, "DejaVu Serif");
+        } else {
+            EXPECT_EQ(font, LogFont()); // cancelled: untouched
+        }
+    }
 }
 
 } // namespace

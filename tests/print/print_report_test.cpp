@@ -105,6 +105,26 @@ TEST_F(PrintReportTest, WritesTheReportToThePdfChosenInTheDialog) {
     EXPECT_GT(darkBelow, 100); // conductance curve, zero line and ticks
 }
 
+// A dialog set to landscape still prints the portrait page the report is laid out for, with
+// the bottom of the frame on it; the printer itself is set to portrait, for paper too.
+TEST_F(PrintReportTest, PrintsPortraitWhateverTheDialogSays) {
+    ScriptedDialogs().QueuePrint(target_.Path(), QPageLayout::Landscape);
+    PrintReport(nullptr, document_, record_);
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
+    EXPECT_EQ(record_.Printer().pageLayout().orientation(), QPageLayout::Portrait);
+    const QImage page = test::RenderPdf(target_.Path(), RenderDpi);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), At(21.0L), 1);
+    EXPECT_NEAR(page.height(), At(29.7L), 1);
+    int bottomEdge = 0; // dark pixels of the frame's bottom line, 25 cm down
+    for (int y = At(25) - 2; y <= At(25) + 2 && y < page.height(); ++y) {
+        for (int x = At(2); x < At(18); ++x) {
+            bottomEdge += IsDark(page.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bottomEdge, (At(18) - At(2)) * 9 / 10);
+}
+
 TEST_F(PrintReportTest, PageSetupChangesShowOnTheNextPrint) {
     EXPECT_NEAR(LeftFrameColumn(PrintAndRender(target_.Path("first.pdf"))), At(2), 1);
     WhenDialogOpens([](TemplateDialog& d) {

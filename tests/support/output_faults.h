@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 
 #include "document/output_system_calls.h"
@@ -15,8 +16,9 @@ enum class OutputCall { OpenAt, Write, Fsync, Close, LinkAt, RenameAt };
 
 struct OutputFault {
     OutputCall Call;
-    int Nth;   // 1 for the first call of that kind; 0 for none
-    int Error; // errno of the failing call
+    int Nth;        // 1 for the first call of that kind; 0 for none
+    int Error;      // errno of the failing call
+    int Signal = 0; // when set, this signal is raised at that call instead, which then goes on
 };
 
 // Installs a fault for its lifetime; writes are cut to 4096 bytes a call. `unnamedFiles` false
@@ -78,7 +80,14 @@ private:
     }
     static bool Fails(OutputCall call) {
         const int count = ++State().Counts[static_cast<int>(call)];
-        return State().Fault.Call == call && State().Fault.Nth == count;
+        if (State().Fault.Call != call || State().Fault.Nth != count) {
+            return false;
+        }
+        if (State().Fault.Signal != 0) {
+            std::raise(State().Fault.Signal);
+            return false;
+        }
+        return true;
     }
     template <typename Result> static Result Failed(int error = State().Fault.Error) {
         errno = error;

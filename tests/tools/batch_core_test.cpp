@@ -118,6 +118,12 @@ TEST(BatchAgainstCore, AnalysisAndParametersOptionsActAsTheirDialogs) {
                          analysis,
                          parameters});
     }
+    {
+        // A text of exactly the 20 characters the dialog's edit takes.
+        auto [analysis, parameters] = fromDefaults();
+        parameters.Time = {FixedText<21>("0"), FixedText<21>("100.00000000000000 s")};
+        cases.push_back({{"--time-range", "0", "100.00000000000000 s"}, analysis, parameters});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Options.front());
         const fs::path dir = FreshDirectory();

@@ -6,7 +6,10 @@
 #include <csignal>
 
 #include "batch_process.h"
-#include "staged_outputs.h"
+#include "document/output_registry.h"
+#include "document/output_transaction.h"
+#include "files/experiment_file.h"
+#include "support/output_faults.h"
 
 namespace korvelin::batch_test {
 namespace {
@@ -20,9 +23,10 @@ struct ErrorCase {
     std::string Cause; // part of the error line
 };
 
-// Runs each case in a directory that holds only a copy of the data file and checks that the
-// run fails as expected and writes nothing.
-void ExpectFailures(const std::string& file, const std::vector<ErrorCase>& cases) {
+// Runs each case in a directory that holds only the data file `file` with `bytes` and checks
+// that the run fails as expected and writes nothing.
+void ExpectFailures(const std::string& file, const std::string& bytes,
+                    const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         std::string shown;
         for (const std::string& a : c.Options) {
@@ -30,7 +34,7 @@ void ExpectFailures(const std::string& file, const std::vector<ErrorCase>& cases
         }
         SCOPED_TRACE(shown);
         const fs::path dir = FreshDirectory();
-        fs::copy_file(Fixture(file), dir / file);
+        WriteAll(dir / file, bytes);
         const std::string garbage = "not a recording at all";
         WriteAll(dir / "garbage.cpt", garbage);
         WriteAll(dir / "short.ini", "too short");
@@ -47,11 +51,28 @@ void ExpectFailures(const std::string& file, const std::vector<ErrorCase>& cases
         std::vector<std::string> inputs = {file, "garbage.cpt", "short.ini"};
         std::sort(inputs.begin(), inputs.end());
         EXPECT_EQ(FilesIn(dir), inputs);
-        EXPECT_EQ(ReadAll(dir / file), ReadAll(Fixture(file)));
+        EXPECT_EQ(ReadAll(dir / file), bytes);
     }
 }
 
-TEST(BatchErrors, RefusedOptionsAndIndexesExitWithTwo) {
+// The same with a copy of the fixture `file`.
+void ExpectFailures(const std::string& file, const std::vector<ErrorCase>& cases) {
+    ExpectFailures(file, ReadAll(Fixture(file)), cases);
+}
+
+// A recording of `count` samples 10 ms apart, each at `potential`.
+std::string RecordingAt(int count, Extended potential) {
+    std::vector<Sample> samples(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        samples[static_cast<std::size_t>(k)].Time = Real::Make(k * 0.01L);
+        samples[static_cast<std::size_t>(k)].Potential = Real::Make(potential);
+    }
+    const std::vector<std::uint8_t> image =
+        EncodeExperimentFile(samples, ExperimentHeader::Defaults());
+    return std::string(image.begin(), image.end());
+}
+
+TEST(BatchErrors, RefusedOptionsIndexesAndResultsExitWithTwo) {
     ExpectFailures(
         "large_600.cpt",
         {
@@ -88,6 +109,14 @@ TEST(BatchErrors, RefusedOptionsAndIndexesExitWithTwo) {
             {{"--plot", "p.png", "--size", "800"}, true, 2, "Invalid picture size"},
             {{"--size", "800x600"}, true, 2, "--size needs --plot"},
         });
+    // Results that a Real cannot hold are refused as the evaluation that asked for them: the
+    // sum of two potentials of 1e38 V, and a conductance of 1 uA / 1e-36 V = 1e30 S, which
+    // fits a Real in siemens but not in nanosiemens.
+    ExpectFailures("huge.cpt", RecordingAt(2, 1e38L),
+                   {{{"--average", "0", "1"}, true, 2, "--average: the averages of these"}});
+    ExpectFailures(
+        "tiny.cpt", RecordingAt(8, 1e-36L),
+        {{{"--evaluate", "3", "--fourier", "3", "4"}, true, 2, "--fourier: the transform of"}});
 }
 
 TEST(BatchErrors, OutputsThatWouldDestroyInputsAreRefused) {
@@ -167,19 +196,48 @@ TEST(BatchErrors, HelpAndVersionNeedNoFile) {
     EXPECT_EQ(version.Out.rfind("korvelin-batch ", 0), 0u);
 }
 
-TEST(StagedOutputs, AnInterruptedRunLeavesNoTemporaryFile) {
+// An argument that is just "-" is never an option: it names the file "-", as any argument
+// after "--" names a file.
+TEST(BatchErrors, ADashAloneNamesAFile) {
+    const std::vector<std::pair<Arguments, std::string>> cases = {
+        {{"-"}, "-"},
+        {{"--", "-x.cpt"}, "-x.cpt"},
+    };
+    for (const auto& [names, file] : cases) {
+        SCOPED_TRACE(file);
+        const fs::path dir = FreshDirectory();
+        fs::copy_file(Fixture("tiny3.cpt"), dir / "tiny3.cpt");
+        fs::copy_file(Fixture("tiny3.cpt"), dir / file);
+        const ToolRun expected = RunTool({"--average", "0", "2", "tiny3.cpt"}, dir);
+        ASSERT_EQ(expected.Status, 0) << expected.Err;
+        Arguments arguments = {"--average", "0", "2"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        const ToolRun run = RunTool(arguments, dir);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, expected.Out);
+    }
+}
+
+// Staged outputs with named temporary files, as on a file system without unnamed ones, and
+// one already in place over an earlier file: the signal removes the temporary files and puts
+// the earlier file back.
+TEST(OutputTransaction, AnInterruptedRunLeavesNoTemporaryFile) {
     const fs::path dir = FreshDirectory();
+    WriteAll(dir / "out.txt", "an earlier export");
     EXPECT_EXIT(
         {
-            batch::StagedOutputs outputs;
-            fs::path temporary;
+            UndoPendingOutputsOnSignals();
+            const testing::InjectedOutputFault namedFiles({testing::OutputCall::Write, 0, 0},
+                                                          false);
+            OutputTransaction outputs;
             std::string error;
-            outputs.Stage(dir / "out.txt", temporary, error);
-            WriteAll(temporary, "half of an export");
+            outputs.Add(dir / "out.txt", "a new export", error);
+            outputs.Add(dir / "out.ini", "a new record", error);
             std::raise(SIGTERM);
         },
-        testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{});
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
 }
 
 } // namespace

@@ -60,7 +60,7 @@ std::string StoreSize(BatchOptions& o, const Values& v) {
 }
 
 std::string StorePlot(BatchOptions& o, const Values& v) {
-    if (EndsWithIgnoringCase(v[0], ".png")) {
+    if (v[0] == StandardOutputName || EndsWithIgnoringCase(v[0], ".png")) {
         o.PlotFormat = PictureFormat::Png;
     } else if (EndsWithIgnoringCase(v[0], ".svg")) {
         o.PlotFormat = PictureFormat::Svg;
@@ -72,7 +72,7 @@ std::string StorePlot(BatchOptions& o, const Values& v) {
 }
 
 std::string StoreReport(BatchOptions& o, const Values& v) {
-    if (!EndsWithIgnoringCase(v[0], ".pdf")) {
+    if (v[0] != StandardOutputName && !EndsWithIgnoringCase(v[0], ".pdf")) {
         return "The report must be a .pdf file: " + v[0];
     }
     o.Report = v[0];
@@ -210,7 +210,8 @@ The options are applied in this order, whatever their order on the command line:
   --help, --version
 Sample indexes count from 0. Exit status: 0 success; 1 a file that cannot be read or
 written, or is not a valid experiment data file; 2 a refused option or an index outside
-the samples. On an error nothing is written.
+the samples. On an error nothing is written. "-" as the name for --export, --plot or
+--report is the standard output (the plot then as PNG).
 )";
 }
 

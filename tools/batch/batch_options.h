@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,10 @@ enum ExitStatus : int {
 using TextPair = std::pair<std::string, std::string>;
 
 enum class PictureFormat { Png, Svg };
+
+// The output name that stands for the standard output, for the export and the pictures (the
+// plot then as PNG).
+inline constexpr std::string_view StandardOutputName = "-";
 
 struct PictureSize {
     int Width = 1024;

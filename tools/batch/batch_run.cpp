@@ -4,6 +4,7 @@
 
 #include "batch_run_steps.h"
 #include "dialog_options.h"
+#include "document/output_registry.h"
 #include "document/windows_ansi.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
@@ -54,7 +55,7 @@ Step Run::Steps(std::ostream& out) {
         return FileFailure("Cannot write the standard output");
     }
     std::string error;
-    if (!outputs_.Commit(error)) {
+    if (!WriteOutputsTogether(outputs_, error)) {
         return FileFailure(error);
     }
     return std::nullopt;
@@ -195,6 +196,8 @@ Step Run::Fourier() {
 
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
              std::ostream& err) {
+    // An interrupted run leaves no file of its own behind and every target as it was.
+    UndoPendingOutputsOnSignals();
     return Run(options, pictures).Execute(out, err);
 }
 

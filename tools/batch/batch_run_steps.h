@@ -9,11 +9,12 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "batch_options.h"
 #include "batch_run.h"
 #include "document/document.h"
-#include "staged_outputs.h"
+#include "document/output_transaction.h"
 
 namespace korvelin::batch {
 
@@ -64,14 +65,15 @@ private:
     Step ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
                        std::pair<int, int>& points) const;
     Step ReadSampleIndex(std::string_view text, std::string_view option, int& index) const;
-    template <typename Write> Step WriteOutput(const std::optional<std::string>& name, Write write);
+    template <typename Draw>
+    Step WriteOutput(const std::optional<std::string>& name, bool toStandardOutput, Draw draw);
 
     const BatchOptions& o_;
     PictureWriter* pictures_;
-    std::unique_ptr<Document> doc_; // large: kept off the stack
-    StagedOutputs outputs_;
-    std::string printed_;
-    std::string notes_; // said on standard error after a run that succeeded
+    std::unique_ptr<Document> doc_;    // large: kept off the stack
+    std::vector<OutputBytes> outputs_; // written together once every step has succeeded
+    std::string printed_;              // what goes to the standard output, outputs named "-" too
+    std::string notes_;                // said on standard error after a run that succeeded
     std::string fileTitle_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;

@@ -1,7 +1,9 @@
-// The pictures of korvelin-batch: the plot as PNG or SVG, the report page as PDF.
+// The pictures of korvelin-batch, drawn into memory: the plot as PNG or SVG, the report page
+// as PDF.
 #include "qt_pictures.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -28,12 +30,11 @@ void PaintClientArea(Document& doc, Canvas& canvas) {
     Paint(doc, canvas, MakePlotPens(doc.GraphSettings), state, PaintScope::Figure);
 }
 
-QString PathText(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
+std::string BytesOf(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-bool WritePng(Document& doc, const std::filesystem::path& path, PictureSize size,
-              std::string& error) {
+bool DrawPng(Document& doc, PictureSize size, std::string& bytes, std::string& error) {
     QImage image(size.Width, size.Height, QImage::Format_RGB32);
     if (image.isNull()) {
         error = "not enough memory for a picture of this size";
@@ -41,26 +42,32 @@ bool WritePng(Document& doc, const std::filesystem::path& path, PictureSize size
     }
     RasterCanvas canvas(image);
     PaintClientArea(doc, canvas);
-    QImageWriter writer(PathText(path), "png");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
         error = writer.errorString().toStdString();
         return false;
     }
+    bytes = BytesOf(png);
     return true;
 }
 
-bool WriteSvg(Document& doc, const std::filesystem::path& path, PictureSize size,
-              std::string& error) {
+bool DrawSvg(Document& doc, PictureSize size, std::string& bytes, std::string& error) {
     constexpr int ScreenDpi = 96;
+    QByteArray svgText;
+    QBuffer buffer(&svgText);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setFileName(PathText(path));
+    svg.setOutputDevice(&buffer);
     svg.setSize(QSize(size.Width, size.Height));
     svg.setViewBox(QRect(0, 0, size.Width, size.Height));
     svg.setResolution(ScreenDpi);
     svg.setTitle(QStringLiteral("Korvelin"));
     QPainter painter;
     if (!painter.begin(&svg)) {
-        error = "cannot open the file";
+        error = "cannot start the picture";
         return false;
     }
     {
@@ -68,28 +75,29 @@ bool WriteSvg(Document& doc, const std::filesystem::path& path, PictureSize size
         PaintClientArea(doc, canvas);
     }
     if (!painter.end()) {
-        error = "cannot finish the file";
+        error = "cannot finish the picture";
         return false;
     }
+    bytes = BytesOf(svgText);
     return true;
 }
 
 } // namespace
 
-bool QtPictures::WritePlot(Document& doc, const std::filesystem::path& path, PictureFormat format,
-                           PictureSize size, std::string& error) {
+bool QtPictures::DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
+                          std::string& error) {
     UpdatePlotRect(doc, size.Width, size.Height);
-    return format == PictureFormat::Png ? WritePng(doc, path, size, error)
-                                        : WriteSvg(doc, path, size, error);
+    return format == PictureFormat::Png ? DrawPng(doc, size, bytes, error)
+                                        : DrawSvg(doc, size, bytes, error);
 }
 
-bool QtPictures::WriteReport(const Document& doc, std::string_view fileTitle,
-                             const std::filesystem::path& path, std::string& error) {
+bool QtPictures::DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
+                            std::string& error) {
     // The report shows the file name in the program's character set, as the window keeps it.
     const auto page = std::make_unique<Document>(doc);
     page->FileTitle.Set(
         ToAnsi(QString::fromUtf8(fileTitle.data(), static_cast<qsizetype>(fileTitle.size()))));
-    return WriteReportPdf(*page, path, error);
+    return DrawReportPdf(*page, bytes, error);
 }
 
 } // namespace korvelin::batch

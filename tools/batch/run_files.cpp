@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "batch_run_steps.h"
 #include "document/message_texts.h"
+#include "document/output_io.h"
 #include "document/settings_file.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
@@ -15,16 +18,21 @@ namespace fs = std::filesystem;
 
 // Two outputs with one name would leave only the later one, and an output over the data file
 // or over the settings it starts from would destroy what the run reads (writing the settings
-// back over the record they came from is a wish, not a mistake).
+// back over the record they came from is a wish, not a mistake). "-" for the export and the
+// pictures is the standard output, which only one of them can have.
 Step Run::CheckOutputPaths() {
     struct Named {
         const std::optional<std::string>& Path;
         std::string_view Option;
+        bool MayBeStandardOutput;
     };
-    const Named outputs[] = {{o_.Export, "--export"},
-                             {o_.WriteSettings, "--write-settings"},
-                             {o_.Plot, "--plot"},
-                             {o_.Report, "--report"}};
+    const Named outputs[] = {{o_.Export, "--export", true},
+                             {o_.WriteSettings, "--write-settings", false},
+                             {o_.Plot, "--plot", true},
+                             {o_.Report, "--report", true}};
+    const auto standardOutput = [](const Named& output) {
+        return output.MayBeStandardOutput && *output.Path == StandardOutputName;
+    };
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code ec;
         return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
@@ -34,17 +42,21 @@ Step Run::CheckOutputPaths() {
             continue;
         }
         const std::string& path = *outputs[i].Path;
-        if (same(path, o_.DataFile)) {
+        const bool toStandardOutput = standardOutput(outputs[i]);
+        if (!toStandardOutput && same(path, o_.DataFile)) {
             return Refused(std::string(outputs[i].Option) + " would overwrite the data file " +
                            o_.DataFile);
         }
-        if (o_.SettingsFile && outputs[i].Option != "--write-settings" &&
+        if (!toStandardOutput && o_.SettingsFile && outputs[i].Option != "--write-settings" &&
             same(path, *o_.SettingsFile)) {
             return Refused(std::string(outputs[i].Option) + " would overwrite the settings file " +
                            *o_.SettingsFile);
         }
         for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            if (outputs[j].Path && same(path, *outputs[j].Path)) {
+            if (!outputs[j].Path || toStandardOutput != standardOutput(outputs[j])) {
+                continue;
+            }
+            if (toStandardOutput || same(path, *outputs[j].Path)) {
                 return Refused(std::string(outputs[i].Option) + " and " +
                                std::string(outputs[j].Option) + " name the same file " + path);
             }
@@ -101,20 +113,43 @@ Step Run::ReadDataFile() {
     return std::nullopt;
 }
 
-// Writes one output under its temporary name: `write` fills the temporary file and gives the
-// failure, if any, that the run ends with.
-template <typename Write>
-Step Run::WriteOutput(const std::optional<std::string>& name, Write write) {
+namespace {
+
+bool WrittenInPlace(const fs::path& target) {
+    struct stat status {};
+    return ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+// The folder of the file that is finally written, links followed.
+fs::path FolderOf(const fs::path& target) {
+    fs::path final = target;
+    int error = 0;
+    FollowLinks(target, final, error);
+    return final.parent_path().empty() ? fs::path(".") : final.parent_path();
+}
+
+} // namespace
+
+// Makes one output: `draw` fills its bytes and gives the failure, if any, that the run ends
+// with. Where `toStandardOutput` allows it, "-" sends the bytes to the standard output after
+// what the run prints; otherwise they are kept for the files written together at the end.
+template <typename Draw>
+Step Run::WriteOutput(const std::optional<std::string>& name, bool toStandardOutput, Draw draw) {
     if (!name) {
         return std::nullopt;
     }
-    const fs::path target = *name;
-    fs::path temporary;
-    std::string error;
-    if (!outputs_.Stage(target, temporary, error)) {
-        return FileFailure(error);
+    const bool standardOutput = toStandardOutput && *name == StandardOutputName;
+    std::string bytes;
+    if (Step failure = draw(fs::path(*name), standardOutput, bytes)) {
+        return failure;
     }
-    return write(target, temporary);
+    if (standardOutput) {
+        printed_ += bytes;
+    } else {
+        outputs_.push_back({*name, std::move(bytes)});
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -125,22 +160,23 @@ Failure CannotWrite(const fs::path& target, const std::string& error) {
 
 } // namespace
 
+// The free space rule of the export holds for a file; a device, FIFO or the standard output
+// keeps nothing on disk.
 Step Run::Export() {
     return WriteOutput(
-        o_.Export, [this](const fs::path& target, const fs::path& temporary) -> Step {
-            const fs::path directory = target.parent_path().empty() ? "." : target.parent_path();
-            std::string error;
-            switch (WriteExport(*doc_, temporary, FreeSpace(directory), error)) {
-            case ExportResult::Written:
-                break;
-            case ExportResult::DiskFull:
+        o_.Export, true,
+        [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
+            if (!standardOutput && !WrittenInPlace(target) &&
+                !EnoughSpaceForExport(doc_->Samples.size(), FreeSpace(FolderOf(target)))) {
                 return FileFailure(std::string(*MessageText(MessageDiskFull)));
-            case ExportResult::Failed:
-                return CannotWrite(target, error);
             }
+            bytes = BuildExportText(*doc_);
             // As after Save as: the export's name is the one the report shows from now on.
-            fileTitle_ = target.filename().string();
-            doc_->FileTitle.Set(fileTitle_);
+            // The standard output has no name to show.
+            if (!standardOutput) {
+                fileTitle_ = target.filename().string();
+                doc_->FileTitle.Set(fileTitle_);
+            }
             doc_->ExportNamePending = false;
             return std::nullopt;
         });
@@ -148,12 +184,9 @@ Step Run::Export() {
 
 Step Run::WriteSettingsRecord() {
     return WriteOutput(
-        o_.WriteSettings, [this](const fs::path& target, const fs::path& temporary) -> Step {
+        o_.WriteSettings, false, [this](const fs::path&, bool, std::string& bytes) -> Step {
             const SettingsImage image = EncodeSettings(doc_->Header, doc_->GraphSettings);
-            std::string error;
-            if (!WriteFileAtomically(temporary, image.data(), image.size(), error)) {
-                return CannotWrite(target, error);
-            }
+            bytes.assign(reinterpret_cast<const char*>(image.data()), image.size());
             return std::nullopt;
         });
 }
@@ -162,24 +195,25 @@ Step Run::Plot() {
     if (o_.Plot && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
-    return WriteOutput(o_.Plot, [this](const fs::path& target, const fs::path& temporary) -> Step {
-        std::string error;
-        if (!pictures_->WritePlot(*doc_, temporary, o_.PlotFormat, o_.Size.value_or(PictureSize{}),
-                                  error)) {
-            return CannotWrite(target, error);
-        }
-        return std::nullopt;
-    });
+    return WriteOutput(
+        o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
+            std::string error;
+            if (!pictures_->DrawPlot(*doc_, o_.PlotFormat, o_.Size.value_or(PictureSize{}), bytes,
+                                     error)) {
+                return CannotWrite(target, error);
+            }
+            return std::nullopt;
+        });
 }
 
 Step Run::Report() {
     if (o_.Report && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
-    return WriteOutput(o_.Report,
-                       [this](const fs::path& target, const fs::path& temporary) -> Step {
+    return WriteOutput(o_.Report, true,
+                       [this](const fs::path& target, bool, std::string& bytes) -> Step {
                            std::string error;
-                           if (!pictures_->WriteReport(*doc_, fileTitle_, temporary, error)) {
+                           if (!pictures_->DrawReport(*doc_, fileTitle_, bytes, error)) {
                                return CannotWrite(target, error);
                            }
                            return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include "app/command_table.h"
 #include "app/main_window.h"
+#include "app/results_window.h"
 #include "evaluation/picking.h"
 #include "platform/keyboard_state.h"
 #include "platform/scripted_common_dialogs.h"
@@ -127,6 +128,13 @@ void MakePictures(Pictures& pictures, const fs::path& example, const QSize& clie
     Click(window, 2900, Qt::ShiftModifier);
     pictures.Save(window, "averages.png");
     pictures.Save(window, "window.png");
+
+    // The results log holds a row for each of those three clicks.
+    window.Dispatch(CommandSource::Command, CmResultsLog);
+    window.ResultsLogWindow().resize(760, 170);
+    Settle();
+    pictures.Save(window.ResultsLogWindow(), "results.png");
+    window.ResultsLogWindow().hide();
 
     const QPoint from = PointPicking(window, 1300) - QPoint(0, 120);
     const QPoint to = PointPicking(window, 2000) + QPoint(0, 60);

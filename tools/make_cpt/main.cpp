@@ -1,10 +1,8 @@
-// korvelin-make-cpt: writes an experiment data file from columns of time and potential.
+// korvelin-make-cpt: writes experiment data files from columns of time and potential.
 #include <fstream>
 #include <iostream>
 
-#include "document/settings_file.h"
-#include "files/experiment_file.h"
-#include "make_cpt.h"
+#include "convert.h"
 
 using namespace korvelin;
 
@@ -16,6 +14,11 @@ int Fail(const std::string& message, int code) {
         std::cerr << "Try 'korvelin-make-cpt --help'.\n";
     }
     return code;
+}
+
+// "in.csv, line 3, column 2: ..." for a place in the input, "in.csv: ..." for the whole.
+std::string InInput(const std::string& input, const std::string& error) {
+    return input + (error.starts_with("line ") ? ", " : ": ") + error;
 }
 
 } // namespace
@@ -30,24 +33,28 @@ int main(int argc, char** argv) {
         std::cout << makecpt::Usage();
         return 0;
     }
-    std::vector<Sample> samples;
+    makecpt::Conversion conversion;
     if (options.Input == "-") {
-        if (!makecpt::ReadColumns(std::cin, samples, error)) {
-            return Fail("standard input, " + error, 1);
+        if (!makecpt::Convert(options, std::cin, conversion, error)) {
+            return Fail(InInput("standard input", error), 1);
         }
     } else {
         std::ifstream in(options.Input, std::ios::binary);
         if (!in) {
             return Fail(options.Input + ": cannot be opened", 1);
         }
-        if (!makecpt::ReadColumns(in, samples, error)) {
-            return Fail(options.Input + ", " + error, 1);
+        if (!makecpt::Convert(options, in, conversion, error)) {
+            return Fail(InInput(options.Input, error), 1);
         }
     }
-    const auto bytes = EncodeExperimentFile(samples, options.Header);
-    if (!WriteFileAtomically(options.Output, bytes.data(), bytes.size(), error)) {
-        return Fail(options.Output + ": " + error, 1);
+    for (const std::string& warning : conversion.Warnings) {
+        std::cerr << "korvelin-make-cpt: warning: " << warning << "\n";
     }
-    std::cerr << options.Output << ": " << samples.size() << " samples\n";
+    if (!makecpt::WriteConversion(conversion, error)) {
+        return Fail(error, 1);
+    }
+    for (const makecpt::OutputFile& file : conversion.Files) {
+        std::cerr << file.Summary << "\n";
+    }
     return 0;
 }

@@ -1,8 +1,8 @@
-// korvelin-make-cpt: the command line and the columns of samples.
+// korvelin-make-cpt: the command line.
 #include "make_cpt.h"
 
 #include <algorithm>
-#include <sstream>
+#include <charconv>
 
 #include "document/document.h"
 #include "document/windows_ansi.h"
@@ -83,23 +83,104 @@ struct NamedLine {
 constexpr NamedLine NamedLines[] = {
     {"--date", 0}, {"--time-of-day", 1}, {"--name", 2}, {"--operator", 3}};
 
+bool ReadWholeNumber(std::string_view text, int low, int high, int& value) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < low || n > high) {
+        return false;
+    }
+    value = n;
+    return true;
+}
+
+enum class Parsed { NotMine, Done, Failed };
+
+// The options that choose columns, units and how a long recording is cut.
+Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, Options& o,
+                         std::string& error) {
+    const std::string& arg = args[i];
+    const bool time = arg.starts_with("--time-");
+    if (arg == "--split") {
+        o.Split = true;
+        return Parsed::Done;
+    }
+    if (arg != "--time-column" && arg != "--potential-column" && arg != "--time-unit" &&
+        arg != "--potential-unit" && arg != "--every") {
+        return Parsed::NotMine;
+    }
+    if (i + 1 == args.size()) {
+        error = arg + " needs a value";
+        return Parsed::Failed;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--every") {
+        if (!ReadWholeNumber(value, 1, 1000000000, o.Columns.Every)) {
+            error = "--every: " + Quoted(value) + " is not a whole number of 1 or more";
+            return Parsed::Failed;
+        }
+    } else if (arg.ends_with("-column")) {
+        if (!ReadWholeNumber(value, 1, 1000000,
+                             time ? o.Columns.TimeColumn : o.Columns.PotentialColumn)) {
+            error = arg + ": " + Quoted(value) + " is not a column number, 1 or more";
+            return Parsed::Failed;
+        }
+    } else {
+        const Quantity quantity = time ? Quantity::Time : Quantity::Potential;
+        const auto unit = FindColumnUnit(value, quantity);
+        if (!unit) {
+            error = arg + ": " + Quoted(value) + " is none of " +
+                    std::string(ColumnUnitNames(quantity));
+            return Parsed::Failed;
+        }
+        (time ? o.Columns.TimeUnit : o.Columns.PotentialUnit) = unit;
+    }
+    return Parsed::Done;
+}
+
 } // namespace
 
 std::string Usage() {
     return "Usage: korvelin-make-cpt [options] -o OUTPUT.cpt [INPUT]\n"
            "\n"
-           "Makes an experiment data file from columns of time (seconds) and potential (volts),\n"
-           "one sample per line, read from INPUT or, without it or when it is -, from standard\n"
-           "input. The columns are separated by spaces, tabs, a comma or a semicolon; blank\n"
-           "lines and lines starting with # are skipped. At most 16379 samples.\n"
+           "Makes an experiment data file from a table of time and potential, one sample per\n"
+           "row, read from INPUT or, without it or when it is -, from standard input: columns\n"
+           "as acquisition programs export them, or an Axon Text File (ATF).\n"
+           "\n"
+           "Columns are separated by tabs, semicolons, commas or spaces: the first of these\n"
+           "that the first line holds, in that order (in a file separated by spaces, commas\n"
+           "and semicolons separate as well). A first row without numbers holds the column\n"
+           "titles, whose units are used: \"t (ms)\", \"Vm [mV]\", \"time_s\". Without a unit\n"
+           "there, times are in seconds and potentials in volts. In files separated by\n"
+           "semicolons, tabs or spaces a decimal comma is read as the decimal point\n"
+           "(\"-50,2\").\n"
+           "Blank lines and lines starting with # are skipped. Time is read from column 1 and\n"
+           "potential from column 2; further columns are not read.\n"
+           "\n"
+           "Every row needs as many columns as the first, each time and potential must be a\n"
+           "finite number, and the times must not go backwards; otherwise nothing is written\n"
+           "and the message names the line and the column. A file holds at most 16379\n"
+           "samples: a longer recording is refused unless --split or --every is given. When\n"
+           "most potentials exceed 10 V, a warning suggests --potential-unit mV.\n"
            "\n"
            "Options:\n"
            "  -o, --output FILE          the experiment data file to write (required)\n"
-           "  --time-range MIN MAX       time axis texts, default \"0\" \"100 s\"\n"
-           "  --potential-range MIN MAX  potential axis texts, default \"-1\" \"1 V\"\n"
+           "  --time-column N            the column of the times, default 1\n"
+           "  --potential-column N       the column of the potentials, default 2\n"
+           "  --time-unit s|ms|us        the unit of the times, instead of the title's\n"
+           "  --potential-unit V|mV|uV   the unit of the potentials, instead of the title's\n"
+           "                             (\xC2\xB5 may stand for u)\n"
+           "  --split                    writes OUTPUT-01.cpt, OUTPUT-02.cpt ... of at most\n"
+           "                             16379 samples each, with their times kept\n"
+           "  --every K                  keeps every K-th sample, starting with the first,\n"
+           "                             and multiplies the period by K\n"
+           "  --time-range MIN MAX       time axis texts; by default the recording's times,\n"
+           "                             rounded outward, as in \"0\" \"3 s\"\n"
+           "  --potential-range MIN MAX  potential axis texts; by default the recording's\n"
+           "                             potentials, rounded outward, as in \"-60\" \"-10 mV\"\n"
            "  --current TEXT             measuring current, default \"1 uA\"\n"
-           "  --period TIME              sampling period in seconds or with a unit, default "
-           "0.01\n"
+           "  --period TIME              sampling period in seconds or with a unit; by\n"
+           "                             default the mean step of the times (0.01 s when\n"
+           "                             there are fewer than two times)\n"
            "  --date TEXT                header line 0\n"
            "  --time-of-day TEXT         header line 1\n"
            "  --name TEXT                header line 2\n"
@@ -108,7 +189,8 @@ std::string Usage() {
            "  -h, --help                 this text\n"
            "\n"
            "Range and current texts hold at most 20 characters, header lines 63; they are\n"
-           "stored in Windows ANSI (cp1252).\n";
+           "stored in Windows ANSI (cp1252). With --split every file gets the potential range\n"
+           "of the whole recording and a time range of its own.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -125,6 +207,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         };
         const auto* named = std::find_if(std::begin(NamedLines), std::end(NamedLines),
                                          [&](const NamedLine& n) { return n.Option == arg; });
+        const Parsed column = ParseColumnOption(args, i, o, error);
+        if (column == Parsed::Failed) {
+            return false;
+        }
+        if (column == Parsed::Done) {
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
             o.Help = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -133,8 +222,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             }
             o.Output = args[++i];
         } else if (arg == "--time-range" || arg == "--potential-range") {
-            RangeTexts& texts =
-                arg == "--time-range" ? o.Header.TimeRangeText : o.Header.PotentialRangeText;
+            const bool time = arg == "--time-range";
+            RangeTexts& texts = time ? o.Header.TimeRangeText : o.Header.PotentialRangeText;
+            (time ? o.TimeRangeGiven : o.PotentialRangeGiven) = true;
             if (!need(2) || !SetText(arg, args[i + 1], texts.Min, error) ||
                 !SetText(arg, args[i + 2], texts.Max, error)) {
                 return false;
@@ -152,6 +242,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 error = "--period: " + Quoted(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
                 return false;
             }
+            o.PeriodGiven = true;
         } else if (named != std::end(NamedLines)) {
             auto& line = o.Header.HeaderLines[static_cast<std::size_t>(named->Line)];
             if (!need(1) || !SetText(arg, args[++i], line, error)) {
@@ -190,44 +281,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         if (!CheckHeader(o.Header, error)) {
             return false;
         }
+        if (o.Columns.TimeColumn == o.Columns.PotentialColumn) {
+            error = "--time-column and --potential-column name the same column, " +
+                    std::to_string(o.Columns.TimeColumn);
+            return false;
+        }
     }
     options = std::move(o);
-    return true;
-}
-
-bool ReadColumns(std::istream& in, std::vector<Sample>& samples, std::string& error) {
-    std::vector<Sample> read;
-    std::string text;
-    for (int lineNumber = 1; std::getline(in, text); ++lineNumber) {
-        std::replace_if(
-            text.begin(), text.end(),
-            [](char c) { return c == '\t' || c == ',' || c == ';' || c == '\r'; }, ' ');
-        std::istringstream fields(text);
-        std::string time, potential, extra;
-        if (!(fields >> time) || time[0] == '#') {
-            continue;
-        }
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
-        if (!(fields >> potential) || (fields >> extra)) {
-            error = where + "expected two numbers, time and potential";
-            return false;
-        }
-        Sample s;
-        if (!ReadNumber(time, s.Time) || !ReadNumber(potential, s.Potential)) {
-            error = where + "not a number, or beyond the range of the file's numbers";
-            return false;
-        }
-        if (read.size() == static_cast<std::size_t>(MaxSamples)) {
-            error = where + "more than " + std::to_string(MaxSamples) + " samples";
-            return false;
-        }
-        read.push_back(s);
-    }
-    if (in.bad()) {
-        error = "the input could not be read";
-        return false;
-    }
-    samples = std::move(read);
     return true;
 }
 

@@ -1,15 +1,13 @@
-// korvelin-make-cpt: makes an experiment data file from columns of time and potential, so
-// that recordings can be prepared for the program and its tests without a measurement
-// system. Header texts come from the command line in UTF-8 and are stored as Windows ANSI.
+// korvelin-make-cpt: makes experiment data files from columns of time and potential, as our
+// own tests write them or other acquisition programs export them. Header texts come from the
+// command line in UTF-8 and are stored as Windows ANSI.
 #pragma once
 
-#include <istream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "document/experiment_header.h"
-#include "document/sample.h"
+#include "recording.h"
 
 namespace korvelin::makecpt {
 
@@ -18,15 +16,17 @@ struct Options {
     std::string Output;
     std::string Input = "-"; // "-" reads standard input
     bool Help = false;
+    // The ranges and the period that the command line gives; the others follow the data.
+    bool TimeRangeGiven = false;
+    bool PotentialRangeGiven = false;
+    bool PeriodGiven = false;
+    ColumnSetup Columns;
+    bool Split = false; // writes NAME-01.cpt, NAME-02.cpt ... instead of refusing long input
 };
 
 std::string Usage();
 
 // Reads the command line (without the program name). On failure `error` says what was wrong.
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
-
-// One sample per line: time in seconds and potential in volts, separated by spaces, tabs, a
-// comma or a semicolon. Blank lines and lines starting with # are skipped.
-bool ReadColumns(std::istream& in, std::vector<Sample>& samples, std::string& error);
 
 } // namespace korvelin::makecpt

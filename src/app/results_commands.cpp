@@ -1,0 +1,18 @@
+// The results log of the main window: a row for each result shown, and its window.
+#include <ctime>
+
+#include "app/main_window.h"
+#include "app/results_window.h"
+
+namespace korvelin {
+
+void MainWindow::AddResult(const ShownResult& result) {
+    resultsWindow_->Add(
+        MakeResultsLogRow(document_, result, ClockTimeText(std::time(nullptr)), recordingPath_));
+}
+
+void MainWindow::ShowResultsLog(const WindowMessage&) {
+    resultsWindow_->Open();
+}
+
+} // namespace korvelin

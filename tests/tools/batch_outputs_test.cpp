@@ -1,0 +1,284 @@
+// Where korvelin-batch's outputs can go: the standard output, a FIFO, a link, a device node,
+// a private file and the longest name all get the bytes a plain file gets, and each name
+// stays the kind of thing it was. And how they are written together, in one process: run
+// after run, with a failing call at any point, or a signal in the middle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "batch_options.h"
+#include "batch_process.h"
+#include "batch_run.h"
+#include "document/settings_file.h"
+#include "support/dir_entries.h"
+#include "support/output_faults.h"
+
+namespace korvelin::batch_test {
+namespace {
+
+using Arguments = std::vector<std::string>;
+using testing::InjectedOutputFault;
+using testing::ModeOf;
+using testing::NamesIn;
+using testing::OutputCall;
+
+// A FIFO opened for reading without waiting, so that the tool's open for writing finds a
+// reader; a small output fits into the pipe and is read after the run.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& path) {
+        if (::mkfifo(path.c_str(), 0600) == 0) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        }
+    }
+    ~FifoReader() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    std::string Take() {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Output {
+    std::string Option;
+    std::string Extension;
+    Arguments Extra;
+};
+
+// Each kind of name for the export and the plot (a PNG, whose bytes are the same from run to
+// run), against what the same run writes to a plain file.
+TEST(BatchOutputs, EveryKindOfNameGetsTheBytesAndStaysWhatItWas) {
+    const Output outputs[] = {{"--export", ".txt", {}}, {"--plot", ".png", {"--size", "150x90"}}};
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.Option);
+        const auto run = [&](const fs::path& dir, const std::string& name) {
+            Arguments arguments = {output.Option, name};
+            arguments.insert(arguments.end(), output.Extra.begin(), output.Extra.end());
+            arguments.push_back(Fixture("tiny3.cpt").string());
+            return RunTool(arguments, dir);
+        };
+        const fs::path plain = FreshDirectory();
+        ASSERT_EQ(run(plain, "plain" + output.Extension).Status, 0);
+        const std::string expected = ReadAll(plain / ("plain" + output.Extension));
+        ASSERT_FALSE(expected.empty());
+
+        const fs::path dir = FreshDirectory();
+        {
+            const ToolRun toStandardOutput = run(dir, "-");
+            EXPECT_EQ(toStandardOutput.Status, 0) << toStandardOutput.Err;
+            EXPECT_EQ(toStandardOutput.Out, expected);
+        }
+        if (output.Option == "--export") {
+            const ToolRun toDevice = run(dir, "/dev/stdout");
+            EXPECT_EQ(toDevice.Status, 0) << toDevice.Err;
+            EXPECT_EQ(toDevice.Out, expected);
+        }
+        {
+            const std::string name = "pipe" + output.Extension;
+            FifoReader reader(dir / name);
+            const ToolRun toFifo = run(dir, name);
+            EXPECT_EQ(toFifo.Status, 0) << toFifo.Err;
+            EXPECT_EQ(reader.Take(), expected);
+            EXPECT_TRUE(S_ISFIFO(ModeOf(dir / name)));
+        }
+        {
+            const std::string name = "link" + output.Extension;
+            fs::create_directory(dir / "data");
+            WriteAll(dir / "data" / "real", "an earlier file");
+            fs::create_symlink("data/real", dir / name);
+            const ToolRun toLink = run(dir, name);
+            EXPECT_EQ(toLink.Status, 0) << toLink.Err;
+            EXPECT_TRUE(fs::is_symlink(dir / name));
+            EXPECT_EQ(ReadAll(dir / "data" / "real"), expected);
+        }
+        {
+            const std::string name = "private" + output.Extension;
+            WriteAll(dir / name, "an earlier file");
+            ::chmod((dir / name).c_str(), 0600);
+            const ToolRun toPrivate = run(dir, name);
+            EXPECT_EQ(toPrivate.Status, 0) << toPrivate.Err;
+            EXPECT_EQ(ReadAll(dir / name), expected);
+            EXPECT_EQ(ModeOf(dir / name) & 07777, 0600u);
+        }
+        {
+            const std::string name =
+                std::string(255 - output.Extension.size(), 'n') + output.Extension;
+            const ToolRun toLongName = run(dir, name);
+            EXPECT_EQ(toLongName.Status, 0) << toLongName.Err;
+            EXPECT_EQ(ReadAll(dir / name), expected);
+        }
+        // A device node of our own, never one under /dev: it is written, not replaced.
+        const std::string device = "null" + output.Extension;
+        if (::mknod((dir / device).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+            const ToolRun toDevice = run(dir, device);
+            EXPECT_EQ(toDevice.Status, 0) << toDevice.Err;
+            EXPECT_TRUE(S_ISCHR(ModeOf(dir / device)));
+        }
+        // Nothing else was made on the way: no temporary file is left.
+        Arguments expectedNames = {"data", "link" + output.Extension,
+                                   std::string(255 - output.Extension.size(), 'n') +
+                                       output.Extension,
+                                   "pipe" + output.Extension, "private" + output.Extension};
+        if (fs::exists(dir / device)) {
+            expectedNames.push_back(device);
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(NamesIn(dir), expectedNames);
+        EXPECT_EQ(NamesIn(dir / "data"), std::vector<std::string>{"real"});
+    }
+}
+
+TEST(BatchOutputs, TheReportGoesToTheStandardOutputAndOnlyOneOutputCan) {
+    const fs::path dir = FreshDirectory();
+    const ToolRun report = RunTool({"--report", "-", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_EQ(report.Out.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(report.Out.find("%%EOF", report.Out.size() - 8), std::string::npos);
+
+    const ToolRun both =
+        RunTool({"--export", "-", "--plot", "-", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(both.Status, 2);
+    EXPECT_EQ(both.Out, "");
+    EXPECT_EQ(both.Err, "korvelin-batch: --export and --plot name the same file -\n");
+    // The settings record has no "-" of its own: a file of that name is written.
+    const ToolRun settings =
+        RunTool({"--export", "-", "--write-settings", "-", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(settings.Status, 0) << settings.Err;
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"-"});
+}
+
+struct InProcessRun {
+    int Status;
+    std::string Out, Err;
+};
+
+// RunBatch called as a library, as korvelin-batch calls it.
+InProcessRun RunInProcess(const Arguments& arguments) {
+    const batch::ParseOutcome parsed = batch::ParseCommandLine(arguments);
+    EXPECT_TRUE(parsed.Ok) << parsed.Error;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = batch::RunBatch(parsed.Options, nullptr, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// An export and a settings record over earlier ones, from a recording large enough for
+// several write calls.
+class TwoOutputs : public ::testing::Test {
+protected:
+    TwoOutputs() : dir_(FreshDirectory()) {
+        WriteAll(dir_ / "out.txt", "an earlier export");
+        WriteAll(dir_ / "out.ini", "an earlier record");
+    }
+    InProcessRun Run() const {
+        return RunInProcess({"--export", (dir_ / "out.txt").string(), "--write-settings",
+                             (dir_ / "out.ini").string(), Fixture("large_600.cpt").string()});
+    }
+    void ExpectEarlierFiles() const {
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"out.ini", "out.txt"}));
+        EXPECT_EQ(ReadAll(dir_ / "out.txt"), "an earlier export");
+        EXPECT_EQ(ReadAll(dir_ / "out.ini"), "an earlier record");
+    }
+    void ExpectNewFiles() const {
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"out.ini", "out.txt"}));
+        EXPECT_EQ(ReadAll(dir_ / "out.txt").rfind("Korvelin\r\n", 0), 0u);
+        EXPECT_GT(fs::file_size(dir_ / "out.txt"), 3 * 4096u); // several write calls
+        EXPECT_EQ(fs::file_size(dir_ / "out.ini"), SettingsRecordSize);
+    }
+    fs::path dir_;
+};
+
+TEST_F(TwoOutputs, RunBatchCanBeCalledAnyNumberOfTimesInOneProcess) {
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        const InProcessRun result = Run();
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Err, "");
+    }
+    ExpectNewFiles();
+}
+
+// A link, a rename or a folder flush failing at each of its calls: the run exits 1 naming the
+// output, and the export already in place is put back.
+TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::Fsync}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                const InjectedOutputFault fault({call, nth, EACCES}, unnamed);
+                const InProcessRun result = Run();
+                if (result.Status == 0) {
+                    EXPECT_LT(InjectedOutputFault::Count(call), nth);
+                    ExpectNewFiles();
+                    break;
+                }
+                EXPECT_EQ(result.Status, 1);
+                EXPECT_EQ(
+                    result.Err.rfind("korvelin-batch: Cannot write " + dir_.string() + "/out.", 0),
+                    0u)
+                    << result.Err;
+                EXPECT_NE(result.Err.find(": Permission denied\n"), std::string::npos)
+                    << result.Err;
+                ExpectEarlierFiles();
+            }
+            WriteAll(dir_ / "out.txt", "an earlier export");
+            WriteAll(dir_ / "out.ini", "an earlier record");
+        }
+    }
+}
+
+// SIGTERM at every call the writer makes, with the writes cut short as a slow disk cuts
+// them: the process ends by the signal, and the folder holds the earlier files alone, also
+// when the signal comes after the export has replaced its file.
+TEST_F(TwoOutputs, ASignalAtAnyPointLeavesTheEarlierFilesAlone) {
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
+              OutputCall::LinkAt, OutputCall::RenameAt}) {
+            int calls = 0;
+            {
+                const InjectedOutputFault counting({call, 0, 0}, unnamed);
+                ASSERT_EQ(Run().Status, 0);
+                calls = InjectedOutputFault::Count(call);
+            }
+            WriteAll(dir_ / "out.txt", "an earlier export");
+            WriteAll(dir_ / "out.ini", "an earlier record");
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                EXPECT_EXIT(
+                    {
+                        const InjectedOutputFault fault({call, nth, 0, SIGTERM}, unnamed);
+                        Run();
+                        std::_Exit(0);
+                    },
+                    ::testing::KilledBySignal(SIGTERM), "");
+                ExpectEarlierFiles();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace korvelin::batch_test

@@ -1,0 +1,197 @@
+// korvelin-make-cpt: the length limit, --every and --split, the period, the ranges and the
+// warnings of a whole recording.
+#include "convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+#include "document/document.h"
+#include "document/output_transaction.h"
+#include "files/experiment_file.h"
+#include "numeric/shortest_text.h"
+#include "readable_range.h"
+
+namespace korvelin::makecpt {
+namespace {
+
+constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
+
+std::string Ordinal(std::size_t k) {
+    const std::size_t tens = k % 100;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) {
+        suffix = k % 10 == 1 ? "st" : k % 10 == 2 ? "nd" : k % 10 == 3 ? "rd" : "th";
+    }
+    return std::to_string(k) + suffix;
+}
+
+std::string TooLong(const Options& options, std::size_t kept, std::size_t rows) {
+    const std::size_t every = (rows + Limit - 1) / Limit;
+    std::string message = "the recording has " + std::to_string(rows) + " samples";
+    if (options.Columns.Every > 1) {
+        message += ", of which --every " + std::to_string(options.Columns.Every) + " keeps " +
+                   std::to_string(kept);
+    }
+    return message + ", more than the " + std::to_string(Limit) +
+           " an experiment data file holds; give --split to write " +
+           PartPath(options.Output, 1, 2) + ", " + PartPath(options.Output, 2, 2) +
+           " ... of at most " + std::to_string(Limit) + " samples each, or --every " +
+           std::to_string(every) + " to keep every " + Ordinal(every) + " sample at " +
+           std::to_string(every) + " times the period";
+}
+
+// A step of the times with six significant digits: the differences of stored times carry
+// their last bits, which say nothing ("0.002", not 0.002000000000001).
+std::string StepText(Extended step) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6Lg", step);
+    return text;
+}
+
+// The mean step of the times, rounded to six significant digits: times written with a few
+// decimals give back the period they were sampled with ("0.001", not 0.00100000000003), and
+// the part of a step that the rounding leaves out is far below what 16379 samples add up.
+Extended RoundedStep(Extended step) {
+    Real rounded;
+    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
+}
+
+// The period of the file: the command line's, else the mean step of all times; times K.
+bool Period(const Options& options, const Recording& r, Real& period, std::string& error) {
+    const auto every = static_cast<Extended>(options.Columns.Every);
+    Extended value = options.Header.SamplingPeriod * every;
+    if (!options.PeriodGiven && r.Rows >= 2 && r.LastTime > r.FirstTime) {
+        value = RoundedStep((r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1) * every);
+    }
+    const auto made = Real::FromExtended(value);
+    if (!made) {
+        error = "the period times " + std::to_string(options.Columns.Every) +
+                " is beyond the range of the file's numbers";
+        return false;
+    }
+    period = *made;
+    return true;
+}
+
+void Warn(const Options& options, const Recording& r, Conversion& conversion) {
+    // Cells read as volts are most likely millivolts, cells read as millivolts microvolts.
+    const bool micro = r.PotentialUnit.Exponent < 0;
+    if (r.PotentialUnitSource != UnitSource::Option && 2 * r.AboveTenVolts > r.Rows) {
+        conversion.Warnings.push_back(
+            "most potentials exceed 10 V in magnitude, read as " +
+            std::string(r.PotentialUnit.Name) +
+            (r.PotentialUnitSource == UnitSource::Title ? " as the column title says" : "") +
+            (micro ? "; if they are microvolts, give --potential-unit uV"
+                   : "; if they are millivolts, give --potential-unit mV"));
+    }
+    if (!options.PeriodGiven && r.Rows >= 3) {
+        const Extended mean = (r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1);
+        if (r.LongestStep - r.ShortestStep > mean / 100) {
+            conversion.Warnings.push_back(
+                "the times are not evenly spaced (steps from " + StepText(r.ShortestStep) + " to " +
+                StepText(r.LongestStep) + " s); the period is their mean, " + StepText(mean) +
+                " s");
+        }
+    }
+}
+
+void SetPotentialRange(const std::vector<Sample>& samples, ExperimentHeader& header) {
+    if (samples.empty()) {
+        return;
+    }
+    const auto [low, high] =
+        std::minmax_element(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
+            return Extended(a.Potential) < Extended(b.Potential);
+        });
+    if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
+        header.PotentialRangeText = *texts;
+    }
+}
+
+OutputFile MakeFile(const Options& options, std::span<const Sample> part, ExperimentHeader header,
+                    std::string path) {
+    if (!options.TimeRangeGiven && !part.empty()) {
+        if (const auto texts = ReadableRange(part.front().Time, part.back().Time, Quantity::Time)) {
+            header.TimeRangeText = *texts;
+        }
+    }
+    OutputFile file;
+    file.Bytes = EncodeExperimentFile(part, header);
+    file.Summary = path + ": " + std::to_string(part.size()) +
+                   (part.size() == 1 ? " sample, time " : " samples, time ") +
+                   header.TimeRangeText.Min.Str() + " to " + header.TimeRangeText.Max.Str() +
+                   ", potential " + header.PotentialRangeText.Min.Str() + " to " +
+                   header.PotentialRangeText.Max.Str() + ", period " +
+                   ShortestText(header.SamplingPeriod) + " s";
+    file.Path = std::move(path);
+    return file;
+}
+
+} // namespace
+
+std::string PartPath(const std::string& output, std::size_t index, std::size_t count) {
+    const std::filesystem::path path(output);
+    const std::string extension = path.extension().string();
+    std::size_t width = 2;
+    for (std::size_t n = count; n >= 100; n /= 10) {
+        ++width;
+    }
+    std::string number = std::to_string(index);
+    number.insert(0, width > number.size() ? width - number.size() : 0, '0');
+    return output.substr(0, output.size() - extension.size()) + "-" + number + extension;
+}
+
+bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error) {
+    ColumnSetup setup = options.Columns;
+    setup.Keep = options.Split ? setup.Keep : Limit;
+    Recording r;
+    if (!ReadRecording(in, setup, r, error)) {
+        return false;
+    }
+    const auto every = static_cast<std::size_t>(setup.Every);
+    const std::size_t kept = (r.Rows + every - 1) / every;
+    if (kept > Limit && !options.Split) {
+        error = TooLong(options, kept, r.Rows);
+        return false;
+    }
+    ExperimentHeader header = options.Header;
+    if (!Period(options, r, header.SamplingPeriod, error)) {
+        return false;
+    }
+    if (!options.PotentialRangeGiven) {
+        SetPotentialRange(r.Samples, header);
+    }
+    Conversion made;
+    Warn(options, r, made);
+    const std::span<const Sample> samples(r.Samples);
+    if (!options.Split) {
+        made.Files.push_back(MakeFile(options, samples, header, options.Output));
+    } else {
+        const std::size_t parts = std::max<std::size_t>(1, (samples.size() + Limit - 1) / Limit);
+        for (std::size_t k = 0; k < parts; ++k) {
+            const std::size_t from = k * Limit;
+            const auto part = samples.subspan(from, std::min(Limit, samples.size() - from));
+            made.Files.push_back(
+                MakeFile(options, part, header, PartPath(options.Output, k + 1, parts)));
+        }
+    }
+    conversion = std::move(made);
+    return true;
+}
+
+bool WriteConversion(const Conversion& conversion, std::string& error) {
+    OutputTransaction outputs;
+    for (const OutputFile& file : conversion.Files) {
+        const std::string_view bytes(reinterpret_cast<const char*>(file.Bytes.data()),
+                                     file.Bytes.size());
+        if (!outputs.Add(file.Path, bytes, error)) {
+            return false;
+        }
+    }
+    return outputs.Commit(error);
+}
+
+} // namespace korvelin::makecpt

@@ -1,0 +1,38 @@
+// korvelin-make-cpt: from a text table to the images of the experiment data files to write,
+// with the checks on the whole recording (its length, its units, its ranges) done first.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "make_cpt.h"
+
+namespace korvelin::makecpt {
+
+struct OutputFile {
+    std::string Path;
+    std::vector<std::uint8_t> Bytes;
+    std::string Summary; // "out.cpt: 3000 samples, time 0 to 3 s, ..."
+};
+
+struct Conversion {
+    std::vector<OutputFile> Files; // one, or the parts of --split in order
+    std::vector<std::string> Warnings;
+};
+
+// Reads the whole input and makes every file in memory; nothing is written here. On failure
+// `error` says why and `conversion` is left as it was.
+bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error);
+
+// Writes every file of `conversion` through the program's one checked writer, all of them or,
+// when one fails, none: the files already in place are put back as they were. On failure
+// `error` is "Cannot write NAME: reason".
+bool WriteConversion(const Conversion& conversion, std::string& error);
+
+// The name of part `index` (from 1) of `count`: "out.cpt" gives "out-01.cpt"; more than 99
+// parts get three digits, and so on.
+std::string PartPath(const std::string& output, std::size_t index, std::size_t count);
+
+} // namespace korvelin::makecpt

@@ -1,0 +1,269 @@
+// korvelin-make-cpt: splitting lines into cells, the optional title row and the ATF preamble.
+#include "table_reader.h"
+
+#include <charconv>
+
+#include "number_cell.h"
+
+namespace korvelin::makecpt {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && IsSpace(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool IsSeparator(char c, Separator separator) {
+    switch (separator) {
+    case Separator::Tab:
+        return c == '\t';
+    case Separator::Semicolon:
+        return c == ';';
+    case Separator::Comma:
+        return c == ',';
+    case Separator::Whitespace:
+        break;
+    }
+    return c == ' ' || c == '\t' || c == ',' || c == ';';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether the character at `at` ends a cell. Among spaces, a comma between two digits is a
+// decimal comma ("0,001 -65,3"), not a separator.
+bool EndsCell(std::string_view line, std::size_t at, Separator separator) {
+    if (separator == Separator::Whitespace && line[at] == ',' && at > 0 && at + 1 < line.size() &&
+        IsDigit(line[at - 1]) && IsDigit(line[at + 1])) {
+        return false;
+    }
+    return IsSeparator(line[at], separator);
+}
+
+// One cell from `at`: a quoted text up to its closing quote, or everything up to the next
+// separator. `at` is left on the separator that ends the cell, or at the end.
+std::string ReadCell(std::string_view line, std::size_t& at, Separator separator) {
+    std::string cell;
+    if (at < line.size() && line[at] == '"') {
+        for (++at; at < line.size(); ++at) {
+            if (line[at] == '"') {
+                if (at + 1 < line.size() && line[at + 1] == '"') {
+                    cell.push_back('"');
+                    ++at;
+                    continue;
+                }
+                ++at;
+                break;
+            }
+            cell.push_back(line[at]);
+        }
+        // Anything between the closing quote and the separator belongs to the cell, too.
+    }
+    while (at < line.size() && !EndsCell(line, at, separator)) {
+        cell.push_back(line[at++]);
+    }
+    return std::string(Trimmed(cell));
+}
+
+bool ReadCount(std::string_view text, int& count) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return ec == std::errc() && end == text.data() + text.size() && count >= 0;
+}
+
+constexpr int MaxAtfRecords = 10000;
+
+// In a file separated by spaces, "t (ms)" comes as two words: a word in brackets is the unit
+// of the title before it.
+std::vector<std::string> JoinedUnits(std::vector<std::string> words) {
+    std::vector<std::string> titles;
+    for (std::string& word : words) {
+        if (!titles.empty() && (word.starts_with('(') || word.starts_with('['))) {
+            titles.back() += " " + word;
+        } else {
+            titles.push_back(std::move(word));
+        }
+    }
+    return titles;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCells(std::string_view line, Separator separator) {
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    const bool collapse = separator == Separator::Whitespace;
+    while (true) {
+        if (collapse) {
+            while (at < line.size() && IsSeparator(line[at], separator)) {
+                ++at;
+            }
+            if (at == line.size()) {
+                break;
+            }
+        } else {
+            while (at < line.size() && line[at] == ' ') {
+                ++at;
+            }
+        }
+        cells.push_back(ReadCell(line, at, separator));
+        if (at == line.size()) {
+            break;
+        }
+        ++at; // the separator
+        if (!collapse && at == line.size()) {
+            cells.emplace_back(); // "a;b;" ends in an empty cell
+        }
+    }
+    while (!cells.empty() && cells.back().empty()) {
+        cells.pop_back();
+    }
+    return cells;
+}
+
+Separator DetectSeparator(std::string_view line) {
+    if (line.find('\t') != std::string_view::npos) {
+        return Separator::Tab;
+    }
+    if (line.find(';') != std::string_view::npos) {
+        return Separator::Semicolon;
+    }
+    if (line.find(',') != std::string_view::npos) {
+        return Separator::Comma;
+    }
+    return Separator::Whitespace;
+}
+
+bool TableReader::ReadLine(std::string& text) {
+    if (!std::getline(in_, text)) {
+        return false;
+    }
+    ++line_;
+    if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+    }
+    if (line_ == 1 && text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3); // the byte order mark of UTF-8
+    }
+    return true;
+}
+
+bool TableReader::NextSignificantLine(std::string& text) {
+    while (ReadLine(text)) {
+        const std::string_view t = Trimmed(text);
+        if (!t.empty() && t.front() != '#') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TableReader::Start(std::string& error) {
+    const int first = in_.peek();
+    if (first == 0xFF || first == 0xFE) {
+        error = "the file is UTF-16 text; save it as UTF-8 or ANSI text";
+        return false;
+    }
+    std::string text;
+    if (!NextSignificantLine(text)) {
+        return true;
+    }
+    const std::vector<std::string> words = SplitCells(text, Separator::Whitespace);
+    if (words.size() == 2 && words[0] == "ATF" && LooksLikeNumber(words[1])) {
+        return StartAtf(error);
+    }
+    separator_ = DetectSeparator(text);
+    std::vector<std::string> cells = SplitCells(text, separator_);
+    for (const std::string& cell : cells) {
+        if (LooksLikeNumber(cell)) {
+            pending_ = std::move(text);
+            pendingLine_ = line_;
+            havePending_ = true;
+            return true;
+        }
+    }
+    titles_ =
+        separator_ == Separator::Whitespace ? JoinedUnits(std::move(cells)) : std::move(cells);
+    return true;
+}
+
+// ATF: "ATF" and its version, then the number of header records and of columns, then the
+// records ("key=value" in quotes), then one line of quoted column titles, then the data.
+bool TableReader::StartAtf(std::string& error) {
+    atf_ = true;
+    std::string text;
+    const std::string early = "the ATF preamble ends early, at line ";
+    if (!ReadLine(text)) {
+        error = early + std::to_string(line_);
+        return false;
+    }
+    const std::vector<std::string> counts = SplitCells(text, Separator::Whitespace);
+    int records = 0;
+    int columns = 0;
+    if (counts.size() != 2 || !ReadCount(counts[0], records) || !ReadCount(counts[1], columns) ||
+        records > MaxAtfRecords || columns < 1) {
+        error = "line " + std::to_string(line_) +
+                ": an ATF file gives here the number of header records and of columns";
+        return false;
+    }
+    for (int k = 0; k < records; ++k) {
+        if (!ReadLine(text)) {
+            error = early + std::to_string(line_);
+            return false;
+        }
+        if (!Trimmed(text).starts_with('"')) {
+            error = "line " + std::to_string(line_) + ": expected ATF header record " +
+                    std::to_string(k + 1) + " of " + std::to_string(records) +
+                    ", a quoted \"key=value\"";
+            return false;
+        }
+    }
+    if (!ReadLine(text)) {
+        error = early + std::to_string(line_);
+        return false;
+    }
+    titles_ = SplitCells(text, DetectSeparator(text));
+    if (titles_.size() != static_cast<std::size_t>(columns)) {
+        error = "line " + std::to_string(line_) + ": the ATF preamble announces " +
+                std::to_string(columns) + " columns, but the title line names " +
+                std::to_string(titles_.size());
+        return false;
+    }
+    if (NextSignificantLine(text)) {
+        separator_ = DetectSeparator(text);
+        pending_ = std::move(text);
+        pendingLine_ = line_;
+        havePending_ = true;
+    }
+    return true;
+}
+
+bool TableReader::Next(std::vector<std::string>& cells, int& line, std::string& error) {
+    error.clear();
+    std::string text;
+    if (havePending_) {
+        havePending_ = false;
+        text = std::move(pending_);
+        line = pendingLine_;
+    } else if (NextSignificantLine(text)) {
+        line = line_;
+    } else {
+        if (in_.bad()) {
+            error = "the input could not be read";
+        }
+        return false;
+    }
+    cells = SplitCells(text, separator_);
+    return true;
+}
+
+} // namespace korvelin::makecpt
