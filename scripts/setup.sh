@@ -10,10 +10,16 @@ korvelin_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgtest-dev l
                    libbenchmark-dev fonts-dejavu-core poppler-utils librsvg2-bin
                    desktop-file-utils appstream shared-mime-info
                    libglib2.0-bin)
+# The sanitizer run and the fuzz targets (scripts/sanitize.sh): clang with its sanitizer and
+# libFuzzer runtimes, and llvm-symbolizer for readable reports.
+korvelin_sanitize_packages=(clang libclang-rt-14-dev llvm)
 
+# Installs those of the given packages (korvelin_packages when none are given) that are missing.
 korvelin_install_missing() {
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${korvelin_packages[@]}")
     local missing=()
-    for package in "${korvelin_packages[@]}"; do
+    for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi

@@ -30,7 +30,9 @@ public:
         }
         const std::size_t length = std::min(text.size(), MaxLength);
         bytes_.fill(0);
-        std::memcpy(bytes_.data(), text.data(), length);
+        // Not memcpy: an empty view may have no storage at all, and memcpy from a null
+        // pointer is undefined even for no bytes.
+        std::copy_n(text.data(), length, bytes_.data());
     }
 
     std::string_view View() const {

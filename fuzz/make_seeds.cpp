@@ -1,0 +1,206 @@
+// korvelin-fuzz-seeds: writes the seed inputs of every fuzz target from the test vectors and
+// the example recording, so that fuzzing starts from files and options that are used.
+//   korvelin-fuzz-seeds FIXTURES_DIR EXAMPLES_DIR OUT_DIR
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/settings_file.h"
+#include "evaluation_input.h"
+#include "files/experiment_file.h"
+#include "support/manifest_line.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvelin;
+using Bytes = std::vector<std::uint8_t>;
+using Args = std::vector<std::string>;
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteSeed(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+std::string AsText(const Bytes& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// The manifest's batch arguments as option texts, file name last.
+struct Run {
+    std::string Name;
+    std::map<std::string, Args> Options; // option name to its values
+    std::string DataFile;
+};
+
+Run ReadRun(const std::string& line) {
+    const std::vector<std::string> strings = testing::ManifestStrings(line);
+    Run run;
+    std::size_t at = 0;
+    while (at < strings.size() && strings[at] != "name") {
+        ++at;
+    }
+    run.Name = at + 1 < strings.size() ? strings[at + 1] : "";
+    while (at < strings.size() && strings[at] != "args") {
+        ++at;
+    }
+    std::string option;
+    for (++at; at < strings.size() && strings[at] != "note"; ++at) {
+        if (strings[at].rfind("--", 0) == 0) {
+            option = strings[at];
+            run.Options[option];
+        } else if (!option.empty() && run.Options[option].size() < 2) {
+            run.Options[option].push_back(strings[at]);
+        } else {
+            run.DataFile = strings[at];
+        }
+        const Args& values = run.Options[option];
+        if (option == "--export" || option == "--settings" ||
+            ((option == "--resistance" || option == "--reference-points" ||
+              option == "--analytical-points" || option == "--evaluate") &&
+             values.size() == 1)) {
+            option.clear(); // one value; what follows is the next option or the file
+        }
+    }
+    return run;
+}
+
+std::string Value(const Run& run, const std::string& option, std::size_t index) {
+    const auto found = run.Options.find(option);
+    return found != run.Options.end() && index < found->second.size() ? found->second[index] : "";
+}
+
+std::array<std::string, fuzz::FieldCount> EvaluationFields(const Run& run) {
+    std::array<std::string, fuzz::FieldCount> f;
+    f[fuzz::Resistance] = Value(run, "--resistance", 0);
+    f[fuzz::ReferencePoints] = Value(run, "--reference-points", 0);
+    f[fuzz::AnalyticalPoints] = Value(run, "--analytical-points", 0);
+    f[fuzz::TimeMin] = Value(run, "--time-range", 0);
+    f[fuzz::TimeMax] = Value(run, "--time-range", 1);
+    f[fuzz::PotentialMin] = Value(run, "--potential-range", 0);
+    f[fuzz::PotentialMax] = Value(run, "--potential-range", 1);
+    f[fuzz::ConductanceMin] = Value(run, "--conductance-range", 0);
+    f[fuzz::ConductanceMax] = Value(run, "--conductance-range", 1);
+    f[fuzz::EvaluateAt] = Value(run, "--evaluate", 0);
+    f[fuzz::AverageFirst] = Value(run, "--average", 0);
+    f[fuzz::AverageSecond] = Value(run, "--average", 1);
+    f[fuzz::FourierFirst] = Value(run, "--fourier", 0);
+    f[fuzz::FourierSecond] = Value(run, "--fourier", 1);
+    return f;
+}
+
+// The texts a run gives, as the quantity target reads them: single values alone, range
+// pairs on two lines.
+std::vector<std::string> QuantityTexts(const Run& run) {
+    std::vector<std::string> texts;
+    for (const char* option : {"--resistance", "--reference-points", "--analytical-points"}) {
+        if (!Value(run, option, 0).empty()) {
+            texts.push_back(Value(run, option, 0));
+        }
+    }
+    for (const char* option : {"--time-range", "--potential-range", "--conductance-range"}) {
+        if (!Value(run, option, 1).empty()) {
+            texts.push_back(Value(run, option, 0) + "\n" + Value(run, option, 1));
+        }
+    }
+    return texts;
+}
+
+std::vector<std::string> HeaderTexts(const ExperimentHeader& h) {
+    return {h.TimeRangeText.Min.Str() + "\n" + h.TimeRangeText.Max.Str(),
+            h.PotentialRangeText.Min.Str() + "\n" + h.PotentialRangeText.Max.Str(),
+            h.CurrentText.Str()};
+}
+
+// The settings record a run leaves behind: the file's header and the run's values.
+Bytes RecordAfter(const ExperimentHeader& header, const Run& run) {
+    GraphSettings settings;
+    settings.ResistanceText.Set(Value(run, "--resistance", 0));
+    settings.EvaluationOption = run.Options.count("--fourier") ? EvaluateFourier : EvaluateAverages;
+    const SettingsImage image = EncodeSettings(header, settings);
+    return {image.begin(), image.end()};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: korvelin-fuzz-seeds FIXTURES_DIR EXAMPLES_DIR OUT_DIR\n";
+        return 2;
+    }
+    const fs::path vectors = fs::path(argv[1]) / "vectors";
+    const fs::path examples = argv[2];
+    const fs::path out = argv[3];
+
+    std::vector<Run> runs;
+    std::ifstream manifest(vectors / "manifest.jsonl");
+    for (std::string line; std::getline(manifest, line);) {
+        if (Run run = ReadRun(line); !run.DataFile.empty()) {
+            runs.push_back(run);
+        }
+    }
+    // The example as its README evaluates it, and once more for a Fourier transform.
+    Run example{"relaxation",
+                {{"--reference-points", {"51"}},
+                 {"--analytical-points", {"51"}},
+                 {"--conductance-range", {"0", "100 nS"}},
+                 {"--evaluate", {"1150"}},
+                 {"--average", {"1400", "2900"}}},
+                ""};
+    Run exampleFourier = example;
+    exampleFourier.Name += "_fourier";
+    exampleFourier.Options.erase("--average");
+    exampleFourier.Options["--fourier"] = {"1150", "3200"};
+
+    std::vector<std::string> quantities = {
+        "10 G",   "1 uA",    "$7F", "-$8000", "+12", "16.0", "16.0\n24.0\n2.0\n1.0",
+        "1.5E-3", "0\n10 nS"};
+    const auto add = [&](const Run& run, const Bytes& file, bool withRecord) {
+        ExperimentData data;
+        if (DecodeExperimentFile(file, data) != ReadResult::Ok) {
+            return false;
+        }
+        WriteSeed(out / "fuzz_experiment_file", run.Name, AsText(file));
+        const Bytes record = RecordAfter(data.Header, run);
+        WriteSeed(out / "fuzz_settings_record", run.Name, AsText(record));
+        Bytes rest = file;
+        if (withRecord) {
+            rest.insert(rest.end(), record.begin(), record.end());
+        }
+        WriteSeed(out / "fuzz_evaluation", run.Name,
+                  fuzz::JoinEvaluationInput(EvaluationFields(run), rest));
+        for (std::vector<std::string> texts : {QuantityTexts(run), HeaderTexts(data.Header)}) {
+            quantities.insert(quantities.end(), texts.begin(), texts.end());
+        }
+        return true;
+    };
+    for (const Run& run : runs) {
+        if (!add(run, ReadFile(vectors / run.DataFile), false)) {
+            std::cerr << "korvelin-fuzz-seeds: cannot read " << run.DataFile << "\n";
+            return 1;
+        }
+    }
+    const Bytes relaxation = ReadFile(examples / "relaxation.cpt");
+    if (!add(example, relaxation, false) || !add(exampleFourier, relaxation, true)) {
+        std::cerr << "korvelin-fuzz-seeds: cannot read relaxation.cpt\n";
+        return 1;
+    }
+    std::sort(quantities.begin(), quantities.end());
+    quantities.erase(std::unique(quantities.begin(), quantities.end()), quantities.end());
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+        WriteSeed(out / "fuzz_quantity_text", "text_" + std::to_string(i), quantities[i]);
+    }
+    return 0;
+}
