@@ -21,7 +21,7 @@ QTextBrowser* MakeWindow(QWidget* owner) {
     browser->setWindowFlag(Qt::Window); // its own window, closed with its owner
     browser->setAttribute(Qt::WA_DeleteOnClose);
     browser->setOpenExternalLinks(true);
-    browser->resize(640, 520);
+    browser->resize(920, 700); // the manual's 860-pixel pictures fit beside the scroll bar
     QObject::connect(browser, &QTextBrowser::sourceChanged, browser, [browser] {
         const QString title = browser->documentTitle();
         browser->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
