@@ -2,7 +2,9 @@
 #include "platform/help_viewer.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -16,12 +18,24 @@ QPointer<QTextBrowser>& Window() {
     return window;
 }
 
+// Large enough for the manual's 860-pixel pictures beside the scroll bar, but never larger
+// than nine tenths of the screen the program is on.
+QSize HelpWindowSize(const QWidget* owner) {
+    const QSize wanted(920, 700);
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return wanted;
+    }
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    return wanted.boundedTo(room);
+}
+
 QTextBrowser* MakeWindow(QWidget* owner) {
     auto* browser = new QTextBrowser(owner);
     browser->setWindowFlag(Qt::Window); // its own window, closed with its owner
     browser->setAttribute(Qt::WA_DeleteOnClose);
     browser->setOpenExternalLinks(true);
-    browser->resize(920, 700); // the manual's 860-pixel pictures fit beside the scroll bar
+    browser->resize(HelpWindowSize(owner));
     QObject::connect(browser, &QTextBrowser::sourceChanged, browser, [browser] {
         const QString title = browser->documentTitle();
         browser->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
