@@ -160,6 +160,13 @@ TEST(BatchOutputs, TheReportGoesToTheStandardOutputAndOnlyOneOutputCan) {
     EXPECT_EQ(both.Status, 2);
     EXPECT_EQ(both.Out, "");
     EXPECT_EQ(both.Err, "korvelin-batch: --export and --plot name the same file -\n");
+    // The spectrum table follows the printed Fourier lines, as the report does.
+    const ToolRun spectrum =
+        RunTool({"--fourier", "0", "2", "--spectrum", "-", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(spectrum.Status, 0) << spectrum.Err;
+    EXPECT_NE(spectrum.Out.find("E+0000\nk,frequency_hz,re_ns,im_ns,magnitude_ns\r\n"),
+              std::string::npos)
+        << spectrum.Out;
     // The settings record has no "-" of its own: a file of that name is written.
     const ToolRun settings =
         RunTool({"--export", "-", "--write-settings", "-", Fixture("tiny3.cpt").string()}, dir);

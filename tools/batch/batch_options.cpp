@@ -261,8 +261,8 @@ The options are applied in this order, whatever their order on the command line:
   --help, --version
 Sample indexes count from 0. Exit status: 0 success; 1 a file that cannot be read or
 written, or is not a valid experiment data file; 2 a refused option or an index outside
-the samples. On an error nothing is written. "-" as the name for --export, --plot or
---report is the standard output (the plot then as PNG).
+the samples. On an error nothing is written. "-" as the name for --export, --plot,
+--report or --spectrum is the standard output (the plot then as PNG).
 
 Many recordings: each PATH is a .cpt file or a folder, searched for *.cpt in sorted order.
 Every recording starts from the same settings and gets the same options; the output names

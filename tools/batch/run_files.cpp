@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 // Two outputs with one name would leave only the later one, and an output over the data file
 // or over the settings it starts from would destroy what the run reads (writing the settings
-// back over the record they came from is a wish, not a mistake). "-" for the export and the
-// pictures is the standard output, which only one of them can have.
+// back over the record they came from is a wish, not a mistake). "-" for the export, the
+// pictures and the spectrum is the standard output, which only one of them can have.
 Step Run::CheckOutputPaths() {
     struct Named {
         const std::optional<std::string>& Path;
@@ -30,7 +30,7 @@ Step Run::CheckOutputPaths() {
                              {o_.WriteSettings, "--write-settings", false},
                              {o_.Plot, "--plot", true},
                              {o_.Report, "--report", true},
-                             {o_.Spectrum, "--spectrum", false}};
+                             {o_.Spectrum, "--spectrum", true}};
     const auto standardOutput = [](const Named& output) {
         return output.MayBeStandardOutput && *output.Path == StandardOutputName;
     };
@@ -219,7 +219,7 @@ Step Run::WriteSettingsRecord() {
 }
 
 Step Run::WriteSpectrum() {
-    return WriteOutput(o_.Spectrum, false, [this](const fs::path&, bool, std::string& bytes) {
+    return WriteOutput(o_.Spectrum, true, [this](const fs::path&, bool, std::string& bytes) {
         bytes = spectrum_;
         return Step();
     });
