@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/ansi_text.h"
 #include "platform/colours.h"
@@ -66,6 +67,33 @@ int LineStart(const QRect& rect, int width, TextAlign align) {
     return left;
 }
 
+// Sets the em size so that ascent plus descent come to `cell` pixels: scaled once by the
+// font's own proportion, then a pixel at a time, since hinted metrics do not scale linearly.
+void FitCellHeight(QFont& font, int cell) {
+    const auto cellOf = [&font](int size) {
+        font.setPixelSize(size);
+        return QFontMetrics(font).height();
+    };
+    int size = cell;
+    const int first = cellOf(size);
+    if (first <= 0 || first == cell) {
+        return;
+    }
+    size = std::max(1, static_cast<int>(std::lround(double(cell) * cell / first)));
+    int best = size;
+    int bestMiss = std::abs(cellOf(size) - cell);
+    for (int step = 0; step < 4 && bestMiss > 0; ++step) {
+        size = std::max(1, size + (cellOf(size) > cell ? -1 : 1));
+        const int miss = std::abs(cellOf(size) - cell);
+        if (miss >= bestMiss) {
+            break;
+        }
+        best = size;
+        bestMiss = miss;
+    }
+    font.setPixelSize(best);
+}
+
 } // namespace
 
 QFont CanvasFont(const LogFont& font, int heightPixels, int dpiY) {
@@ -83,13 +111,7 @@ QFont CanvasFont(const LogFont& font, int heightPixels, int dpiY) {
     if (heightPixels < 0) {
         result.setPixelSize(std::max(1, -heightPixels));
     } else if (heightPixels > 0) {
-        // Scale the em size so that ascent plus descent come to the wanted cell height.
-        result.setPixelSize(heightPixels);
-        const int cell = QFontMetrics(result).height();
-        if (cell > 0 && cell != heightPixels) {
-            const long scaled = std::lround(double(heightPixels) * heightPixels / cell);
-            result.setPixelSize(std::max(1, static_cast<int>(scaled)));
-        }
+        FitCellHeight(result, heightPixels);
     }
     return result;
 }

@@ -99,7 +99,7 @@ TEST_F(PrintReportTest, WritesTheReportToThePdfChosenInTheDialog) {
     }
     ASSERT_GT(titleInk, 20);
     EXPECT_NEAR(titleInkX / titleInk, (left + right) / 2, 4); // the title is centred
-    EXPECT_GT(textInk, 500);
+    EXPECT_GT(textInk, 300); // a block of text, whichever sans-serif face the system has
     EXPECT_EQ(blueAbove, 0);
     EXPECT_GT(blueBelow, 100);
     EXPECT_GT(darkBelow, 100); // conductance curve, zero line and ticks
