@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "convert.h"
+#include "document/output_registry.h"
 
 using namespace korvelin;
 
@@ -24,6 +25,8 @@ std::string InInput(const std::string& input, const std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A signal while the parts of --split take their places puts the earlier files back.
+    UndoPendingOutputsOnSignals();
     makecpt::Options options;
     std::string error;
     if (!makecpt::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
