@@ -167,6 +167,8 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--export", "-", "more"}, "--export - (standard output) is for one recording"},
         {{"--table", "missing/t.csv", "in"}, "the folder missing does not exist"},
         {{"--table", "missing/t.csv", "in/good.cpt"}, "the folder missing does not exist"},
+        {{"--export", "missing/{name}.txt", "in"}, "the folder missing does not exist"},
+        {{"--plot", "{name}/plot.png", "in"}, "the folder good does not exist"},
         {{"empty"}, "No experiment data file (*.cpt) found in empty"},
         {{"-j", "0", "in"}, "Invalid number of jobs \"0\""},
         {{"--no-header", "in"}, "--no-header needs --table"},

@@ -105,6 +105,15 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
         if (*output.Path == "-") {
             continue;
         }
+        if (overMany) {
+            // Found now rather than once for every recording, when the export would only
+            // report that the free space of a missing folder cannot be read.
+            const std::string folder = fs::path(*output.Path).parent_path().string();
+            if (!folder.empty() && !IsFolder(folder)) {
+                return std::string(output.Option) + " " + *output.Path + ": the folder " + folder +
+                       " does not exist";
+            }
+        }
         const std::string owner = std::string(output.Option) + " of " + recording;
         // A run over one recording checks its own outputs, with the messages it always gave;
         // writing the settings back over the record they came from is a wish.
