@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/settings_file.h"
@@ -201,6 +202,26 @@ int main(int argc, char** argv) {
     quantities.erase(std::unique(quantities.begin(), quantities.end()), quantities.end());
     for (std::size_t i = 0; i < quantities.size(); ++i) {
         WriteSeed(out / "fuzz_quantity_text", "text_" + std::to_string(i), quantities[i]);
+    }
+    // Text tables as other programs export them, each after the byte that chooses the options.
+    const struct {
+        const char* Name;
+        char Choice;
+        std::string Text;
+    } tables[] = {
+        {"csv_titles", '\x00',
+         "Time (ms),Vm (mV),Im (pA)\n0.0,-20.000,100\n"
+         "0.1,-20.5,100\n0.2,-21,99\n"},
+        {"atf", '\x00',
+         "ATF\t1.0\n1\t3\n\"AcquisitionMode=Gap Free\"\n"
+         "\"Time (s)\"\t\"Trace #1 (mV)\"\t\"Trace #2 (pA)\"\n"
+         "0\t-60.1\t5\n0.0001\t-60.2\t5\n"},
+        {"semicolon_decimal_comma", '\x06', "0;-50,5\n0,001;-50,7\n0,002;-50,9\n"},
+        {"spaces_split_every", '\x19', "0 -0.05\n0.001 -0.051\n0.002 -0.052\n"},
+        {"tabs_units", '\x00', "t_s\tV\n0\t0.01\n1e-3\t0.02\n2e-3\t0.015\n"},
+    };
+    for (const auto& table : tables) {
+        WriteSeed(out / "fuzz_text_table", table.Name, table.Choice + table.Text);
     }
     return 0;
 }
