@@ -75,9 +75,16 @@ TEST(MakeCptCells, NumberCellsInTheirUnit) {
         EXPECT_EQ(why, r.why);
         EXPECT_EQ(value, Real::Make(7));
     }
-    EXPECT_TRUE(LooksLikeNumber("NaN"));
-    EXPECT_TRUE(LooksLikeNumber("-0,5"));
-    EXPECT_FALSE(LooksLikeNumber("Trace 1"));
+    for (const char* number : {"NaN", "-0,5", "5.", ".5", "+1e-3", "2E+07", "007"}) {
+        EXPECT_TRUE(LooksLikeNumber(number)) << number;
+    }
+    for (const char* text : {"Trace 1", ".", "+", "1e", "1e+", "e5", "1.2.3", "--1", "1 2"}) {
+        EXPECT_FALSE(LooksLikeNumber(text)) << text;
+    }
+    // A cell far longer than any number is looked at without running out of stack.
+    const std::string longCell(200000, '5');
+    EXPECT_TRUE(LooksLikeNumber(longCell));
+    EXPECT_FALSE(LooksLikeNumber(longCell + "x"));
 }
 
 TEST(MakeCptCells, UnitsOfTitles) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <regex>
+#include <string_view>
 
 #include "units/units.h"
 
@@ -36,10 +36,41 @@ bool IsNonFinite(std::string_view cell) {
            t.find("#qnan") != std::string::npos;
 }
 
-// The number syntax of quantity texts without its limits on the exponent.
-bool HasNumberSyntax(const std::string& text) {
-    static const std::regex Syntax(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
-    return std::regex_match(text, Syntax);
+// The number syntax of quantity texts without its limits on the exponent: a sign, digits
+// with at most one point and at least one digit, then an exponent with at least one digit.
+// Scanned by hand, since a backtracking matcher recurses once per character and a long cell
+// would overflow the stack.
+bool HasNumberSyntax(std::string_view text) {
+    std::size_t at = 0;
+    const auto sign = [&] {
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+    };
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+        }
+        return at - start;
+    };
+    sign();
+    std::size_t mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        sign();
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return at == text.size();
 }
 
 // The text with its decimal exponent raised by `exponent`: "-50.2", -3 gives "-50.2e-3".
