@@ -110,7 +110,11 @@ MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
     resize(DefaultWindowSize());
 }
 
-MainWindow::~MainWindow() = default;
+// The results window refers to the log and the dialog folder, members that are gone by the
+// time QWidget's destructor deletes the children: it goes first.
+MainWindow::~MainWindow() {
+    delete resultsWindow_;
+}
 
 QLabel* MainWindow::StatusField(int id) const {
     const auto found = statusFields_.find(id);

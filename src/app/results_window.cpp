@@ -124,11 +124,18 @@ ResultsWindow::~ResultsWindow() = default;
 
 void ResultsWindow::Add(ResultsLogRow row) {
     model_->Add(log_, std::move(row));
-    table_->resizeColumnsToContents();
+    // Measuring every cell again is the costly part of a row; a hidden window does it once,
+    // when it opens.
+    if (isVisible()) {
+        table_->resizeColumnsToContents();
+    }
     table_->scrollToBottom();
 }
 
 void ResultsWindow::Open() {
+    if (!isVisible()) {
+        table_->resizeColumnsToContents();
+    }
     show();
     raise();
     activateWindow();

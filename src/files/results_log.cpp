@@ -12,7 +12,7 @@ namespace korvelin {
 namespace {
 
 // The pick beyond which the reference stretch no longer grows.
-constexpr int ReferenceStretchEnd = 2000;
+constexpr int ReferenceStretchEnd = ReferenceTableSize - 1; // the reference table's last record
 
 // A row's cells, filled by column name.
 class RowCells {
@@ -82,7 +82,8 @@ std::string RunStatus(const Document& doc, const ShownConductanceRun& shown) {
         notes.push_back("the reference table is left from an earlier pick");
     }
     if (shown.Pick > ReferenceStretchEnd) {
-        notes.push_back("the reference stretch ends at sample 2000");
+        notes.push_back("the reference stretch ends at sample " +
+                        std::to_string(ReferenceStretchEnd));
     }
     if (notes.empty()) {
         return "ok";

@@ -80,18 +80,19 @@ void FitCellHeight(QFont& font, int cell) {
         return;
     }
     size = std::max(1, static_cast<int>(std::lround(double(cell) * cell / first)));
-    int best = size;
-    int bestMiss = std::abs(cellOf(size) - cell);
-    for (int step = 0; step < 4 && bestMiss > 0; ++step) {
-        size = std::max(1, size + (cellOf(size) > cell ? -1 : 1));
-        const int miss = std::abs(cellOf(size) - cell);
-        if (miss >= bestMiss) {
+    int measured = cellOf(size);
+    int miss = std::abs(measured - cell);
+    for (int step = 0; step < 4 && miss > 0; ++step) {
+        const int next = std::max(1, size + (measured > cell ? -1 : 1));
+        const int nextMeasured = cellOf(next);
+        if (std::abs(nextMeasured - cell) >= miss) {
             break;
         }
-        best = size;
-        bestMiss = miss;
+        size = next;
+        measured = nextMeasured;
+        miss = std::abs(measured - cell);
     }
-    font.setPixelSize(best);
+    font.setPixelSize(size);
 }
 
 } // namespace

@@ -205,11 +205,6 @@ QPageLayout A4Portrait() {
 }
 } // namespace
 
-std::unique_ptr<PrinterDevice> PrinterDevice::PdfFile(const QString& path) {
-    return std::unique_ptr<PrinterDevice>(
-        new PrinterDevice(std::make_unique<PdfOutput>(path, nullptr, A4Portrait())));
-}
-
 std::unique_ptr<PrinterDevice> PrinterDevice::PdfInMemory(QByteArray& bytes) {
     return std::unique_ptr<PrinterDevice>(
         new PrinterDevice(std::make_unique<PdfOutput>(QString(), &bytes, A4Portrait())));

@@ -45,9 +45,8 @@ class PrinterDevice {
 public:
     // The printer chosen for the job (or its PDF file); it must outlive the device.
     explicit PrinterDevice(QPrinter& printer);
-    // A PDF file of A4 pages, for printing without a print dialog.
-    static std::unique_ptr<PrinterDevice> PdfFile(const QString& path);
-    // The same, kept in `bytes` when the document ends (which must outlive the device).
+    // A PDF document of A4 pages, kept in `bytes` when the document ends (which must outlive
+    // the device), for printing without a print dialog.
     static std::unique_ptr<PrinterDevice> PdfInMemory(QByteArray& bytes);
     // A document that was not ended is abandoned: nothing of it reaches a printer, and a PDF
     // file is left as it was before the job (no partial file).

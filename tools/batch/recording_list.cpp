@@ -98,11 +98,11 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
             continue;
         }
         // What the recordings of a run over many print goes nowhere: the table holds it.
-        if (*output.Path == "-" && overMany) {
+        if (*output.Path == StandardOutputName && overMany) {
             return std::string(output.Option) +
                    " - (standard output) is for one recording given by itself";
         }
-        if (*output.Path == "-") {
+        if (*output.Path == StandardOutputName) {
             continue;
         }
         if (overMany) {
@@ -200,7 +200,7 @@ std::string CheckOutputNames(const BatchOptions& options,
             return clash;
         }
     }
-    if (options.Table && *options.Table != "-") {
+    if (options.Table && *options.Table != StandardOutputName) {
         // Found now rather than when every recording has run.
         const std::string folder = fs::path(*options.Table).parent_path().string();
         if (!folder.empty() && !IsFolder(folder)) {

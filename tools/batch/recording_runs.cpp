@@ -53,7 +53,7 @@ std::string StatusOf(const RecordingOutcome& outcome) {
 // The table after its rows: written whole to its file, or to `out` for "-".
 int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& out,
                std::ostream& err) {
-    if (*o.Table == "-") {
+    if (*o.Table == StandardOutputName) {
         out << table;
         out.flush();
         if (!out) {
@@ -223,13 +223,18 @@ void KeepFreedMemoryForTheNextRun() {
 #endif
 }
 
-int RunMany(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
+int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& out,
+            std::ostream& err) {
     std::vector<std::string> recordings;
     std::string error;
-    if (!FindRecordings(o.Paths, recordings, error)) {
+    if (!FindRecordings(given.Paths, recordings, error)) {
         err << Program << error << '\n';
         return ExitRefused;
     }
+    // Each recording's options are a copy of these: without the paths, which no run reads and
+    // which a shell pattern can make thousands long, the copies cost nothing.
+    BatchOptions o = given;
+    o.Paths.clear();
     if (std::string refusal = CheckOutputNames(o, recordings, true); !refusal.empty()) {
         err << Program << refusal << '\n';
         return ExitRefused;
