@@ -34,6 +34,9 @@ TEST(MakeCptCells, SplitsAsEachSeparatorWants) {
     EXPECT_EQ(DetectSeparator("a,b;c"), Separator::Semicolon);
     EXPECT_EQ(DetectSeparator("a b,c"), Separator::Comma);
     EXPECT_EQ(DetectSeparator("a b"), Separator::Whitespace);
+    EXPECT_EQ(DetectSeparator("0,001 -65,3"), Separator::Whitespace); // decimal commas
+    EXPECT_EQ(DetectSeparator("1,2"), Separator::Comma);
+    EXPECT_EQ(DetectSeparator("0, -65"), Separator::Comma);
 }
 
 TEST(MakeCptCells, NumberCellsInTheirUnit) {

@@ -137,7 +137,15 @@ Separator DetectSeparator(std::string_view line) {
     if (line.find(';') != std::string_view::npos) {
         return Separator::Semicolon;
     }
-    if (line.find(',') != std::string_view::npos) {
+    // Commas that all stand between two digits, on a line whose cells spaces part, are
+    // decimal commas ("0,001 -65,3"); any other comma parts the cells.
+    bool separatingComma = false;
+    for (std::size_t at = line.find(','); at != std::string_view::npos;
+         at = line.find(',', at + 1)) {
+        separatingComma = separatingComma || EndsCell(line, at, Separator::Whitespace);
+    }
+    const bool spaced = line.find(' ') != std::string_view::npos;
+    if (separatingComma || (line.find(',') != std::string_view::npos && !spaced)) {
         return Separator::Comma;
     }
     return Separator::Whitespace;
