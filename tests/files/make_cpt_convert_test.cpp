@@ -132,6 +132,12 @@ TEST(MakeCptConvert, Warnings) {
     ASSERT_EQ(m.Result.Warnings.size(), 1u);
     EXPECT_EQ(m.Result.Warnings[0], "the times are not evenly spaced (steps from 0.001 to 0.002 "
                                     "s); the period is their mean, 0.0015 s");
+    m = Make({"--every", "2"}, "0 -0.07\n0.001 -0.07\n0.003 -0.07\n0.004 -0.07\n0.005 -0.07\n");
+    ASSERT_EQ(m.Result.Warnings.size(), 1u);
+    EXPECT_EQ(m.Result.Warnings[0], "the times are not evenly spaced (steps from 0.001 to 0.002 "
+                                    "s); the period is their mean, 0.00125 s, times 2 for "
+                                    "--every: 0.0025 s");
+    EXPECT_EQ(m.Data[0].Header.SamplingPeriod, R("0.0025"));
 }
 
 TEST(MakeCptConvert, ALongRecordingIsRefusedWithTheWaysOut) {

@@ -76,7 +76,16 @@ bool Period(const Options& options, const Recording& r, Real& period, std::strin
     return true;
 }
 
-void Warn(const Options& options, const Recording& r, Conversion& conversion) {
+// ", times K for --every: P s" after the mean step, where --every multiplies it.
+std::string TimesEvery(int every, Real period) {
+    if (every == 1) {
+        return {};
+    }
+    return ", times " + std::to_string(every) + " for --every: " + StepText(Extended(period)) +
+           " s";
+}
+
+void Warn(const Options& options, const Recording& r, Real period, Conversion& conversion) {
     // Cells read as volts are most likely millivolts, cells read as millivolts microvolts.
     const bool micro = r.PotentialUnit.Exponent < 0;
     if (r.PotentialUnitSource != UnitSource::Option && 2 * r.AboveTenVolts > r.Rows) {
@@ -93,7 +102,7 @@ void Warn(const Options& options, const Recording& r, Conversion& conversion) {
             conversion.Warnings.push_back(
                 "the times are not evenly spaced (steps from " + StepText(r.ShortestStep) + " to " +
                 StepText(r.LongestStep) + " s); the period is their mean, " + StepText(mean) +
-                " s");
+                " s" + TimesEvery(options.Columns.Every, period));
         }
     }
 }
@@ -165,7 +174,7 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
         SetPotentialRange(r.Samples, header);
     }
     Conversion made;
-    Warn(options, r, made);
+    Warn(options, r, header.SamplingPeriod, made);
     const std::span<const Sample> samples(r.Samples);
     if (!options.Split) {
         made.Files.push_back(MakeFile(options, samples, header, options.Output));
