@@ -30,11 +30,67 @@ static_assert(std::atomic<char*>::is_always_lock_free && std::atomic<int>::is_al
 
 std::atomic<Entry*> entries{nullptr};
 
-// Undoes, then lets the signal do what it would have done (the handler is reset on entry).
+// How many threads are changing entries or making a group of outputs final, or -1 once a
+// signal's undo has begun. The undo waits until none is, so that it never meets a group half
+// final or an entry half freed in another thread; none starts once it has begun.
+std::atomic<int> busyThreads{0};
+std::atomic<int> deferredSignal{0}; // a signal that came while a thread was busy
+
+// Undoes, then lets the signal do what it would have done.
 void UndoAndEnd(int signal) {
     UndoPendingOutputs();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr); // a handler runs with its signal blocked
     ::raise(signal);
 }
+
+void OnUndoSignal(int signal) {
+    deferredSignal.store(signal);
+    int idle = 0;
+    if (busyThreads.compare_exchange_strong(idle, -1)) {
+        UndoAndEnd(signal);
+    }
+    // Otherwise the last busy thread undoes and ends when it leaves.
+}
+
+void EnterBusy() {
+    int busy = busyThreads.load();
+    for (;;) {
+        if (busy < 0) {
+            for (;;) {
+                ::pause(); // the undo has begun and ends the program
+            }
+        }
+        if (busyThreads.compare_exchange_weak(busy, busy + 1)) {
+            return;
+        }
+    }
+}
+
+void LeaveBusy() {
+    if (busyThreads.fetch_sub(1) != 1) {
+        return;
+    }
+    const int signal = deferredSignal.load();
+    int idle = 0;
+    if (signal != 0 && busyThreads.compare_exchange_strong(idle, -1)) {
+        UndoAndEnd(signal);
+    }
+}
+
+// Busy for its lifetime.
+struct BusyScope {
+    BusyScope() { EnterBusy(); }
+    ~BusyScope() { LeaveBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
 
 char* Copy(const std::string& text) {
     char* copy = new char[text.size() + 1];
@@ -67,6 +123,7 @@ void ReleaseEntry(Entry* entry) {
 } // namespace
 
 PendingOutput::PendingOutput(PendingKind kind, const std::string& path, const std::string& target) {
+    const BusyScope busy;
     Entry* entry = ClaimEntry();
     entry->Kind.store(static_cast<int>(kind));
     entry->Path.store(Copy(path));
@@ -94,6 +151,7 @@ PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
 
 void PendingOutput::Forget() {
     if (entry_ != nullptr) {
+        const BusyScope busy;
         ReleaseEntry(entry_);
         entry_ = nullptr;
     }
@@ -127,12 +185,11 @@ void UndoPendingOutputsOnSignals() {
     for (const int signal : UndoSignals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
-            current.sa_handler == UndoAndEnd) {
+            current.sa_handler == OnUndoSignal) {
             continue;
         }
         struct sigaction undo {};
-        undo.sa_handler = UndoAndEnd;
-        undo.sa_flags = SA_RESETHAND;
+        undo.sa_handler = OnUndoSignal;
         sigemptyset(&undo.sa_mask);
         ::sigaction(signal, &undo, nullptr);
     }
@@ -145,10 +202,13 @@ SignalsHeldBack::SignalsHeldBack() {
         sigaddset(&held, signal);
     }
     pthread_sigmask(SIG_BLOCK, &held, &saved_);
+    EnterBusy();
 }
 
+// A signal that came meanwhile, to this thread or another, is handled on leaving.
 SignalsHeldBack::~SignalsHeldBack() {
     pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    LeaveBusy();
 }
 
 } // namespace korvelin

@@ -44,7 +44,8 @@ void UndoPendingOutputs();
 void UndoPendingOutputsOnSignals();
 
 // Holds those signals back for its lifetime, so that a group of outputs becomes final as
-// one: a signal meanwhile comes after, when there is nothing left to undo.
+// one: a signal meanwhile, in this thread or another, is handled after, when there is
+// nothing left of the group to undo.
 class SignalsHeldBack {
 public:
     SignalsHeldBack();

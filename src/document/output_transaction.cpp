@@ -43,19 +43,26 @@ bool OutputTransaction::Commit(std::string& error) {
         Clear();
         return false;
     };
-    for (const auto& output : outputs_) {
-        if (!output->WrittenInPlace()) {
-            if (!output->Replace(KeepPrevious::Yes, reason)) {
-                return fail(*output);
+    {
+        // In place as a whole: a signal meanwhile, in this thread or another, waits until all
+        // files are replaced and then puts them all back, while a signal in another thread
+        // would otherwise undo some while this one goes on replacing.
+        const SignalsHeldBack held;
+        for (const auto& output : outputs_) {
+            if (!output->WrittenInPlace()) {
+                if (!output->Replace(KeepPrevious::Yes, reason)) {
+                    return fail(*output);
+                }
+                ++replaced;
             }
-            ++replaced;
+        }
+        for (std::size_t i = 0; i < replaced; ++i) {
+            if (!outputs_[i]->SyncFolder(reason)) {
+                return fail(*outputs_[i]);
+            }
         }
     }
-    for (std::size_t i = 0; i < replaced; ++i) {
-        if (!outputs_[i]->SyncFolder(reason)) {
-            return fail(*outputs_[i]);
-        }
-    }
+    // Outside, since a device or FIFO can take long, and the signal then must end the run.
     for (std::size_t i = replaced; i < outputs_.size(); ++i) {
         if (!outputs_[i]->WriteInPlace(reason)) {
             return fail(*outputs_[i]);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "batch_process.h"
 #include "document/output_registry.h"
@@ -236,6 +238,37 @@ TEST(OutputTransaction, AnInterruptedRunLeavesNoTemporaryFile) {
         ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
+}
+
+// A signal that comes while another thread makes its outputs final waits for it: that
+// thread's outputs all become final, and then the temporary files of the others go.
+TEST(OutputTransaction, ASignalWaitsForAnotherThreadMakingItsOutputsFinal) {
+    const fs::path dir = FreshDirectory();
+    EXPECT_EXIT(
+        {
+            UndoPendingOutputsOnSignals();
+            WriteAll(dir / "temporary", "half written");
+            const PendingOutput temporary(PendingKind::Temporary, (dir / "temporary").string());
+            std::atomic<bool> holding{false};
+            std::atomic<bool> signalled{false};
+            std::thread finishing([&] {
+                const SignalsHeldBack held;
+                holding = true;
+                while (!signalled) {
+                    std::this_thread::yield();
+                }
+                WriteAll(dir / "final", "made final");
+            });
+            while (!holding) {
+                std::this_thread::yield();
+            }
+            std::raise(SIGTERM);
+            signalled = true;
+            finishing.join();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"final"});
 }
 
 } // namespace
