@@ -308,7 +308,12 @@ bool StagedOutput::PutBack(std::string& reason) {
     }
     if (!previousName_.empty()) {
         if (OutputCalls().RenameAt(folder_, previousName_.c_str(), folder_, name_.c_str()) != 0) {
-            return Fail(reason, errno);
+            Fail(reason, errno);
+            // The kept version is now the only copy of the user's file: it stays, named.
+            reason += "; the previous version is kept as " + (folderPath_ / previousName_).string();
+            previousName_.clear();
+            previousEntry_.Forget();
+            return false;
         }
         previousName_.clear();
         previousEntry_.Forget();

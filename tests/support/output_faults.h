@@ -16,9 +16,10 @@ enum class OutputCall { OpenAt, Write, Fsync, Close, LinkAt, RenameAt, UnlinkAt 
 
 struct OutputFault {
     OutputCall Call;
-    int Nth;        // 1 for the first call of that kind; 0 for none
-    int Error;      // errno of the failing call
-    int Signal = 0; // when set, this signal is raised at that call instead, which then goes on
+    int Nth;             // 1 for the first call of that kind; 0 for none
+    int Error;           // errno of the failing call
+    int Signal = 0;      // when set, this signal is raised at that call instead, which then goes on
+    bool Onward = false; // the calls after the Nth fail too
 };
 
 // Installs a fault for its lifetime; writes are cut to 4096 bytes a call. `unnamedFiles` false
@@ -83,7 +84,9 @@ private:
     }
     static bool Fails(OutputCall call) {
         const int count = ++State().Counts[static_cast<int>(call)];
-        if (State().Fault.Call != call || State().Fault.Nth != count) {
+        const OutputFault& fault = State().Fault;
+        if (fault.Call != call || fault.Nth == 0 || count < fault.Nth ||
+            (count > fault.Nth && !fault.Onward)) {
             return false;
         }
         if (State().Fault.Signal != 0) {

@@ -332,6 +332,20 @@ TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
     }
 }
 
+// When the export in place cannot be put back either, its kept previous version is the only
+// copy of the earlier file: it stays, and the message names it.
+TEST_F(TwoOutputs, APreviousVersionThatCannotBePutBackIsKeptAndNamed) {
+    const InjectedOutputFault fault({OutputCall::RenameAt, 2, EACCES, 0, true});
+    const InProcessRun result = Run();
+    EXPECT_EQ(result.Status, 1);
+    const std::string kept = "the previous version is kept as ";
+    const std::size_t at = result.Err.find(kept);
+    ASSERT_NE(at, std::string::npos) << result.Err;
+    const std::string keptPath =
+        result.Err.substr(at + kept.size(), result.Err.find('\n', at) - at - kept.size());
+    EXPECT_EQ(ReadAll(keptPath), "an earlier export");
+}
+
 // SIGTERM at every call the writer makes, with the writes cut short as a slow disk cuts
 // them: the process ends by the signal, and the folder holds the earlier files alone, also
 // when the signal comes after the export has replaced its file; or, once both are in place
