@@ -127,17 +127,17 @@ Step Run::ReadDataFile() {
     const fs::path path = o_.DataFile;
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + SystemReason(EISDIR));
+    std::string reason;
+    switch (ReadExperimentFile(*doc_, path, reason)) {
+    case ReadResult::Ok:
+        return std::nullopt;
+    case ReadResult::Unreadable: // a folder too
+        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + reason);
+    case ReadResult::NoList:
+    case ReadResult::Malformed:
+        break;
     }
-    if (std::ifstream probe(path, std::ios::binary); !probe) {
-        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + SystemReason(errno));
-    }
-    if (ReadExperimentFile(*doc_, path) != ReadResult::Ok) {
-        return FileFailure(MalformedFileMessage(o_.DataFile));
-    }
-    return std::nullopt;
+    return FileFailure(MalformedFileMessage(o_.DataFile));
 }
 
 namespace {
