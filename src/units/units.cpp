@@ -84,45 +84,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Checks the number syntax; the exponent must lie strictly between -4999 and 4999.
 bool HasNumberSyntax(std::string_view t) {
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        ++i;
-    }
-    int digits = 0;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        if (IsDigit(t[i])) {
-            ++digits;
-        } else if (t[i] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (i == t.size()) {
-        return true;
-    }
-    if (t[i] != 'E' && t[i] != 'e') {
-        return false;
-    }
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        ++i;
-    }
-    if (i == t.size()) {
-        return false;
-    }
-    long exponent = 0;
-    for (; i < t.size(); ++i) {
-        if (!IsDigit(t[i])) {
-            return false;
-        }
-        exponent = std::min(exponent * 10 + (t[i] - '0'), 100000L);
-    }
-    return exponent < 4999;
+    const std::optional<long> exponent = NumberSyntaxExponent(t);
+    return exponent && *exponent < 4999;
 }
 
 locale_t NumberLocale() {
@@ -256,6 +219,48 @@ std::string AxisQuantityText(Extended value, const AxisRange& axis) {
     text += ' ';
     text += axis.UnitName.View();
     return text;
+}
+
+std::optional<long> NumberSyntaxExponent(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        ++i;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (IsDigit(t[i])) {
+            ++digits;
+        } else if (t[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (i == t.size()) {
+        return 0L;
+    }
+    if (t[i] != 'E' && t[i] != 'e') {
+        return std::nullopt;
+    }
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        ++i;
+    }
+    if (i == t.size()) {
+        return std::nullopt;
+    }
+    long exponent = 0;
+    for (; i < t.size(); ++i) {
+        if (!IsDigit(t[i])) {
+            return std::nullopt;
+        }
+        exponent = std::min(exponent * 10 + (t[i] - '0'), 100000L);
+    }
+    return exponent;
 }
 
 } // namespace korvelin

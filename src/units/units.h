@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ bool ParsePotentialRange(const RangeTexts& texts, AxisRange& range);
 bool ParseConductanceRange(const RangeTexts& texts, AxisRange& range);
 bool ParseCurrent(std::string_view text, Real& amperes);
 bool ParseResistance(std::string_view text, Real& ohms); // refuses negative values
+
+// Whether `text` has the number syntax of quantity texts below, whatever its exponent: the
+// exponent's magnitude (at most 100000, 0 without one), or nothing for another text.
+std::optional<long> NumberSyntaxExponent(std::string_view text);
 
 // Reads the number syntax of quantity texts (sign, digits with one optional point, optional
 // exponent strictly between -4999 and 4999, nothing after) from a text without spaces.

@@ -36,43 +36,6 @@ bool IsNonFinite(std::string_view cell) {
            t.find("#qnan") != std::string::npos;
 }
 
-// The number syntax of quantity texts without its limits on the exponent: a sign, digits
-// with at most one point and at least one digit, then an exponent with at least one digit.
-// Scanned by hand, since a backtracking matcher recurses once per character and a long cell
-// would overflow the stack.
-bool HasNumberSyntax(std::string_view text) {
-    std::size_t at = 0;
-    const auto sign = [&] {
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
-    };
-    const auto digits = [&] {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            ++at;
-        }
-        return at - start;
-    };
-    sign();
-    std::size_t mantissa = digits();
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        mantissa += digits();
-    }
-    if (mantissa == 0) {
-        return false;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        sign();
-        if (digits() == 0) {
-            return false;
-        }
-    }
-    return at == text.size();
-}
-
 // The text with its decimal exponent raised by `exponent`: "-50.2", -3 gives "-50.2e-3".
 std::string Shifted(const std::string& text, int exponent) {
     if (exponent == 0) {
@@ -106,7 +69,8 @@ std::string Quoted(std::string_view cell) {
 } // namespace
 
 bool LooksLikeNumber(std::string_view cell) {
-    return !cell.empty() && (IsNonFinite(cell) || HasNumberSyntax(WithDecimalPoint(cell)));
+    return !cell.empty() &&
+           (IsNonFinite(cell) || NumberSyntaxExponent(WithDecimalPoint(cell)).has_value());
 }
 
 bool ReadNumberCell(std::string_view cell, int exponent, Real& value, std::string& why) {
@@ -122,8 +86,8 @@ bool ReadNumberCell(std::string_view cell, int exponent, Real& value, std::strin
     if (ReadNumber(Shifted(text, exponent), value)) {
         return true;
     }
-    why = Quoted(cell) + (HasNumberSyntax(text) ? " is beyond the range of the file's numbers"
-                                                : " is not a number");
+    why = Quoted(cell) + (NumberSyntaxExponent(text) ? " is beyond the range of the file's numbers"
+                                                     : " is not a number");
     return false;
 }
 
