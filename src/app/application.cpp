@@ -17,10 +17,10 @@ MainWindow* StartMainWindow(int argc, char** argv) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     // The one argument read: a recording, opened once the window is up. Qt has taken its own
-    // options out of the arguments; the rest are in the local encoding. An empty one names
-    // nothing.
+    // options out of the arguments; the rest name the file by its bytes, as the system does.
+    // An empty one names nothing.
     if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0') {
-        const std::filesystem::path file(QString::fromLocal8Bit(argv[1]).toStdString());
+        const std::filesystem::path file(argv[1]);
         QTimer::singleShot(0, window, [window, file] { window->OpenRecording(file); });
     }
     return window;
