@@ -3,21 +3,24 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
-#include "evaluation/slope_fit.h"
+#include "evaluation/local_slopes.h"
 
 namespace korvelin {
 namespace {
 
-// G = (I / E - 1 / R) x (1 - a / s) in this order. E = 0 and R = 0 would divide by zero and
-// a result beyond a Real cannot be stored: those samples get 0.
-Real ConductanceOf(Extended current, Extended resistance, Extended e, Extended a, Extended s) {
+// G = (I / E - 1 / R) x (1 - a / s) in this order, with 1 / R formed once per run (the same
+// value every time). E = 0 and R = 0 would divide by zero and a result beyond a Real cannot
+// be stored: those samples get 0.
+Real ConductanceOf(Extended current, Extended resistance, Extended leak, Extended e, Extended a,
+                   Extended s) {
     if (e == 0 || resistance == 0) {
         return Real();
     }
-    const Extended g = (current / e - 1 / resistance) * (1 - a / s);
+    const Extended g = (current / e - leak) * (1 - a / s);
     return Real::FromExtended(g).value_or(Real());
 }
 
@@ -62,18 +65,22 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
     const std::span<const ReferenceRecord> records = ConsideredRecords(doc, h);
     const ReferenceIndex index(
         search == ReferenceSearch::Indexed ? records : std::span<const ReferenceRecord>());
-    const LocalSlopeFitter fitter(doc.Samples); // the run writes conductances, not times
+    // The fits depend on the times and potentials alone, which the run does not write: they
+    // are all formed first. Only the carried reference slope and the stop are sequential.
+    std::vector<double> slopes(static_cast<std::size_t>(count));
+    const int fitted = FitLocalSlopes(doc.Samples, h, count - 1, slopes);
     const RunGuard guard(observer);
     const Extended smallestSlope = Real::Make(0.001L);
     const Extended current = doc.Current;
     const Extended resistance = doc.Resistance;
+    const Extended leak = resistance == 0 ? 0 : 1 / resistance;
     Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
     for (int k = 0; k < count; ++k) {
-        Extended a = 0;
-        if (!fitter.Fit(std::max(0, k - h), std::min(count - 1, k + h), a)) {
+        if (k == fitted) {
             result.End = ConductanceRunEnd::FitFailed;
             return result;
         }
+        const Extended a = slopes[k];
         Sample& sample = doc.Samples[k];
         const int j = search == ReferenceSearch::Indexed
                           ? index.Find(sample.Potential)
@@ -82,7 +89,7 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
             s = records[j].Slope;
         }
         s = ClampedSlope(s, smallestSlope);
-        doc.EvaluatedConductance = ConductanceOf(current, resistance, sample.Potential, a, s);
+        doc.EvaluatedConductance = ConductanceOf(current, resistance, leak, sample.Potential, a, s);
         sample.Conductance = doc.EvaluatedConductance;
         result.Computed = k + 1;
         observer.SampleComputed(k);

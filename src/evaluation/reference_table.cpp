@@ -1,9 +1,10 @@
-// BuildReferenceTable: one fit per record of the reference stretch.
+// BuildReferenceTable: the fits of the whole reference stretch at once, then the records.
 #include "evaluation/reference_table.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "evaluation/slope_fit.h"
+#include "evaluation/local_slopes.h"
 
 namespace korvelin {
 
@@ -14,12 +15,15 @@ bool BuildReferenceTable(Document& doc, int pick) {
         return false;
     }
     const int n = std::min(pick, ReferenceTableSize - 1);
+    std::vector<double> slopes(static_cast<std::size_t>(n + 1));
+    const int fitted = FitLocalSlopes(doc.Samples, h, n, slopes);
     for (int k = 0; k <= n; ++k) {
         ReferenceRecord& record = doc.ReferenceTable[k];
         record.Potential = doc.Samples[k].Potential;
-        if (!FitLocalSlope(doc.Samples, std::max(0, k - h), std::min(n, k + h), record.Slope)) {
+        if (k == fitted) {
             return false;
         }
+        record.Slope = Real::Make(slopes[k]); // already a Real's value
     }
     return true;
 }
