@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "app/user_messages.h"
-#include "document/output_file.h"
+#include "output/output_file.h"
 #include "platform/common_dialogs.h"
 
 namespace korvelin {

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "document/output_file.h"
+#include "output/output_file.h"
 #include "platform/ansi_text.h"
 #include "platform/painter_canvas.h"
 

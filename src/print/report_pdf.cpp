@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "document/output_file.h"
+#include "output/output_file.h"
 #include "platform/printer_device.h"
 #include "print/print_report.h"
 #include "print/recording_canvas.h"

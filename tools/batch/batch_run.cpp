@@ -4,7 +4,7 @@
 
 #include "batch_run_steps.h"
 #include "dialog_options.h"
-#include "document/output_registry.h"
+#include "output/output_registry.h"
 #include "document/windows_ansi.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"

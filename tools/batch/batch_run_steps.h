@@ -15,7 +15,7 @@
 #include "batch_options.h"
 #include "batch_run.h"
 #include "document/document.h"
-#include "document/output_transaction.h"
+#include "output/output_transaction.h"
 #include "evaluation/averages.h"
 
 namespace korvelin::batch {

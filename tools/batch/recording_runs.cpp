@@ -19,8 +19,8 @@
 #include <malloc.h>
 #endif
 
-#include "document/output_file.h"
-#include "document/output_registry.h"
+#include "output/output_file.h"
+#include "output/output_registry.h"
 #include "progress_line.h"
 #include "recording_list.h"
 

@@ -7,7 +7,7 @@
 
 #include "batch_run_steps.h"
 #include "document/message_texts.h"
-#include "document/output_io.h"
+#include "output/output_io.h"
 #include "document/settings_file.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"

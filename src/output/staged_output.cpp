@@ -1,6 +1,6 @@
 // One output on its way to its target: resolving the name, the temporary file and its
 // replacing the target, or the write in place.
-#include "document/staged_output.h"
+#include "output/staged_output.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "document/output_io.h"
-#include "document/output_system_calls.h"
+#include "output/output_io.h"
+#include "output/output_system_calls.h"
 
 namespace korvelin {
 namespace {

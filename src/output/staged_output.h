@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "document/output_registry.h"
+#include "output/output_registry.h"
 
 namespace korvelin {
 

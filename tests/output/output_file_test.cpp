@@ -1,8 +1,8 @@
 // The one writer of output files: regular files replaced whole or not at all, links,
 // devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
 // several outputs written together, all or none.
-#include "document/output_file.h"
-#include "document/output_transaction.h"
+#include "output/output_file.h"
+#include "output/output_transaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Several outputs replacing their targets together: staged first, then put in place, and
 // put back when one of them fails.
-#include "document/output_transaction.h"
+#include "output/output_transaction.h"
 
 #include <algorithm>
 
-#include "document/output_registry.h"
-#include "document/staged_output.h"
+#include "output/output_registry.h"
+#include "output/staged_output.h"
 
 namespace korvelin {
 namespace {

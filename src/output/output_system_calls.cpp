@@ -1,5 +1,5 @@
 // The output writer's file-system calls: the system's own, or a test's in their place.
-#include "document/output_system_calls.h"
+#include "output/output_system_calls.h"
 
 #include <cstdio>
 

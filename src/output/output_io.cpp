@@ -1,6 +1,6 @@
 // The plain steps of writing an output: following links, writing every byte, and writing
 // a device, FIFO or socket in place.
-#include "document/output_io.h"
+#include "output/output_io.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "document/output_system_calls.h"
+#include "output/output_system_calls.h"
 
 namespace korvelin {
 

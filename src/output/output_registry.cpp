@@ -1,7 +1,7 @@
 // The pending names of the output writer, in a list that a signal handler can walk: entries
 // are never freed, only reused, and each is published by one atomic state change, so the
 // handler sees either a complete entry or none. There is no limit on how many there are.
-#include "document/output_registry.h"
+#include "output/output_registry.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,7 +1,7 @@
 // Writing one file whole or not at all.
-#include "document/output_file.h"
+#include "output/output_file.h"
 
-#include "document/staged_output.h"
+#include "output/staged_output.h"
 
 namespace korvelin {
 
