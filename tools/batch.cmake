@@ -28,13 +28,13 @@ target_compile_definitions(korvelin-batch PRIVATE
 target_link_libraries(korvelin-batch PRIVATE korvelin_batch)
 install(TARGETS korvelin-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(TARGET korvelin_plot AND TARGET korvelin_print AND TARGET korvelin_platform)
+if(TARGET korvelin_plot AND TARGET korvelin_print AND TARGET korvelin_graphics)
   add_executable(korvelin-batch-pictures
     ${batch_dir}/pictures_main.cpp
     ${batch_dir}/qt_pictures.cpp
   )
   target_link_libraries(korvelin-batch-pictures PRIVATE
-    korvelin_batch korvelin_plot korvelin_print korvelin_platform Qt6::Gui Qt6::Svg)
+    korvelin_batch korvelin_plot korvelin_print korvelin_graphics Qt6::Gui Qt6::Svg)
   # korvelin-batch starts it, so it is built whenever korvelin-batch is.
   add_dependencies(korvelin-batch korvelin-batch-pictures)
   install(TARGETS korvelin-batch-pictures RUNTIME DESTINATION ${batch_pictures_dir})

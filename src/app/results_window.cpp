@@ -17,7 +17,7 @@
 
 #include "app/user_messages.h"
 #include "output/output_file.h"
-#include "platform/common_dialogs.h"
+#include "widgets/common_dialogs.h"
 
 namespace korvelin {
 

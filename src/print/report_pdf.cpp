@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "output/output_file.h"
-#include "platform/printer_device.h"
+#include "printer/printer_device.h"
 #include "print/print_report.h"
 #include "print/recording_canvas.h"
 #include "print/report_page.h"
