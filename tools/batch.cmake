@@ -10,17 +10,13 @@ file(RELATIVE_PATH batch_pictures_from_bindir
 
 add_library(korvelin_batch STATIC
   ${batch_dir}/batch_options.cpp
-  ${batch_dir}/batch_run.cpp
-  ${batch_dir}/dialog_options.cpp
-  ${batch_dir}/run_files.cpp
   ${batch_dir}/progress_line.cpp
   ${batch_dir}/recording_list.cpp
   ${batch_dir}/recording_runs.cpp
-  ${batch_dir}/table_rows.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
 target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")
-target_link_libraries(korvelin_batch PUBLIC korvelin_files korvelin_evaluation korvelin_document)
+target_link_libraries(korvelin_batch PUBLIC korvelin_run)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)
 target_compile_definitions(korvelin-batch PRIVATE

@@ -94,6 +94,23 @@ bool FollowLinks(fs::path path, fs::path& final, int& error) {
     return false;
 }
 
+bool IsWrittenInPlace(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+fs::path FolderOfFinalName(const fs::path& final) {
+    return final.parent_path().empty() ? fs::path(".") : final.parent_path();
+}
+
+fs::path FolderWritten(const fs::path& path) {
+    fs::path final = path;
+    int error = 0;
+    FollowLinks(path, final, error);
+    return FolderOfFinalName(final);
+}
+
 bool WriteAll(int fd, std::string_view bytes, int& error) {
     const char* data = bytes.data();
     std::size_t size = bytes.size();

@@ -12,6 +12,16 @@ namespace korvelin {
 // exist. False with the system's error for a loop or an unreadable link.
 bool FollowLinks(std::filesystem::path path, std::filesystem::path& final, int& error);
 
+// True when the writer writes `path` in place: it names (links followed) a device, FIFO or
+// socket. A missing name, a file or a folder is not written in place.
+bool IsWrittenInPlace(const std::filesystem::path& path);
+
+// The folder of `final`, the name a file is finally written under: "." for a bare name.
+std::filesystem::path FolderOfFinalName(const std::filesystem::path& final);
+
+// The folder in which the file that `path` names is finally replaced, links followed.
+std::filesystem::path FolderWritten(const std::filesystem::path& path);
+
 // Writes every byte, going on after short writes and interruptions.
 bool WriteAll(int fd, std::string_view bytes, int& error);
 

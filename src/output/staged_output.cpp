@@ -100,7 +100,7 @@ bool StagedOutput::Resolve(std::string& reason) {
     if (exists_ && ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
         return Fail(reason, errno);
     }
-    folderPath_ = finalPath_.parent_path().empty() ? fs::path(".") : finalPath_.parent_path();
+    folderPath_ = FolderOfFinalName(finalPath_);
     folder_ =
         OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (folder_ < 0 && errno == EACCES) {

@@ -1,18 +1,19 @@
-// One run of korvelin-batch, step by step in the fixed order of its options: the run
+// The run of one recording, step by step in the fixed order of its options: the run
 // itself, the dialogs' options, the evaluation, the averages and the Fourier values.
 #include <charconv>
+#include <ostream>
 
-#include "batch_run_steps.h"
-#include "dialog_options.h"
-#include "output/output_registry.h"
 #include "document/windows_ansi.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
 #include "files/result_table.h"
+#include "run/dialog_options.h"
+#include "run/recording_run_steps.h"
 
-namespace korvelin::batch {
+namespace korvelin {
+namespace steps {
 namespace {
 
 // A sample index as the status row shows it: decimal digits, counted from 0.
@@ -28,21 +29,9 @@ std::optional<int> ReadIndex(std::string_view text) {
 
 } // namespace
 
-int Run::Execute(std::ostream& out, std::ostream& err) {
-    const RecordingOutcome outcome = Outcome(out);
-    if (outcome.Status != ExitOk) {
-        err << "korvelin-batch: " << outcome.Message << '\n';
-        return outcome.Status;
-    }
-    for (const std::string& note : outcome.Notes) {
-        err << "korvelin-batch: note: " << note << '\n';
-    }
-    return ExitOk;
-}
-
-RecordingOutcome Run::Outcome(std::ostream& out) {
+RecordingOutcome RecordingRun::Outcome() {
     RecordingOutcome outcome;
-    if (const Step failure = Steps(out)) {
+    if (const Step failure = Steps()) {
         outcome.Status = failure->Status;
         outcome.Message = failure->Message;
         return outcome;
@@ -57,52 +46,42 @@ RecordingOutcome Run::Outcome(std::ostream& out) {
         outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
                                   "the transform is that of zeros");
     }
+    outcome.Printed = std::move(printed_);
+    outcome.Outputs = std::move(outputs_);
     return outcome;
 }
 
-Step Run::Steps(std::ostream& out) {
-    for (Step (Run::*step)() :
-         {&Run::CheckOutputPaths, &Run::ReadStartSettings, &Run::ReadDataFile,
-          &Run::ApplyAnalysisOptions, &Run::ApplyRangeOptions, &Run::ReadIndexes, &Run::Evaluate,
-          &Run::Average, &Run::Fourier, &Run::Export, &Run::WriteSettingsRecord,
-          &Run::WriteSpectrum, &Run::Plot, &Run::Report}) {
+Step RecordingRun::Steps() {
+    for (Step (RecordingRun::*step)() :
+         {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
+          &RecordingRun::ReadDataFile, &RecordingRun::ApplyAnalysisOptions,
+          &RecordingRun::ApplyRangeOptions, &RecordingRun::ReadIndexes, &RecordingRun::Evaluate,
+          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
+          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
+          &RecordingRun::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }
     }
-    return WriteOutputs(out);
-}
-
-Step Run::WriteOutputs(std::ostream& out) {
-    // What is printed goes first: a standard output that cannot be written (a closed pipe,
-    // a full disk) then still leaves no file behind.
-    out << printed_;
-    out.flush();
-    if (!out) {
-        return FileFailure("Cannot write the standard output");
-    }
-    std::string error;
-    if (!WriteOutputsTogether(outputs_, error)) {
-        return FileFailure(error);
-    }
     return std::nullopt;
 }
 
-Step Run::ApplyAnalysisOptions() {
-    if (std::optional<std::string> refused = batch::ApplyAnalysisOptions(*doc_, o_)) {
+Step RecordingRun::ApplyAnalysisOptions() {
+    if (std::optional<std::string> refused = korvelin::ApplyAnalysisOptions(*doc_, o_)) {
         return Refused(*refused);
     }
     return std::nullopt;
 }
 
-Step Run::ApplyRangeOptions() {
-    if (std::optional<std::string> refused = batch::ApplyRangeOptions(*doc_, o_)) {
+Step RecordingRun::ApplyRangeOptions() {
+    if (std::optional<std::string> refused = korvelin::ApplyRangeOptions(*doc_, o_)) {
         return Refused(*refused);
     }
     return std::nullopt;
 }
 
-Step Run::ReadSampleIndex(std::string_view text, std::string_view option, int& index) const {
+Step RecordingRun::ReadSampleIndex(std::string_view text, std::string_view option,
+                                   int& index) const {
     const int count = static_cast<int>(doc_->Samples.size());
     const std::optional<int> value = ReadIndex(text);
     if (!value) {
@@ -117,8 +96,8 @@ Step Run::ReadSampleIndex(std::string_view text, std::string_view option, int& i
     return std::nullopt;
 }
 
-Step Run::ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
-                        std::pair<int, int>& points) const {
+Step RecordingRun::ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
+                                 std::pair<int, int>& points) const {
     if (Step failure = ReadSampleIndex(pair->first, option, points.first)) {
         return failure;
     }
@@ -133,7 +112,7 @@ Step Run::ReadPointPair(const std::optional<TextPair>& pair, std::string_view op
 }
 
 // Every index is checked before anything is computed, so that a mistyped one costs nothing.
-Step Run::ReadIndexes() {
+Step RecordingRun::ReadIndexes() {
     if (o_.Evaluate) {
         if (Step failure = ReadSampleIndex(*o_.Evaluate, "--evaluate", evaluateAt_)) {
             return failure;
@@ -162,7 +141,7 @@ Step Run::ReadIndexes() {
 // refused, and results that rest on a table not built, or that stop at a failed fit, are the
 // window's results with a note on standard error, so that a script does not take them for
 // a full evaluation.
-Step Run::Evaluate() {
+Step RecordingRun::Evaluate() {
     if (!o_.Evaluate) {
         return std::nullopt;
     }
@@ -194,7 +173,7 @@ Step Run::Evaluate() {
     return std::nullopt;
 }
 
-Step Run::Average() {
+Step RecordingRun::Average() {
     if (!o_.Average) {
         return std::nullopt;
     }
@@ -207,7 +186,7 @@ Step Run::Average() {
     return std::nullopt;
 }
 
-Step Run::Fourier() {
+Step RecordingRun::Fourier() {
     if (!o_.Fourier) {
         return std::nullopt;
     }
@@ -227,16 +206,29 @@ Step Run::Fourier() {
     return std::nullopt;
 }
 
-RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictures,
-                              const RunContext& context, std::ostream& out) {
-    return Run(options, pictures, context).Outcome(out);
+} // namespace steps
+
+RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures,
+                              const RunContext& context) {
+    return steps::RecordingRun(options, pictures, context).Outcome();
 }
 
-int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
-             std::ostream& err) {
-    // An interrupted run leaves no file of its own behind and every target as it was.
-    UndoPendingOutputsOnSignals();
-    return Run(options, pictures).Execute(out, err);
+void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out) {
+    if (outcome.Status != ExitOk) {
+        return;
+    }
+    // What is printed goes first: a standard output that cannot be written (a closed pipe,
+    // a full disk) then still leaves no file behind.
+    out << outcome.Printed;
+    out.flush();
+    std::string error;
+    if (!out) {
+        error = "Cannot write the standard output";
+    } else if (WriteOutputsTogether(outcome.Outputs, error)) {
+        return;
+    }
+    outcome.Status = ExitFile;
+    outcome.Message = std::move(error);
 }
 
-} // namespace korvelin::batch
+} // namespace korvelin

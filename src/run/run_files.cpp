@@ -1,18 +1,18 @@
-// The steps of a korvelin-batch run that read and write files: the checks on the output
-// names, the settings and the data file at the start, and the outputs at the end.
+// The steps of the run of one recording that read and write files: the checks on the
+// output names, the settings and the data file at the start, and the outputs at the end.
 #include <cerrno>
 #include <fstream>
 
-#include <sys/stat.h>
-
-#include "batch_run_steps.h"
 #include "document/message_texts.h"
-#include "output/output_io.h"
 #include "document/settings_file.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
+#include "output/output_io.h"
+#include "run/output_kinds.h"
+#include "run/recording_run_steps.h"
 
-namespace korvelin::batch {
+namespace korvelin {
+namespace steps {
 
 namespace fs = std::filesystem;
 
@@ -20,57 +20,42 @@ namespace fs = std::filesystem;
 // or over the settings it starts from would destroy what the run reads (writing the settings
 // back over the record they came from is a wish, not a mistake). "-" for the export, the
 // pictures and the spectrum is the standard output, which only one of them can have.
-Step Run::CheckOutputPaths() {
-    struct Named {
-        const std::optional<std::string>& Path;
-        std::string_view Option;
-        bool MayBeStandardOutput;
-    };
-    const Named outputs[] = {{o_.Export, "--export", true},
-                             {o_.WriteSettings, "--write-settings", false},
-                             {o_.Plot, "--plot", true},
-                             {o_.Report, "--report", true},
-                             {o_.Spectrum, "--spectrum", true}};
-    const auto standardOutput = [](const Named& output) {
-        return output.MayBeStandardOutput && *output.Path == StandardOutputName;
-    };
+Step RecordingRun::CheckOutputPaths() {
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code ec;
         return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
     };
-    for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        if (!outputs[i].Path) {
+    for (std::size_t i = 0; i < OutputKinds.size(); ++i) {
+        const OutputKind& kind = OutputKinds[i];
+        if (!(o_.*kind.Name)) {
             continue;
         }
-        const std::string& path = *outputs[i].Path;
-        const bool toStandardOutput = standardOutput(outputs[i]);
+        const std::string& path = *(o_.*kind.Name);
+        const bool toStandardOutput = ToStandardOutput(kind, o_);
         if (!toStandardOutput && same(path, o_.DataFile)) {
-            return Refused(std::string(outputs[i].Option) + " would overwrite the data file " +
+            return Refused(std::string(kind.Option) + " would overwrite the data file " +
                            o_.DataFile);
         }
-        if (!toStandardOutput && o_.SettingsFile && outputs[i].Option != "--write-settings" &&
+        if (!toStandardOutput && o_.SettingsFile && kind.Name != &RunOptions::WriteSettings &&
             same(path, *o_.SettingsFile)) {
-            return Refused(std::string(outputs[i].Option) + " would overwrite the settings file " +
+            return Refused(std::string(kind.Option) + " would overwrite the settings file " +
                            *o_.SettingsFile);
         }
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            if (!outputs[j].Path || toStandardOutput != standardOutput(outputs[j])) {
+        for (std::size_t j = i + 1; j < OutputKinds.size(); ++j) {
+            const OutputKind& other = OutputKinds[j];
+            if (!(o_.*other.Name) || toStandardOutput != ToStandardOutput(other, o_)) {
                 continue;
             }
-            if (toStandardOutput || same(path, *outputs[j].Path)) {
-                return Refused(std::string(outputs[i].Option) + " and " +
-                               std::string(outputs[j].Option) + " name the same file " + path);
+            if (toStandardOutput || same(path, *(o_.*other.Name))) {
+                return Refused(std::string(kind.Option) + " and " + std::string(other.Option) +
+                               " name the same file " + path);
             }
         }
     }
     return std::nullopt;
 }
 
-namespace {
-
-// As the window starts: the record named by --settings, else korvelin.ini of the current
-// directory when there is one, else the defaults; then the three axis ranges are parsed.
-Step ReadStartSettingsInto(const BatchOptions& o, Document& doc) {
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
     std::error_code ec;
     doc.StartDirectory = fs::current_path(ec).string();
     if (!o.SettingsFile) {
@@ -97,19 +82,7 @@ Step ReadStartSettingsInto(const BatchOptions& o, Document& doc) {
     return std::nullopt;
 }
 
-} // namespace
-
-bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::string& error) {
-    const auto doc = std::make_unique<Document>();
-    if (const Step failure = ReadStartSettingsInto(options, *doc)) {
-        error = failure->Message;
-        return false;
-    }
-    start = {doc->Header, doc->GraphSettings, doc->StartDirectory};
-    return true;
-}
-
-Step Run::ReadStartSettings() {
+Step RecordingRun::ReadStartSettings() {
     const StartSettings* start = context_.Start;
     if (start == nullptr) {
         return ReadStartSettingsInto(o_, *doc_);
@@ -123,7 +96,7 @@ Step Run::ReadStartSettings() {
 
 // As the Open command reads the chosen file, with the window's messages. The window goes on
 // with an empty plot; here it is an error, since nothing that follows could mean anything.
-Step Run::ReadDataFile() {
+Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
@@ -140,29 +113,12 @@ Step Run::ReadDataFile() {
     return FileFailure(MalformedFileMessage(o_.DataFile));
 }
 
-namespace {
-
-bool WrittenInPlace(const fs::path& target) {
-    struct stat status {};
-    return ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-           !S_ISDIR(status.st_mode);
-}
-
-// The folder of the file that is finally written, links followed.
-fs::path FolderOf(const fs::path& target) {
-    fs::path final = target;
-    int error = 0;
-    FollowLinks(target, final, error);
-    return final.parent_path().empty() ? fs::path(".") : final.parent_path();
-}
-
-} // namespace
-
 // Makes one output: `draw` fills its bytes and gives the failure, if any, that the run ends
 // with. Where `toStandardOutput` allows it, "-" sends the bytes to the standard output after
 // what the run prints; otherwise they are kept for the files written together at the end.
 template <typename Draw>
-Step Run::WriteOutput(const std::optional<std::string>& name, bool toStandardOutput, Draw draw) {
+Step RecordingRun::WriteOutput(const std::optional<std::string>& name, bool toStandardOutput,
+                               Draw draw) {
     if (!name) {
         return std::nullopt;
     }
@@ -189,12 +145,12 @@ Failure CannotWrite(const fs::path& target, const std::string& error) {
 
 // The free space rule of the export holds for a file; a device, FIFO or the standard output
 // keeps nothing on disk.
-Step Run::Export() {
+Step RecordingRun::Export() {
     return WriteOutput(
         o_.Export, true,
         [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
-            if (!standardOutput && !WrittenInPlace(target) &&
-                !EnoughSpaceForExport(doc_->Samples.size(), FreeSpace(FolderOf(target)))) {
+            if (!standardOutput && !IsWrittenInPlace(target) &&
+                !EnoughSpaceForExport(doc_->Samples.size(), FreeSpace(FolderWritten(target)))) {
                 return FileFailure(std::string(*MessageText(MessageDiskFull)));
             }
             bytes = BuildExportText(*doc_);
@@ -209,7 +165,7 @@ Step Run::Export() {
         });
 }
 
-Step Run::WriteSettingsRecord() {
+Step RecordingRun::WriteSettingsRecord() {
     return WriteOutput(
         o_.WriteSettings, false, [this](const fs::path&, bool, std::string& bytes) -> Step {
             const SettingsImage image = EncodeSettings(doc_->Header, doc_->GraphSettings);
@@ -218,7 +174,7 @@ Step Run::WriteSettingsRecord() {
         });
 }
 
-Step Run::WriteSpectrum() {
+Step RecordingRun::WriteSpectrum() {
     return WriteOutput(o_.Spectrum, true, [this](const fs::path&, bool, std::string& bytes) {
         bytes = spectrum_;
         return Step();
@@ -226,14 +182,14 @@ Step Run::WriteSpectrum() {
 }
 
 // Qt paints in any thread, one at a time here: its font and image caches are shared.
-std::unique_lock<std::mutex> Run::LockPictures() const {
+std::unique_lock<std::mutex> RecordingRun::LockPictures() const {
     if (context_.PictureLock == nullptr) {
         return {};
     }
     return std::unique_lock<std::mutex>(*context_.PictureLock);
 }
 
-Step Run::Plot() {
+Step RecordingRun::Plot() {
     if (o_.Plot && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
@@ -249,7 +205,7 @@ Step Run::Plot() {
         });
 }
 
-Step Run::Report() {
+Step RecordingRun::Report() {
     if (o_.Report && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
@@ -264,4 +220,16 @@ Step Run::Report() {
                        });
 }
 
-} // namespace korvelin::batch
+} // namespace steps
+
+bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error) {
+    const auto doc = std::make_unique<Document>();
+    if (const steps::Step failure = steps::ReadStartSettingsInto(options, *doc)) {
+        error = failure->Message;
+        return false;
+    }
+    start = {doc->Header, doc->GraphSettings, doc->StartDirectory};
+    return true;
+}
+
+} // namespace korvelin

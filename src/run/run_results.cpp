@@ -1,9 +1,10 @@
-// The values of a run that succeeded, for its row of the results table.
-#include "batch_run_steps.h"
+// The values of a run that succeeded, and its row of the results table.
 #include "document/windows_ansi.h"
+#include "run/recording_run_steps.h"
 #include "units/units.h"
 
-namespace korvelin::batch {
+namespace korvelin {
+namespace steps {
 namespace {
 
 std::optional<Real> SampleTime(const Document& doc, int index) {
@@ -32,7 +33,7 @@ void Settings(const Document& doc, bool evaluated, ResultRow& row) {
 
 } // namespace
 
-ResultRow Run::Results() const {
+ResultRow RecordingRun::Results() const {
     const Document& doc = *doc_;
     const bool evaluated = o_.Evaluate.has_value();
     ResultRow row;
@@ -62,4 +63,30 @@ ResultRow Run::Results() const {
     return row;
 }
 
-} // namespace korvelin::batch
+} // namespace steps
+
+namespace {
+
+std::string StatusOf(const RecordingOutcome& outcome) {
+    if (outcome.Status != ExitOk) {
+        return outcome.Message;
+    }
+    std::string status;
+    for (const std::vector<std::string>* texts : {&outcome.Notes, &outcome.Remarks}) {
+        for (const std::string& text : *texts) {
+            status += (status.empty() ? "note: " : "; note: ") + text;
+        }
+    }
+    return status.empty() ? "ok" : status;
+}
+
+} // namespace
+
+ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
+    ResultRow row = outcome.Status == ExitOk ? outcome.Row : ResultRow{};
+    row.File = recording;
+    row.Status = StatusOf(outcome);
+    return row;
+}
+
+} // namespace korvelin

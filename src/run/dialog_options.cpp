@@ -1,5 +1,5 @@
 // The Analysis and Parameters options, one field at a time through the dialogs' own rules.
-#include "dialog_options.h"
+#include "run/dialog_options.h"
 
 #include <memory>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "document/dialog_rules.h"
 #include "document/message_texts.h"
 
-namespace korvelin::batch {
+namespace korvelin {
 namespace {
 
 std::string Quoted(std::string_view text) {
@@ -81,7 +81,7 @@ std::optional<std::string> ApplyRange(Document& doc, const std::optional<TextPai
 
 } // namespace
 
-std::optional<std::string> ApplyAnalysisOptions(Document& doc, const BatchOptions& options) {
+std::optional<std::string> ApplyAnalysisOptions(Document& doc, const RunOptions& options) {
     if (options.Resistance) {
         const auto edit = [&](AnalysisTexts& t) { t.Resistance.Set(*options.Resistance); };
         if (auto refused =
@@ -110,7 +110,7 @@ std::optional<std::string> ApplyAnalysisOptions(Document& doc, const BatchOption
     return std::nullopt;
 }
 
-std::optional<std::string> ApplyRangeOptions(Document& doc, const BatchOptions& options) {
+std::optional<std::string> ApplyRangeOptions(Document& doc, const RunOptions& options) {
     if (auto refused = ApplyRange(doc, options.TimeRange, &AxisTexts::Time, MessageTimeAxisError)) {
         return refused;
     }
@@ -122,4 +122,4 @@ std::optional<std::string> ApplyRangeOptions(Document& doc, const BatchOptions& 
                       MessageConductanceAxisError);
 }
 
-} // namespace korvelin::batch
+} // namespace korvelin

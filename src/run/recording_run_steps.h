@@ -1,24 +1,23 @@
-// The steps of one korvelin-batch run, shared by the files that hold them: the run's state
+// The steps of the run of one recording, shared by the files that hold them: the run's state
 // and what a step reports when it fails.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "batch_options.h"
-#include "batch_run.h"
 #include "document/document.h"
-#include "output/output_transaction.h"
 #include "evaluation/averages.h"
+#include "output/output_transaction.h"
+#include "run/recording_run.h"
+#include "run/run_options.h"
 
-namespace korvelin::batch {
+namespace korvelin::steps {
 
 struct Failure {
     int Status;
@@ -39,19 +38,21 @@ inline std::string SystemReason(int error) {
     return std::generic_category().message(error);
 }
 
-class Run {
+// As the window starts: the record named by --settings, else korvelin.ini of the current
+// directory when there is one, else the defaults; then the three axis ranges are parsed.
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc);
+
+class RecordingRun {
 public:
-    Run(const BatchOptions& options, PictureWriter* pictures, const RunContext& context = {})
+    RecordingRun(const RunOptions& options, PictureWriter* pictures, const RunContext& context)
         : o_(options), pictures_(pictures), context_(context), doc_(std::make_unique<Document>()) {}
 
-    int Execute(std::ostream& out, std::ostream& err);
-    RecordingOutcome Outcome(std::ostream& out);
+    RecordingOutcome Outcome();
 
 private:
-    Step Steps(std::ostream& out);
-    Step WriteOutputs(std::ostream& out);
+    Step Steps();
 
-    // In the order they run (run_files.cpp and batch_run.cpp).
+    // In the order they run (run_files.cpp and recording_run.cpp).
     Step CheckOutputPaths();
     Step ReadStartSettings();
     Step ReadDataFile();
@@ -76,7 +77,7 @@ private:
     ResultRow Results() const;
     std::unique_lock<std::mutex> LockPictures() const;
 
-    const BatchOptions& o_;
+    const RunOptions& o_;
     PictureWriter* pictures_;
     RunContext context_;
     std::unique_ptr<Document> doc_;    // large: kept off the stack
@@ -92,4 +93,4 @@ private:
     int fourierLength_ = 0;
 };
 
-} // namespace korvelin::batch
+} // namespace korvelin::steps
