@@ -60,14 +60,11 @@ public:
         return r;
     }
 
-    // a b: hi + lo exactly.
-    KORVELIN_KERNEL_STEP D Product(D a, D b) {
-        const D hi = K::Mul(a, b);
-        return Round(hi);
-    }
+    // a b, within half a 53-bit unit of hi.
+    KORVELIN_KERNEL_STEP D Product(D a, D b) { return Round(K::Mul(a, b), K::False()); }
 
-    // a / b: q = a / b in double is within half a 53-bit unit of x.
-    KORVELIN_KERNEL_STEP D Quotient(D a, D b) { return Round(K::Div(a, b)); }
+    // a / b, within half a 53-bit unit of q.
+    KORVELIN_KERNEL_STEP D Quotient(D a, D b) { return Round(K::Div(a, b), K::False()); }
 
     // c - (a b rounded to 64 bits).
     KORVELIN_KERNEL_STEP D SubtractRoundedProduct(D c, D a, D b) {
@@ -87,7 +84,12 @@ public:
         const D t = K::Sub(sLo, e);
         const D hi = TwoSum(s, t, lo);
         Unsure(K::NotLe(K::Mul(K::Abs(t), K::Set(4.0)), K::Abs(hi)));
-        return Round(hi);
+        // x = hi exactly when lo = 0 and t was exact (sLo or e is 0, as after a cancellation,
+        // where hi often has too few bits not to be a midpoint): then a midpoint is a tie.
+        const D zero = K::Set(0.0);
+        const M exact =
+            K::And(K::Eq(lo, zero), K::Or(K::Eq(sLo, zero), K::Eq(e, zero)));
+        return Round(hi, exact);
     }
 
     // c + (a b rounded to 64 bits).
@@ -145,9 +147,10 @@ private:
         return square;
     }
 
-    // The stored value of an x within 3/4 of a 53-bit unit of hi.
-    KORVELIN_KERNEL_STEP D Round(D hi) {
-        Unsure(K::IsMidpoint(hi));
+    // The stored value of an x within 3/4 of a 53-bit unit of hi, `exact` where x = hi (a
+    // midpoint then is a tie of the 40-bit rounding, as 64 bits hold hi).
+    KORVELIN_KERNEL_STEP D Round(D hi, M exact) {
+        Unsure(K::AndNot(exact, K::IsMidpoint(hi)));
         const D r = K::Round40(hi);
         Stored(r);
         return r;
