@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 
 #include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
-#include "evaluation/local_slopes.h"
 
 namespace korvelin {
 namespace {
@@ -49,10 +47,9 @@ private:
     ConductanceObserver& observer_;
 };
 
-} // namespace
-
-ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
-                                        ReferenceSearch search) {
+// The run, on the given slopes where they are the run's own.
+ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, ReferenceSearch search,
+                         const LocalSlopes* given) {
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
     const int count = static_cast<int>(doc.Samples.size());
     ConductanceRunResult result;
@@ -67,8 +64,10 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
         search == ReferenceSearch::Indexed ? records : std::span<const ReferenceRecord>());
     // The fits depend on the times and potentials alone, which the run does not write: they
     // are all formed first. Only the carried reference slope and the stop are sequential.
-    std::vector<double> slopes(static_cast<std::size_t>(count));
-    const int fitted = FitLocalSlopes(doc.Samples, h, count - 1, slopes);
+    const bool ours =
+        given != nullptr && given->Half == h && given->Slopes.size() == doc.Samples.size();
+    const LocalSlopes own = ours ? LocalSlopes() : FitRecordingSlopes(doc.Samples, h);
+    const LocalSlopes& fits = ours ? *given : own;
     const RunGuard guard(observer);
     const Extended smallestSlope = Real::Make(0.001L);
     const Extended current = doc.Current;
@@ -76,11 +75,11 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
     const Extended leak = resistance == 0 ? 0 : 1 / resistance;
     Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
     for (int k = 0; k < count; ++k) {
-        if (k == fitted) {
+        if (k == fits.Fitted) {
             result.End = ConductanceRunEnd::FitFailed;
             return result;
         }
-        const Extended a = slopes[k];
+        const Extended a = fits.Slopes[k];
         Sample& sample = doc.Samples[k];
         const int j = search == ReferenceSearch::Indexed
                           ? index.Find(sample.Potential)
@@ -100,6 +99,18 @@ ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& obse
     }
     result.End = ConductanceRunEnd::Completed;
     return result;
+}
+
+} // namespace
+
+ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+                                        ReferenceSearch search) {
+    return Run(doc, observer, search, nullptr);
+}
+
+ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+                                        const LocalSlopes& slopes) {
+    return Run(doc, observer, ReferenceSearch::Indexed, &slopes);
 }
 
 } // namespace korvelin

@@ -58,7 +58,7 @@ bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& 
     for (int m = 0; m < count; ++m) {
         w.Times[m] = samples[m].Time.value();
         w.Potentials[m] = samples[m].Potential.value();
-        inRange &= safe(w.Times[m]) & safe(w.Potentials[m]);
+        inRange = inRange && safe(w.Times[m]) && safe(w.Potentials[m]);
     }
     build.StoreSquares(w.Times.data(), count, w.Squares.data(), w.Unsure.data());
     for (int m = 0; m < count; ++m) {
@@ -132,6 +132,14 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
         *counts = made;
     }
     return fitted;
+}
+
+LocalSlopes FitRecordingSlopes(std::span<const Sample> samples, int half) {
+    LocalSlopes fits;
+    fits.Half = half;
+    fits.Slopes.resize(samples.size());
+    fits.Fitted = FitLocalSlopes(samples, half, static_cast<int>(samples.size()) - 1, fits.Slopes);
+    return fits;
 }
 
 } // namespace korvelin

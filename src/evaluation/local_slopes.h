@@ -31,4 +31,13 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
                    SlopeArithmetic arithmetic = SlopeArithmetic::Best,
                    SlopeFitCounts* counts = nullptr);
 
+// The slopes of every window of a recording, k - half .. k + half cut at both ends, as the
+// conductance run uses them: formed once, they can also serve the reference table.
+struct LocalSlopes {
+    int Half = 0;
+    int Fitted = 0;             // windows 0 .. Fitted - 1 have their slope
+    std::vector<double> Slopes; // one per sample
+};
+LocalSlopes FitRecordingSlopes(std::span<const Sample> samples, int half);
+
 } // namespace korvelin

@@ -113,15 +113,15 @@ LocalSlopeFitter::LocalSlopeFitter(std::span<const Sample> samples) : samples_(s
     squares_ = ownSquares_;
 }
 
-LocalSlopeFitter::LocalSlopeFitter(std::span<const Sample> samples,
-                                   std::span<const double> squares)
+LocalSlopeFitter::LocalSlopeFitter(std::span<const Sample> samples, std::span<const double> squares)
     : samples_(samples), squares_(squares) {}
 
 bool LocalSlopeFitter::Fit(int first, int last, Extended& slope) const {
     Rows a{};
     return InWindow(samples_, first, last) &&
            AddSums(
-               samples_, first, last, [this](int m, Extended) { return Extended(squares_[m]); }, a) &&
+               samples_, first, last, [this](int m, Extended) { return Extended(squares_[m]); },
+               a) &&
            Eliminate(a, slope);
 }
 

@@ -87,8 +87,7 @@ public:
         // x = hi exactly when lo = 0 and t was exact (sLo or e is 0, as after a cancellation,
         // where hi often has too few bits not to be a midpoint): then a midpoint is a tie.
         const D zero = K::Set(0.0);
-        const M exact =
-            K::And(K::Eq(lo, zero), K::Or(K::Eq(sLo, zero), K::Eq(e, zero)));
+        const M exact = K::And(K::Eq(lo, zero), K::Or(K::Eq(sLo, zero), K::Eq(e, zero)));
         return Round(hi, exact);
     }
 

@@ -36,7 +36,9 @@ struct Avx2 {
     [[gnu::always_inline]] static D Neg(D a) { return _mm256_xor_pd(a, Set(-0.0)); }
     [[gnu::always_inline]] static D Fms(D a, D b, D c) { return _mm256_fmsub_pd(a, b, c); }
     [[gnu::always_inline]] static D Abs(D a) { return _mm256_andnot_pd(Set(-0.0), a); }
-    [[gnu::always_inline]] static D Max(D a, D b) { return _mm256_max_pd(a, b); } // b when either is NaN
+    [[gnu::always_inline]] static D Max(D a, D b) {
+        return _mm256_max_pd(a, b);
+    } // b when either is NaN
     [[gnu::always_inline]] static D Min(D a, D b) { return _mm256_min_pd(a, b); }
 
     [[gnu::always_inline]] static M Le(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
@@ -46,10 +48,14 @@ struct Avx2 {
     [[gnu::always_inline]] static M NotLe(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NLE_UQ); }
     [[gnu::always_inline]] static M And(M a, M b) { return _mm256_and_pd(a, b); }
     [[gnu::always_inline]] static M Or(M a, M b) { return _mm256_or_pd(a, b); }
-    [[gnu::always_inline]] static M AndNot(M a, M b) { return _mm256_andnot_pd(a, b); } // b and not a
+    [[gnu::always_inline]] static M AndNot(M a, M b) {
+        return _mm256_andnot_pd(a, b);
+    } // b and not a
     [[gnu::always_inline]] static D Select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m); }
 
-    [[gnu::always_inline]] static D ExponentPower(D x) { return _mm256_and_pd(x, FromBits(Int(0x7FF0000000000000))); }
+    [[gnu::always_inline]] static D ExponentPower(D x) {
+        return _mm256_and_pd(x, FromBits(Int(0x7FF0000000000000)));
+    }
     [[gnu::always_inline]] static M MantissaZero(D x) {
         return FromBits(_mm256_cmpeq_epi64(_mm256_and_si256(Bits(x), Int(0x000FFFFFFFFFFFFF)),
                                            _mm256_setzero_si256()));

@@ -28,7 +28,7 @@ struct Scalar {
     static D Mul(D a, D b) { return a * b; }
     static D Div(D a, D b) { return a / b; }
     static D Neg(D a) { return -a; }
-    static D Fms(D a, D b, D c) { return std::fma(a, b, -c); }  // a b - c, one rounding
+    static D Fms(D a, D b, D c) { return std::fma(a, b, -c); } // a b - c, one rounding
     static D Abs(D a) { return std::fabs(a); }
     static D Max(D a, D b) { return a > b ? a : b; } // b when either is NaN
     static D Min(D a, D b) { return a < b ? a : b; }

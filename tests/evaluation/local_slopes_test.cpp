@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/conductance.h"
+#include "evaluation/reference_table.h"
 #include "evaluation/slope_fit.h"
 
 namespace korvelin {
@@ -42,8 +44,8 @@ Fits ExpectSameAsX87(const std::vector<Sample>& samples, int half, const std::st
         for (int k = 0; k < std::min(fast.Fitted, x87.Fitted); ++k) {
             if (std::bit_cast<std::uint64_t>(fast.Slopes[k]) !=
                 std::bit_cast<std::uint64_t>(x87.Slopes[k])) {
-                ADD_FAILURE() << what << ", " << build << ", window " << k << ": "
-                              << fast.Slopes[k] << " instead of " << x87.Slopes[k];
+                ADD_FAILURE() << what << ", " << build << ", window " << k << ": " << fast.Slopes[k]
+                              << " instead of " << x87.Slopes[k];
                 return x87;
             }
         }
@@ -85,46 +87,70 @@ std::vector<EdgeCase> EdgeCases() {
     return {
         // Potentials a binade apart with their last bits set: sums on exact ties of the
         // 40-bit rounding, both ways.
-        {"ties", Recording(64, [](int k) {
-             const Extended bits = (k * 12345 % 1024) * 0x1p-39L;
-             return std::pair<Extended, Extended>(k * 0.5L, (k % 2 ? 2 : -1) * (1 + bits));
-         }), 3, 64},
+        {"ties",
+         Recording(64,
+                   [](int k) {
+                       const Extended bits = (k * 12345 % 1024) * 0x1p-39L;
+                       return std::pair<Extended, Extended>(k * 0.5L,
+                                                            (k % 2 ? 2 : -1) * (1 + bits));
+                   }),
+         3, 64},
         // Values one 40-bit unit off such ties.
-        {"near ties", Recording(64, [](int k) {
-             return std::pair<Extended, Extended>(
-                 0.75L + k * 0x1p-39L + 0x1p-40L + ((k % 3) - 1) * 0x1p-41L,
-                 -0.5L - k * 0x1p-40L + ((k % 5) - 2) * 0x1p-41L);
-         }), 5, 64},
-        {"small integers", Recording(80, [](int k) {
-             return std::pair<Extended, Extended>(k, (k * 7919) % 13 - 6);
-         }), 4, 80},
+        {"near ties",
+         Recording(64,
+                   [](int k) {
+                       return std::pair<Extended, Extended>(
+                           0.75L + k * 0x1p-39L + 0x1p-40L + ((k % 3) - 1) * 0x1p-41L,
+                           -0.5L - k * 0x1p-40L + ((k % 5) - 2) * 0x1p-41L);
+                   }),
+         5, 64},
+        {"small integers",
+         Recording(80, [](int k) { return std::pair<Extended, Extended>(k, (k * 7919) % 13 - 6); }),
+         4, 80},
         {"zero potentials", Recording(40, line(0, 0.5L, 0, 0)), 3, 40},
-        {"negative zero", Recording(40, [](int k) {
-             return std::pair<Extended, Extended>(k * 0.25L, -0.0L);
-         }), 2, 40},
+        {"negative zero",
+         Recording(40, [](int k) { return std::pair<Extended, Extended>(k * 0.25L, -0.0L); }), 2,
+         40},
         {"all times zero: no pivot", Recording(20, line(0, 0, 1, 0.5L)), 3, 0},
         // Equal times from sample 10 on: the second pivot vanishes in the first window that
         // has only them.
-        {"equal times", Recording(30, [](int k) {
-             return std::pair<Extended, Extended>(k < 10 ? k + 2 : 1, k * 0.01L);
-         }), 2, 12},
-        {"smallest Reals", Recording(40, [](int k) {
-             return std::pair<Extended, Extended>(Smallest * (k + 1), Smallest * (k % 4));
-         }), 3, 40},
-        {"times near the largest Real", Recording(30, [](int k) {
-             return std::pair<Extended, Extended>(k < 20 ? k : Largest / (k - 18), 1);
-         }), 2, 18},
+        {"equal times",
+         Recording(
+             30,
+             [](int k) { return std::pair<Extended, Extended>(k < 10 ? k + 2 : 1, k * 0.01L); }),
+         2, 12},
+        {"smallest Reals",
+         Recording(40,
+                   [](int k) {
+                       return std::pair<Extended, Extended>(Smallest * (k + 1), Smallest * (k % 4));
+                   }),
+         3, 40},
+        {"times near the largest Real",
+         Recording(30,
+                   [](int k) {
+                       return std::pair<Extended, Extended>(k < 20 ? k : Largest / (k - 18), 1);
+                   }),
+         2, 18},
         // Potentials whose sum overflows a Real from sample 15 on.
-        {"overflowing sums", Recording(30, [](int k) {
-             return std::pair<Extended, Extended>(k, k < 15 ? 1 : Largest);
-         }), 1, 14},
-        {"largest potentials", Recording(30, [=](int k) {
-             return std::pair<Extended, Extended>(k * 0x1p-20L, (k % 2 ? 1 : -1) * Largest / 64);
-         }), 3, 0}, // the first quotient of the elimination overflows
-        {"wide exponents", Recording(200, [](int k) {
-             return std::pair<Extended, Extended>(std::ldexp(1.0L + k * 0x1p-30L, k / 2 - 50),
-                                                  std::ldexp(k % 2 ? 1.0L : -1.0L, 60 - k));
-         }), 6, 200},
+        {"overflowing sums",
+         Recording(30,
+                   [](int k) { return std::pair<Extended, Extended>(k, k < 15 ? 1 : Largest); }),
+         1, 14},
+        {"largest potentials",
+         Recording(30,
+                   [=](int k) {
+                       return std::pair<Extended, Extended>(k * 0x1p-20L,
+                                                            (k % 2 ? 1 : -1) * Largest / 64);
+                   }),
+         3, 0}, // the first quotient of the elimination overflows
+        {"wide exponents",
+         Recording(200,
+                   [](int k) {
+                       return std::pair<Extended, Extended>(
+                           std::ldexp(1.0L + k * 0x1p-30L, k / 2 - 50),
+                           std::ldexp(k % 2 ? 1.0L : -1.0L, 60 - k));
+                   }),
+         6, 200},
         {"one sample", Recording(1, line(1, 1, 1, 1)), 0, 0},
         {"cut windows only", Recording(6, line(0.5L, 0.25L, -0.07L, 0.001L)), 4, 6},
         {"windows of one sample", Recording(10, line(0, 1, 0, 1)), 0, 0},
@@ -153,6 +179,65 @@ TEST(FitLocalSlopes, StopsAtTheFirstFailedWindow) {
     EXPECT_EQ(ExpectSameAsX87(tail, 1, "equal times at the end").Fitted, 29);
 }
 
+// The table built from the run's own slopes, and the run on them, are the ones built and run
+// alone: with equal and with different points, and with a fit that fails inside the shared
+// records, among the cut ones at the table's end, or only in the run.
+TEST(FitLocalSlopes, SharedSlopesGiveTheSameTableAndRun) {
+    const auto noisy = [](int count, int badFrom, int badTo) {
+        Document doc;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> noise(-2e-4, 2e-4);
+        for (int k = 0; k < count; ++k) {
+            const bool equal = k >= badFrom && k < badTo; // equal times: the pivot vanishes
+            doc.Samples.push_back(Sample{Real::Make(equal ? 1 : k * 0.01L),
+                                         Real::Make(-0.07L + 1e-4L * k + noise(random)), Real()});
+        }
+        doc.Header.CurrentText.Set("1 nA");
+        return doc;
+    };
+    struct Case {
+        const char* Name;
+        Document Doc;
+        int ReferencePoints, AnalyticalPoints, Pick;
+        bool TableBuilt;
+        ConductanceRunEnd End;
+    };
+    using enum ConductanceRunEnd;
+    const Case cases[] = {
+        {"equal points", noisy(3000, -1, -1), 7, 7, 2500, true, Completed},
+        {"different points", noisy(3000, -1, -1), 11, 7, 2500, true, Completed},
+        {"pick inside the table", noisy(3000, -1, -1), 9, 9, 1200, true, Completed},
+        {"failure in the shared records", noisy(3000, 500, 520), 7, 7, 2500, false, FitFailed},
+        {"failure in the cut records", noisy(3000, 1997, 2010), 7, 7, 2500, false, FitFailed},
+        {"failure in the run only", noisy(3000, 2600, 2620), 7, 7, 2500, true, FitFailed},
+    };
+    for (const Case& c : cases) {
+        Document alone = c.Doc;
+        alone.GraphSettings.ReferencePoints = static_cast<std::int16_t>(c.ReferencePoints);
+        alone.GraphSettings.AnalyticalPoints = static_cast<std::int16_t>(c.AnalyticalPoints);
+        alone.AnalysisPickIndex = static_cast<std::int16_t>(c.Pick);
+        Document shared = alone;
+        const LocalSlopes slopes = FitRecordingSlopes(shared.Samples, c.AnalyticalPoints / 2);
+        EXPECT_EQ(BuildReferenceTable(shared, c.Pick, slopes), c.TableBuilt) << c.Name;
+        EXPECT_EQ(BuildReferenceTable(alone, c.Pick), c.TableBuilt) << c.Name;
+        for (std::size_t k = 0; k < alone.ReferenceTable.size(); ++k) {
+            ASSERT_EQ(shared.ReferenceTable[k].Potential, alone.ReferenceTable[k].Potential);
+            ASSERT_EQ(shared.ReferenceTable[k].Slope, alone.ReferenceTable[k].Slope)
+                << c.Name << ", record " << k;
+        }
+        SilentConductanceRun silent;
+        const ConductanceRunResult a = ComputeConductance(shared, silent, slopes);
+        const ConductanceRunResult b = ComputeConductance(alone, silent);
+        EXPECT_EQ(a.End, c.End) << c.Name;
+        EXPECT_EQ(b.End, c.End) << c.Name;
+        EXPECT_EQ(a.Computed, b.Computed) << c.Name;
+        for (std::size_t k = 0; k < alone.Samples.size(); ++k) {
+            ASSERT_EQ(shared.Samples[k].Conductance, alone.Samples[k].Conductance)
+                << c.Name << ", sample " << k;
+        }
+    }
+}
+
 // Recordings of many kinds with windows of 0 to 20 samples either side: more than a million
 // windows in all, each slope compared bit for bit.
 class RandomRecordings {
@@ -176,7 +261,9 @@ private:
     Extended Uniform(Extended low, Extended high) {
         return low + (high - low) * std::uniform_real_distribution<double>(0, 1)(random_);
     }
-    int Integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int Integer(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
 
     // A recording as the instruments make them: a time step, a relaxation and noise.
     std::vector<Sample> Smooth(int count) {
@@ -200,8 +287,8 @@ private:
         const int potentialShift = Integer(-20, 4);
         return Recording(count, [&](int k) {
             const Extended t = std::ldexp(Extended(k + Integer(0, 2)), timeShift);
-            const Extended e = std::ldexp(Extended(Integer(-(1 << bits), 1 << bits)),
-                                          potentialShift);
+            const Extended e =
+                std::ldexp(Extended(Integer(-(1 << bits), 1 << bits)), potentialShift);
             return std::pair<Extended, Extended>(t, e);
         });
     }
@@ -209,8 +296,10 @@ private:
     // Magnitudes over much of a Real's range, both signs, times not ordered.
     std::vector<Sample> WideExponents(int count) {
         return Recording(count, [&](int) {
-            const Extended t = std::ldexp(Uniform(1, 2), Integer(-62, 62)) * (Integer(0, 1) ? 1 : -1);
-            const Extended e = std::ldexp(Uniform(1, 2), Integer(-62, 62)) * (Integer(0, 1) ? 1 : -1);
+            const Extended t =
+                std::ldexp(Uniform(1, 2), Integer(-62, 62)) * (Integer(0, 1) ? 1 : -1);
+            const Extended e =
+                std::ldexp(Uniform(1, 2), Integer(-62, 62)) * (Integer(0, 1) ? 1 : -1);
             return std::pair<Extended, Extended>(t, e);
         });
     }
