@@ -1,6 +1,6 @@
-// Fuzz target: differential, the local slopes of the double arithmetic (the vector build where
-// the processor has it, and the portable one) against the x87 fit, on any Reals: the same
-// number of fitted windows and the same slopes, bit for bit.
+// Fuzz target: differential, the local slopes of the double arithmetic (the vector builds the
+// processor has, and the portable one) against the x87 fit, on any Reals: the same number of
+// fitted windows and the same slopes, bit for bit.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,8 @@ Fits FitAll(const std::vector<Sample>& samples, int half, SlopeArithmetic arithm
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::SlopeKernelInput in = fuzz::ReadSlopeKernelInput({data, size});
     const Fits x87 = FitAll(in.Samples, in.Half, SlopeArithmetic::X87);
-    for (const SlopeArithmetic arithmetic : {SlopeArithmetic::Best, SlopeArithmetic::Portable}) {
+    for (const SlopeArithmetic arithmetic :
+         {SlopeArithmetic::Best, SlopeArithmetic::Avx2, SlopeArithmetic::Portable}) {
         const Fits fast = FitAll(in.Samples, in.Half, arithmetic);
         KORVELIN_FUZZ_CHECK(fast.Fitted == x87.Fitted);
         for (int k = 0; k < x87.Fitted; ++k) {

@@ -3,6 +3,7 @@
 #include "evaluation/local_slopes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "evaluation/slope_fit.h"
 #include "evaluation/slope_kernel_entry.h"
@@ -11,7 +12,7 @@ namespace korvelin {
 namespace {
 
 // Room past the last value for a group of lanes that starts on it.
-constexpr int Padding = slope_kernel::Avx2Width;
+constexpr int Padding = slope_kernel::Avx512Width;
 
 struct KernelBuild {
     void (*StoreSquares)(const double*, int, double*, std::uint8_t*);
@@ -21,7 +22,11 @@ struct KernelBuild {
 
 KernelBuild BuildFor(SlopeArithmetic arithmetic) {
     static const bool avx2 = slope_kernel::HasAvx2();
-    if (arithmetic == SlopeArithmetic::Best && avx2) {
+    static const bool avx512 = slope_kernel::HasAvx512();
+    if (arithmetic == SlopeArithmetic::Best && avx512) {
+        return {slope_kernel::StoreSquaresAvx512, slope_kernel::FitFullWindowsAvx512};
+    }
+    if ((arithmetic == SlopeArithmetic::Best || arithmetic == SlopeArithmetic::Avx2) && avx2) {
         return {slope_kernel::StoreSquaresAvx2, slope_kernel::FitFullWindowsAvx2};
     }
     return {slope_kernel::StoreSquaresPortable, slope_kernel::FitFullWindowsPortable};
@@ -49,16 +54,18 @@ struct Workspace {
 // returns whether every time and potential is 0 or of a size that keeps the sums in range.
 bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& build,
                  Workspace& w) {
-    bool inRange = true;
-    const auto safe = [](double x) {
-        const double magnitude = x < 0 ? -x : x;
-        return magnitude == 0 ||
-               (magnitude >= slope_kernel::SafeSmallest && magnitude <= slope_kernel::SafeLargest);
-    };
+    double largest = 0;
+    double smallest = slope_kernel::SafeSmallest; // of the magnitudes that are not 0
     for (int m = 0; m < count; ++m) {
-        w.Times[m] = samples[m].Time.value();
-        w.Potentials[m] = samples[m].Potential.value();
-        inRange = inRange && safe(w.Times[m]) && safe(w.Potentials[m]);
+        const double t = samples[m].Time.value();
+        const double e = samples[m].Potential.value();
+        w.Times[m] = t;
+        w.Potentials[m] = e;
+        const double magnitudeT = std::fabs(t);
+        const double magnitudeE = std::fabs(e);
+        largest = std::max(largest, std::max(magnitudeT, magnitudeE));
+        smallest = std::min(smallest, magnitudeT == 0 ? smallest : magnitudeT);
+        smallest = std::min(smallest, magnitudeE == 0 ? smallest : magnitudeE);
     }
     build.StoreSquares(w.Times.data(), count, w.Squares.data(), w.Unsure.data());
     for (int m = 0; m < count; ++m) {
@@ -66,7 +73,7 @@ bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& 
             w.Squares[m] = static_cast<double>(StoredSquare(w.Times[m])); // NaN stays NaN
         }
     }
-    return inRange;
+    return largest <= slope_kernel::SafeLargest && smallest >= slope_kernel::SafeSmallest;
 }
 
 int FitWithX87(std::span<const Sample> samples, int half, int last, std::span<double> slopes) {

@@ -1,7 +1,7 @@
 // The local slope fit in double arithmetic, lane by lane, giving the x87 fit's stored values
-// bit for bit or saying that it cannot. Included only by the two kernel files, each with its
-// own lane type: one double (portable) and four (AVX2 with FMA). Everything here is
-// a template on the lane type, so that the two files share no compiled function.
+// bit for bit or saying that it cannot. Included only by the kernel files, each with its own
+// lane type: one double (portable), four (AVX2 with FMA) or eight (AVX-512). Everything here
+// is a template on the lane type, so that the files share no compiled function.
 //
 // Every stored value of the fit is x rounded to 64 bits and then to a Real's 40 bits, where x
 // is a sum, a product, a quotient or c - (a b rounded to 64 bits) of Reals. Each is formed as

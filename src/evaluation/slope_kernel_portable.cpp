@@ -73,4 +73,8 @@ bool HasAvx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+bool HasAvx512() {
+    return __builtin_cpu_supports("avx512f");
+}
+
 } // namespace korvelin::slope_kernel

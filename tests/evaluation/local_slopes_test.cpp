@@ -1,5 +1,5 @@
-// FitLocalSlopes: the double arithmetic (vector and portable builds) against the x87 fit, bit
-// for bit, on edge cases and on more than a million random windows.
+// FitLocalSlopes: the double arithmetic (its AVX-512, AVX2 and portable builds) against the x87
+// fit, bit for bit, on edge cases and on more than a million random windows.
 #include "evaluation/local_slopes.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +37,12 @@ Fits FitAll(const std::vector<Sample>& samples, int half, SlopeArithmetic arithm
 Fits ExpectSameAsX87(const std::vector<Sample>& samples, int half, const std::string& what,
                      SlopeFitCounts* counts = nullptr) {
     const Fits x87 = FitAll(samples, half, SlopeArithmetic::X87);
-    for (const SlopeArithmetic arithmetic : {SlopeArithmetic::Best, SlopeArithmetic::Portable}) {
+    for (const SlopeArithmetic arithmetic :
+         {SlopeArithmetic::Best, SlopeArithmetic::Avx2, SlopeArithmetic::Portable}) {
         const Fits fast = FitAll(samples, half, arithmetic, counts);
-        const char* build = arithmetic == SlopeArithmetic::Best ? "best" : "portable";
+        const char* build = arithmetic == SlopeArithmetic::Best   ? "best"
+                            : arithmetic == SlopeArithmetic::Avx2 ? "avx2"
+                                                                  : "portable";
         EXPECT_EQ(fast.Fitted, x87.Fitted) << what << ", " << build;
         for (int k = 0; k < std::min(fast.Fitted, x87.Fitted); ++k) {
             if (std::bit_cast<std::uint64_t>(fast.Slopes[k]) !=
