@@ -19,7 +19,8 @@ Real ConductanceOf(Extended current, Extended resistance, Extended leak, Extende
         return Real();
     }
     const Extended g = (current / e - leak) * (1 - a / s);
-    return Real::FromExtended(g).value_or(Real());
+    Extended stored = 0;
+    return StoreReal(g, stored) ? StoredReal(stored) : Real(); // as Real::FromExtended does
 }
 
 // The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001 (as a Real).

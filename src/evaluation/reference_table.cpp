@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "evaluation/real_store.h"
 #include "evaluation/slope_fit.h"
 
 namespace korvelin {
@@ -53,7 +54,7 @@ bool Build(Document& doc, int pick, const LocalSlopes* analytical) {
         if (k == fitted) {
             return false;
         }
-        record.Slope = Real::Make(slopes[k]); // already a Real's value
+        record.Slope = StoredReal(slopes[k]);
     }
     return true;
 }
