@@ -2,7 +2,7 @@
 # plot and the platform; without them only reading and the export are measured.
 add_executable(files_bench ${CMAKE_CURRENT_LIST_DIR}/files_bench.cpp)
 target_link_libraries(files_bench PRIVATE korvelin_files benchmark::benchmark)
-if(TARGET korvelin_plot AND TARGET korvelin_platform)
-  target_link_libraries(files_bench PRIVATE korvelin_plot korvelin_platform)
+if(TARGET korvelin_plot AND TARGET korvelin_graphics)
+  target_link_libraries(files_bench PRIVATE korvelin_plot korvelin_graphics)
   target_compile_definitions(files_bench PRIVATE KORVELIN_BENCH_DRAWING)
 endif()

@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "platform/raster_canvas.h"
+#include "graphics/raster_canvas.h"
 #include "plot/plot.h"
 #endif
 

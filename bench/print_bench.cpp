@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "document/document.h"
-#include "platform/painter_canvas.h"
+#include "graphics/painter_canvas.h"
 #include "print/recording_canvas.h"
 #include "print/report_page.h"
 

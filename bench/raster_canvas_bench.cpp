@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/raster_canvas.h"
+#include "graphics/raster_canvas.h"
 
 namespace korvelin {
 namespace {

@@ -10,8 +10,8 @@
 #include "app/main_window.h"
 #include "document/plot_mapping.h"
 #include "largest_recording.h"
-#include "platform/keyboard_state.h"
-#include "platform/surface.h"
+#include "input/keyboard_state.h"
+#include "graphics/surface.h"
 
 namespace korvelin {
 namespace {

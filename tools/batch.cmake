@@ -10,17 +10,13 @@ file(RELATIVE_PATH batch_pictures_from_bindir
 
 add_library(korvelin_batch STATIC
   ${batch_dir}/batch_options.cpp
-  ${batch_dir}/batch_run.cpp
-  ${batch_dir}/dialog_options.cpp
-  ${batch_dir}/run_files.cpp
   ${batch_dir}/progress_line.cpp
   ${batch_dir}/recording_list.cpp
   ${batch_dir}/recording_runs.cpp
-  ${batch_dir}/table_rows.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
 target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")
-target_link_libraries(korvelin_batch PUBLIC korvelin_files korvelin_evaluation korvelin_document)
+target_link_libraries(korvelin_batch PUBLIC korvelin_run)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)
 target_compile_definitions(korvelin-batch PRIVATE
@@ -28,13 +24,13 @@ target_compile_definitions(korvelin-batch PRIVATE
 target_link_libraries(korvelin-batch PRIVATE korvelin_batch)
 install(TARGETS korvelin-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(TARGET korvelin_plot AND TARGET korvelin_print AND TARGET korvelin_platform)
+if(TARGET korvelin_plot AND TARGET korvelin_print AND TARGET korvelin_graphics)
   add_executable(korvelin-batch-pictures
     ${batch_dir}/pictures_main.cpp
     ${batch_dir}/qt_pictures.cpp
   )
   target_link_libraries(korvelin-batch-pictures PRIVATE
-    korvelin_batch korvelin_plot korvelin_print korvelin_platform Qt6::Gui Qt6::Svg)
+    korvelin_batch korvelin_plot korvelin_print korvelin_graphics Qt6::Gui Qt6::Svg)
   # korvelin-batch starts it, so it is built whenever korvelin-batch is.
   add_dependencies(korvelin-batch korvelin-batch-pictures)
   install(TARGETS korvelin-batch-pictures RUNTIME DESTINATION ${batch_pictures_dir})

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
-#include "platform/keyboard_state.h"
+#include "input/keyboard_state.h"
 
 namespace korvelin {
 

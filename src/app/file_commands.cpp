@@ -12,10 +12,10 @@
 #include "document/message_texts.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
-#include "platform/ansi_text.h"
-#include "platform/busy.h"
-#include "platform/common_dialogs.h"
-#include "platform/message_box.h"
+#include "graphics/ansi_text.h"
+#include "input/busy.h"
+#include "widgets/common_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 

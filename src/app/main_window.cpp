@@ -18,8 +18,8 @@
 #include "app/results_window.h"
 #include "app/window_layout.h"
 #include "document/settings_file.h"
-#include "platform/ansi_text.h"
-#include "platform/surface.h"
+#include "graphics/ansi_text.h"
+#include "graphics/surface.h"
 #include "print/print_report.h"
 #include "resources/main_resources.h"
 

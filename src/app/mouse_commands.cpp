@@ -7,8 +7,8 @@
 #include "document/dialog_rules.h"
 #include "evaluation/left_click.h"
 #include "evaluation/zoom.h"
-#include "platform/keyboard_state.h"
-#include "platform/surface.h"
+#include "input/keyboard_state.h"
+#include "graphics/surface.h"
 
 namespace korvelin {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "document/document.h"
-#include "platform/canvas.h"
+#include "graphics/canvas.h"
 
 namespace korvelin {
 

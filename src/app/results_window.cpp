@@ -16,8 +16,8 @@
 #include <algorithm>
 
 #include "app/user_messages.h"
-#include "document/output_file.h"
-#include "platform/common_dialogs.h"
+#include "output/output_file.h"
+#include "widgets/common_dialogs.h"
 
 namespace korvelin {
 

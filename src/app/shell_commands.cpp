@@ -6,10 +6,10 @@
 #include "app/main_window.h"
 #include "app/user_messages.h"
 #include "document/settings_file.h"
-#include "platform/ansi_text.h"
-#include "platform/help_viewer.h"
-#include "platform/message_box.h"
-#include "platform/template_dialog.h"
+#include "graphics/ansi_text.h"
+#include "widgets/help_viewer.h"
+#include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 #include "resources/main_resources.h"
 
 namespace korvelin {

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "document/message_texts.h"
-#include "platform/ansi_text.h"
-#include "platform/message_box.h"
+#include "graphics/ansi_text.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 

@@ -4,9 +4,9 @@
 #include "app/main_window.h"
 #include "app/point_mark.h"
 #include "app/window_layout.h"
-#include "platform/busy.h"
-#include "platform/keyboard_state.h"
-#include "platform/surface.h"
+#include "input/busy.h"
+#include "input/keyboard_state.h"
+#include "graphics/surface.h"
 
 namespace korvelin {
 

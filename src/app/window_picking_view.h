@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "evaluation/left_click.h"
-#include "platform/raster_canvas.h"
+#include "graphics/raster_canvas.h"
 
 namespace korvelin {
 

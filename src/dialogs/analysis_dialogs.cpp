@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "platform/template_dialog.h"
+#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
 
 namespace korvelin {

@@ -2,8 +2,8 @@
 #include "dialogs/axis_dialogs.h"
 
 #include "document/dialog_rules.h"
-#include "platform/message_box.h"
-#include "platform/template_dialog.h"
+#include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
 
 namespace korvelin {

@@ -2,7 +2,7 @@
 #include "dialogs/description_dialog.h"
 
 #include "document/dialog_rules.h"
-#include "platform/template_dialog.h"
+#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
 
 namespace korvelin {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "document/dialog_rules.h"
-#include "platform/canvas.h"
+#include "graphics/canvas.h"
 
 namespace korvelin {
 

@@ -7,9 +7,9 @@
 
 #include "dialogs/graph_preview.h"
 #include "document/dialog_rules.h"
-#include "platform/common_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/template_dialog.h"
+#include "widgets/common_dialogs.h"
+#include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
 
 namespace korvelin {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/common_dialogs.h"
-#include "platform/template_dialog.h"
+#include "widgets/common_dialogs.h"
+#include "widgets/template_dialog.h"
 #include "resources/print_templates.h"
 #include "units/page_lengths.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/document.h"
-#include "document/output_file.h" // WriteFileAtomically, which writes the record
+#include "output/output_file.h" // WriteFileAtomically, which writes the record
 
 namespace korvelin {
 

@@ -11,7 +11,7 @@
 
 #include "document/document.h"
 #include "numeric/real.h"
-#include "platform/canvas.h"
+#include "graphics/canvas.h"
 
 namespace korvelin {
 

@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 #include <QPrinter>
 
-#include "platform/ansi_text.h"
-#include "platform/message_box.h"
-#include "platform/printer_device.h"
-#include "platform/template_dialog.h"
+#include "graphics/ansi_text.h"
+#include "widgets/message_box.h"
+#include "printer/printer_device.h"
+#include "widgets/template_dialog.h"
 #include "print/recording_canvas.h"
 #include "resources/print_templates.h"
 

@@ -3,8 +3,8 @@
 
 #include <QPrinter>
 
-#include "platform/common_dialogs.h"
-#include "platform/message_box.h"
+#include "widgets/common_dialogs.h"
+#include "widgets/message_box.h"
 #include "print/print_job.h"
 #include "print/report_page.h"
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "graphics/canvas.h"
 
 namespace korvelin {
 

@@ -4,7 +4,7 @@
 
 #include "document/graph_settings.h"
 #include "numeric/real.h"
-#include "platform/canvas.h"
+#include "graphics/canvas.h"
 #include "units/units.h"
 
 namespace korvelin {

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "document/output_file.h"
-#include "platform/printer_device.h"
+#include "output/output_file.h"
+#include "printer/printer_device.h"
 #include "print/print_report.h"
 #include "print/recording_canvas.h"
 #include "print/report_page.h"

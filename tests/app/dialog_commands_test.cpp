@@ -4,9 +4,9 @@
 
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
-#include "platform/colours.h"
-#include "platform/message_box.h"
-#include "platform/surface.h"
+#include "graphics/colours.h"
+#include "widgets/message_box.h"
+#include "graphics/surface.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

@@ -13,10 +13,10 @@
 #include "document/settings_file.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
-#include "platform/ansi_text.h"
-#include "platform/colours.h"
-#include "platform/message_box.h"
-#include "platform/surface.h"
+#include "graphics/ansi_text.h"
+#include "graphics/colours.h"
+#include "widgets/message_box.h"
+#include "graphics/surface.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

@@ -10,11 +10,11 @@
 #include "document/plot_mapping.h"
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
-#include "platform/ansi_text.h"
-#include "platform/colours.h"
-#include "platform/keyboard_state.h"
-#include "platform/raster_canvas.h"
-#include "platform/surface.h"
+#include "graphics/ansi_text.h"
+#include "graphics/colours.h"
+#include "input/keyboard_state.h"
+#include "graphics/raster_canvas.h"
+#include "graphics/surface.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

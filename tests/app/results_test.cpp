@@ -19,7 +19,7 @@
 #include "app/results_window.h"
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

@@ -18,10 +18,10 @@
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
 #include "document/settings_file.h"
-#include "platform/help_viewer.h"
-#include "platform/keyboard_state.h"
-#include "platform/message_box.h"
-#include "platform/surface.h"
+#include "widgets/help_viewer.h"
+#include "input/keyboard_state.h"
+#include "widgets/message_box.h"
+#include "graphics/surface.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

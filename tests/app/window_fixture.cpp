@@ -10,7 +10,7 @@
 
 #include "evaluation/picking.h"
 #include "files/experiment_file.h"
-#include "platform/surface.h"
+#include "graphics/surface.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

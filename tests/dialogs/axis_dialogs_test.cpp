@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/document.h"
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 #include "support/test_support.h"
 
 namespace korvelin {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "platform/template_dialog.h"
+#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
 #include "resources/print_templates.h"
 

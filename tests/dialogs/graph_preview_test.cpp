@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/colours.h"
-#include "platform/raster_canvas.h"
+#include "graphics/colours.h"
+#include "graphics/raster_canvas.h"
 #include "support/test_support.h"
 
 namespace korvelin {

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 
 #include "dialogs/graph_preview.h"
-#include "platform/colours.h"
-#include "platform/message_box.h"
+#include "graphics/colours.h"
+#include "widgets/message_box.h"
 #include "support/test_support.h"
 
 namespace korvelin {

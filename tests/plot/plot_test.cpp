@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/colours.h"
-#include "platform/raster_canvas.h"
+#include "graphics/colours.h"
+#include "graphics/raster_canvas.h"
 #include "support/test_support.h"
 
 namespace korvelin {

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/message_box.h"
-#include "platform/printer_device.h"
-#include "platform/template_dialog.h"
+#include "widgets/message_box.h"
+#include "printer/printer_device.h"
+#include "widgets/template_dialog.h"
 #include "print/print_fixtures.h"
 #include "print/print_job.h"
 #include "print/report_page.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/page_setup_dialog.h"
-#include "platform/message_box.h"
-#include "platform/printer_device.h"
+#include "widgets/message_box.h"
+#include "printer/printer_device.h"
 #include "print/print_fixtures.h"
 #include "print/print_job.h"
 #include "print/print_report.h"

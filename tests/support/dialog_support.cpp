@@ -13,7 +13,7 @@
 #include <deque>
 #include <map>
 
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

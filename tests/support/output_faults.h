@@ -8,7 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 
-#include "document/output_system_calls.h"
+#include "output/output_system_calls.h"
 
 namespace korvelin::testing {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "platform/keyboard_state.h"
+#include "input/keyboard_state.h"
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/colours.h"
+#include "graphics/colours.h"
 
 namespace korvelin::test {
 

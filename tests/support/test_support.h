@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "document/colour.h"
-#include "platform/scripted_common_dialogs.h"
-#include "platform/template_dialog.h"
+#include "widgets/scripted_common_dialogs.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin::test {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "batch_process.h"
-#include "document/output_registry.h"
-#include "document/output_transaction.h"
+#include "output/output_registry.h"
+#include "output/output_transaction.h"
 #include "files/experiment_file.h"
 #include "support/output_faults.h"
 

@@ -10,7 +10,7 @@
 #include "app/window_layout.h"
 #include "batch_process.h"
 #include "evaluation/picking.h"
-#include "platform/surface.h"
+#include "graphics/surface.h"
 #include "plot/plot.h"
 #include "support/test_support.h"
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <string_view>
 
+#include "run/output_kinds.h"
+
 namespace korvelin::batch {
 namespace {
 
@@ -59,23 +61,31 @@ std::string StoreSize(BatchOptions& o, const Values& v) {
     return {};
 }
 
-std::string StorePlot(BatchOptions& o, const Values& v) {
-    if (v[0] == StandardOutputName || EndsWithIgnoringCase(v[0], ".png")) {
-        o.PlotFormat = PictureFormat::Png;
-    } else if (EndsWithIgnoringCase(v[0], ".svg")) {
-        o.PlotFormat = PictureFormat::Svg;
-    } else {
-        return "The plot must be a .png or .svg file: " + v[0];
+// The kinds of file an output's name may ask for; the plot's name also chooses its format.
+std::string CheckOutputName(std::optional<std::string> RunOptions::*output, BatchOptions& o,
+                            const std::string& name) {
+    if (output == &RunOptions::Plot) {
+        if (name == StandardOutputName || EndsWithIgnoringCase(name, ".png")) {
+            o.PlotFormat = PictureFormat::Png;
+        } else if (EndsWithIgnoringCase(name, ".svg")) {
+            o.PlotFormat = PictureFormat::Svg;
+        } else {
+            return "The plot must be a .png or .svg file: " + name;
+        }
     }
-    o.Plot = v[0];
+    if (output == &RunOptions::Report && name != StandardOutputName &&
+        !EndsWithIgnoringCase(name, ".pdf")) {
+        return "The report must be a .pdf file: " + name;
+    }
     return {};
 }
 
-std::string StoreReport(BatchOptions& o, const Values& v) {
-    if (v[0] != StandardOutputName && !EndsWithIgnoringCase(v[0], ".pdf")) {
-        return "The report must be a .pdf file: " + v[0];
+template <std::size_t Kind> std::string StoreOutput(BatchOptions& o, const Values& v) {
+    constexpr auto output = OutputKinds[Kind].Name;
+    if (std::string refused = CheckOutputName(output, o, v[0]); !refused.empty()) {
+        return refused;
     }
-    o.Report = v[0];
+    o.*output = v[0];
     return {};
 }
 
@@ -100,13 +110,13 @@ template <bool BatchOptions::*Field> std::string StoreFlag(BatchOptions& o, cons
     return {};
 }
 
-template <std::optional<std::string> BatchOptions::*Field>
+template <typename Options, std::optional<std::string> Options::*Field>
 std::string StoreText(BatchOptions& o, const Values& v) {
     o.*Field = v[0];
     return {};
 }
 
-template <std::optional<TextPair> BatchOptions::*Field>
+template <std::optional<TextPair> RunOptions::*Field>
 std::string StorePair(BatchOptions& o, const Values& v) {
     o.*Field = TextPair{v[0], v[1]};
     return {};
@@ -114,23 +124,23 @@ std::string StorePair(BatchOptions& o, const Values& v) {
 
 // In the order in which the options are applied.
 constexpr std::array<OptionRule, 20> Options{{
-    {"--settings", 1, StoreText<&BatchOptions::SettingsFile>},
-    {"--resistance", 1, StoreText<&BatchOptions::Resistance>},
-    {"--reference-points", 1, StoreText<&BatchOptions::ReferencePoints>},
-    {"--analytical-points", 1, StoreText<&BatchOptions::AnalyticalPoints>},
-    {"--time-range", 2, StorePair<&BatchOptions::TimeRange>},
-    {"--potential-range", 2, StorePair<&BatchOptions::PotentialRange>},
-    {"--conductance-range", 2, StorePair<&BatchOptions::ConductanceRange>},
-    {"--evaluate", 1, StoreText<&BatchOptions::Evaluate>},
-    {"--average", 2, StorePair<&BatchOptions::Average>},
-    {"--fourier", 2, StorePair<&BatchOptions::Fourier>},
-    {"--export", 1, StoreText<&BatchOptions::Export>},
-    {"--write-settings", 1, StoreText<&BatchOptions::WriteSettings>},
-    {"--plot", 1, StorePlot},
+    {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
+    {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
+    {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
+    {"--analytical-points", 1, StoreText<RunOptions, &RunOptions::AnalyticalPoints>},
+    {"--time-range", 2, StorePair<&RunOptions::TimeRange>},
+    {"--potential-range", 2, StorePair<&RunOptions::PotentialRange>},
+    {"--conductance-range", 2, StorePair<&RunOptions::ConductanceRange>},
+    {"--evaluate", 1, StoreText<RunOptions, &RunOptions::Evaluate>},
+    {"--average", 2, StorePair<&RunOptions::Average>},
+    {"--fourier", 2, StorePair<&RunOptions::Fourier>},
+    {OutputKinds[0].Option, 1, StoreOutput<0>},
+    {OutputKinds[1].Option, 1, StoreOutput<1>},
+    {OutputKinds[2].Option, 1, StoreOutput<2>},
     {"--size", 1, StoreSize},
-    {"--report", 1, StoreReport},
-    {"--spectrum", 1, StoreText<&BatchOptions::Spectrum>},
-    {"--table", 1, StoreText<&BatchOptions::Table>},
+    {OutputKinds[3].Option, 1, StoreOutput<3>},
+    {OutputKinds[4].Option, 1, StoreOutput<4>},
+    {"--table", 1, StoreText<BatchOptions, &BatchOptions::Table>},
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
     {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},

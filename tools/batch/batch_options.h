@@ -8,58 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "run/run_options.h"
+
 namespace korvelin::batch {
 
-// Exit statuses of the tool.
-enum ExitStatus : int {
-    ExitOk = 0,
-    ExitFile = 1,   // a file cannot be read or written, or is not an experiment data file
-    ExitRefused = 2 // a refused option, a usage error, or an index outside the samples
-};
-
-using TextPair = std::pair<std::string, std::string>;
-
-enum class PictureFormat { Png, Svg };
-
-// The output name that stands for the standard output, for the export and the pictures (the
-// plot then as PNG).
-inline constexpr std::string_view StandardOutputName = "-";
-
-struct PictureSize {
-    int Width = 1024;
-    int Height = 768;
-};
-
-// Every option as typed; the texts are checked by the same rules as their dialogs when they
-// are applied, after the data file has been read.
-struct BatchOptions {
-    std::optional<std::string> SettingsFile;
-    std::optional<std::string> Resistance;
-    std::optional<std::string> ReferencePoints;
-    std::optional<std::string> AnalyticalPoints;
-    std::optional<TextPair> TimeRange;
-    std::optional<TextPair> PotentialRange;
-    std::optional<TextPair> ConductanceRange;
-    std::optional<std::string> Evaluate;
-    std::optional<TextPair> Average;
-    std::optional<TextPair> Fourier;
-    std::optional<std::string> Export;
-    std::optional<std::string> WriteSettings;
-    std::optional<std::string> Plot;
-    PictureFormat PlotFormat = PictureFormat::Png;
-    std::optional<PictureSize> Size;
-    std::optional<std::string> Report;
-    std::optional<std::string> Spectrum; // the Fourier values as a table
-    std::optional<std::string> Table;    // the results table; "-" for standard output
+// The options of the run of one recording, and what the command does with many: the table,
+// the workers, the paths given.
+struct BatchOptions : RunOptions {
+    std::optional<std::string> Table; // the results table; "-" for standard output
     bool NoHeader = false;
     int Jobs = 0; // workers; 0 for one per core
     bool Quiet = false;
     std::vector<std::string> Paths; // recordings and folders, as given
-    std::string DataFile;           // the recording of this run
     bool Help = false;
     bool Version = false;
-
-    bool NeedsPictures() const { return Plot.has_value() || Report.has_value(); }
 };
 
 struct ParseOutcome {

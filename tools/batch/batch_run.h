@@ -1,67 +1,13 @@
-// One run of korvelin-batch: the settings, the data file and every option applied to a
-// Document in their fixed order by the same core operations as the window's dialogs and
-// commands, with all outputs written only when the whole run has succeeded.
+// One korvelin-batch run over one recording given by itself: the run of the recording, its
+// messages on standard error, and its outputs written together.
 #pragma once
 
 #include <iosfwd>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "batch_options.h"
-#include "document/document.h"
-#include "files/result_table.h"
+#include "run/recording_run.h"
 
 namespace korvelin::batch {
-
-// The pictures need Qt; the program that links it supplies them. Each draws a complete
-// picture into `bytes`, which the run writes with its other outputs, or returns false with
-// the reason in `error`.
-class PictureWriter {
-public:
-    virtual ~PictureWriter() = default;
-    // The client area of `size` as the window shows it: the plot painted on the window's
-    // background. Painting updates the Document's plot rectangle and scales.
-    virtual bool DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
-                          std::string& error) = 0;
-    // The report page, as Print puts it on paper. FileTitle holds the name the report shows
-    // as far as its field takes it; `fileTitle` is that name whole, in UTF-8.
-    virtual bool DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
-                            std::string& error) = 0;
-};
-
-// The settings every recording of a run over many starts from, read once before the first.
-struct StartSettings {
-    ExperimentHeader Header;
-    korvelin::GraphSettings Graph;
-    std::string Directory; // where --write-settings of the window would go
-};
-
-// Reads the settings a run starts from, as a single run reads them; on failure `error` says
-// which file and why.
-bool ReadStartSettings(const BatchOptions& options, StartSettings& start, std::string& error);
-
-// What a run shares with the other runs of the same command.
-struct RunContext {
-    const StartSettings* Start = nullptr; // null: the run reads the settings itself
-    std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
-};
-
-// What one recording's run came to.
-struct RecordingOutcome {
-    int Status = ExitOk;
-    std::string Message;              // the error, when Status is not ExitOk
-    std::vector<std::string> Notes;   // what qualifies the results of a run that succeeded
-    ResultRow Row;                    // the results of a run that succeeded, File and Status
-                                      // left to the caller
-    std::vector<std::string> Remarks; // what the row itself leaves out, for its status
-};
-
-// Runs one recording: what it prints goes to `out` before its output files are put in place
-// together.
-RecordingOutcome RunRecording(const BatchOptions& options, PictureWriter* pictures,
-                              const RunContext& context, std::ostream& out);
 
 // Runs `options` and returns the exit status. What the run prints goes to `out`, followed by
 // the outputs named "-" (the export and the pictures), before the output files are put in

@@ -10,6 +10,7 @@
 #include "recording_runs.h"
 
 int main(int argc, char** argv) {
+    using namespace korvelin;
     using namespace korvelin::batch;
     BatchOptions options;
     if (const std::optional<int> status = StartCommandLine(argc, argv, options)) {

@@ -24,6 +24,7 @@ void KeepQtErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace korvelin;
     using namespace korvelin::batch;
     BatchOptions options;
     if (const std::optional<int> status = StartCommandLine(argc, argv, options)) {

@@ -12,10 +12,10 @@
 
 #include <memory>
 
-#include "platform/ansi_text.h"
-#include "platform/colours.h"
-#include "platform/painter_canvas.h"
-#include "platform/raster_canvas.h"
+#include "graphics/ansi_text.h"
+#include "graphics/colours.h"
+#include "graphics/painter_canvas.h"
+#include "graphics/raster_canvas.h"
 #include "plot/plot.h"
 #include "print/report_pdf.h"
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "run/output_kinds.h"
+
 namespace korvelin::batch {
 
 namespace fs = std::filesystem;
@@ -49,20 +51,6 @@ bool SearchFolder(const std::string& folder, std::vector<std::string>& recording
     return true;
 }
 
-// The file each output option of `o` writes, with the option's name.
-struct NamedOutput {
-    const std::optional<std::string>& Path;
-    std::string_view Option;
-};
-
-std::array<NamedOutput, 5> OutputsOf(const BatchOptions& o) {
-    return {{{o.Export, "--export"},
-             {o.WriteSettings, "--write-settings"},
-             {o.Plot, "--plot"},
-             {o.Report, "--report"},
-             {o.Spectrum, "--spectrum"}}};
-}
-
 std::string Canonical(const std::string& path) {
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(path, ec);
@@ -93,34 +81,35 @@ private:
 std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
                          const std::string& recording, bool overMany) {
     const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
-    for (const NamedOutput& output : OutputsOf(o)) {
-        if (!output.Path) {
+    for (const OutputKind& kind : OutputKinds) {
+        const std::optional<std::string>& name = o.*kind.Name;
+        if (!name) {
             continue;
         }
         // What the recordings of a run over many print goes nowhere: the table holds it.
-        if (*output.Path == StandardOutputName && overMany) {
-            return std::string(output.Option) +
+        if (*name == StandardOutputName && overMany) {
+            return std::string(kind.Option) +
                    " - (standard output) is for one recording given by itself";
         }
-        if (*output.Path == StandardOutputName) {
+        if (*name == StandardOutputName) {
             continue;
         }
         if (overMany) {
             // Found now rather than once for every recording, when the export would only
             // report that the free space of a missing folder cannot be read.
-            const std::string folder = fs::path(*output.Path).parent_path().string();
+            const std::string folder = fs::path(*name).parent_path().string();
             if (!folder.empty() && !IsFolder(folder)) {
-                return std::string(output.Option) + " " + *output.Path + ": the folder " + folder +
+                return std::string(kind.Option) + " " + *name + ": the folder " + folder +
                        " does not exist";
             }
         }
-        const std::string owner = std::string(output.Option) + " of " + recording;
+        const std::string owner = std::string(kind.Option) + " of " + recording;
         // A run over one recording checks its own outputs, with the messages it always gave;
         // writing the settings back over the record they came from is a wish.
-        if (!overMany || (output.Option == "--write-settings" && options.SettingsFile &&
-                          Canonical(*output.Path) == Canonical(*options.SettingsFile))) {
-            owners.Read(*output.Path, owner);
-        } else if (std::string clash = owners.Write(*output.Path, owner); !clash.empty()) {
+        if (!overMany || (kind.Name == &RunOptions::WriteSettings && options.SettingsFile &&
+                          Canonical(*name) == Canonical(*options.SettingsFile))) {
+            owners.Read(*name, owner);
+        } else if (std::string clash = owners.Write(*name, owner); !clash.empty()) {
             return clash;
         }
     }
@@ -167,10 +156,9 @@ std::string OutputName(std::string_view pattern, std::string_view recording) {
 BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording) {
     BatchOptions o = options;
     o.DataFile = recording;
-    for (std::optional<std::string>* output :
-         {&o.Export, &o.WriteSettings, &o.Plot, &o.Report, &o.Spectrum}) {
-        if (*output) {
-            **output = OutputName(**output, recording);
+    for (const OutputKind& kind : OutputKinds) {
+        if (std::optional<std::string>& name = o.*kind.Name) {
+            *name = OutputName(*name, recording);
         }
     }
     return o;
@@ -179,9 +167,10 @@ BatchOptions OptionsFor(const BatchOptions& options, const std::string& recordin
 std::string CheckOutputNames(const BatchOptions& options,
                              const std::vector<std::string>& recordings, bool overMany) {
     if (recordings.size() > 1) {
-        for (const NamedOutput& output : OutputsOf(options)) {
-            if (output.Path && output.Path->find(NamePlaceholder) == std::string::npos) {
-                return std::string(output.Option) + " " + *output.Path + " names one file for " +
+        for (const OutputKind& kind : OutputKinds) {
+            const std::optional<std::string>& name = options.*kind.Name;
+            if (name && name->find(NamePlaceholder) == std::string::npos) {
+                return std::string(kind.Option) + " " + *name + " names one file for " +
                        std::to_string(recordings.size()) +
                        " recordings: put {name} in it, which stands for each recording's name";
             }

@@ -19,8 +19,9 @@
 #include <malloc.h>
 #endif
 
-#include "document/output_file.h"
-#include "document/output_registry.h"
+#include "batch_run.h"
+#include "output/output_file.h"
+#include "output/output_registry.h"
 #include "progress_line.h"
 #include "recording_list.h"
 
@@ -36,19 +37,6 @@ protected:
     int overflow(int c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
-
-std::string StatusOf(const RecordingOutcome& outcome) {
-    if (outcome.Status != ExitOk) {
-        return outcome.Message;
-    }
-    std::string status;
-    for (const std::vector<std::string>* texts : {&outcome.Notes, &outcome.Remarks}) {
-        for (const std::string& text : *texts) {
-            status += (status.empty() ? "note: " : "; note: ") + text;
-        }
-    }
-    return status.empty() ? "ok" : status;
-}
 
 // The table after its rows: written whole to its file, or to `out` for "-".
 int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& out,
@@ -80,7 +68,8 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
         err << Program << refusal << '\n';
         return ExitRefused;
     }
-    const RecordingOutcome outcome = RunRecording(o, pictures, {}, out);
+    RecordingOutcome outcome = RunRecording(o, pictures, {});
+    DeliverOutcome(outcome, out);
     if (outcome.Status != ExitOk) {
         err << Program << outcome.Message << '\n';
     } else if (!o.Quiet) {
@@ -151,16 +140,16 @@ private:
         std::ostream printed(&discard);
         const RunContext context{&start_, &pictureLock_};
         for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
-            const RecordingOutcome outcome = RunGuarded(recordings_[i], context, printed);
+            RecordingOutcome outcome = RunGuarded(recordings_[i], context);
+            DeliverOutcome(outcome, printed);
             rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i], outcome)));
             Report(i, outcome);
         }
     }
 
-    RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context,
-                                std::ostream& printed) {
+    RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context) {
         try {
-            return RunRecording(OptionsFor(o_, recording), pictures_, context, printed);
+            return RunRecording(OptionsFor(o_, recording), pictures_, context);
         } catch (const std::exception& e) {
             // Such as memory running out: this recording fails, the others go on.
             RecordingOutcome outcome;
@@ -257,13 +246,6 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
 
 } // namespace
 
-ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
-    ResultRow row = outcome.Status == ExitOk ? outcome.Row : ResultRow{};
-    row.File = recording;
-    row.Status = StatusOf(outcome);
-    return row;
-}
-
 int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
                std::ostream& err) {
     // An interrupted run leaves no file of its own behind and every target as it was.
@@ -271,9 +253,13 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
     if (IsRunOverMany(options.Paths)) {
         return RunMany(options, pictures, out, err);
     }
-    if (!options.Table && !options.Quiet) {
-        return RunBatch(options, pictures, out, err);
-    }
+    return RunOne(options, pictures, out, err);
+}
+
+int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
+             std::ostream& err) {
+    // An interrupted run leaves no file of its own behind and every target as it was.
+    UndoPendingOutputsOnSignals();
     return RunOne(options, pictures, out, err);
 }
 

@@ -12,9 +12,6 @@
 
 namespace korvelin::batch {
 
-// A recording's row: its results, or the message of its failure in the status.
-ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome);
-
 // Runs the command and returns its exit status: for a run over many, 0 when every recording
 // succeeded, 1 when any failed, 2 when the command was refused before any ran. What the
 // recordings print goes to `out` for one recording given by itself; the results table

@@ -16,9 +16,9 @@
 #include "app/main_window.h"
 #include "app/results_window.h"
 #include "evaluation/picking.h"
-#include "platform/keyboard_state.h"
-#include "platform/scripted_common_dialogs.h"
-#include "platform/surface.h"
+#include "input/keyboard_state.h"
+#include "widgets/scripted_common_dialogs.h"
+#include "graphics/surface.h"
 
 namespace korvelin {
 namespace {

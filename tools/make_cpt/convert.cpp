@@ -9,7 +9,7 @@
 #include <span>
 
 #include "document/document.h"
-#include "document/output_transaction.h"
+#include "output/output_transaction.h"
 #include "files/experiment_file.h"
 #include "numeric/shortest_text.h"
 #include "readable_range.h"

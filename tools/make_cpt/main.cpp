@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "convert.h"
-#include "document/output_registry.h"
+#include "output/output_registry.h"
 
 using namespace korvelin;
 

@@ -1,0 +1,357 @@
+// One output on its way to its target: resolving the name, the temporary file and its
+// replacing the target, or the write in place.
+#include "output/staged_output.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "output/output_io.h"
+#include "output/output_system_calls.h"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int MaxAttempts = 100;
+
+bool Fail(std::string& reason, int error) {
+    reason = std::generic_category().message(error);
+    return false;
+}
+
+// Short and independent of the target's name, so that every name the file system accepts
+// can be written; the process id keeps two programs apart.
+std::string TemporaryName() {
+    static std::atomic<unsigned> counter{0};
+    return ".korvelin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// An unnamed temporary file is given its name through /proc; without /proc it cannot be.
+bool UnnamedFilesUsable() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+std::string FdPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+StagedOutput::~StagedOutput() {
+    RemoveTemporary();
+    Finish();
+    if (folder_ >= 0) {
+        ::close(folder_);
+    }
+}
+
+bool StagedOutput::Stage(const fs::path& target, std::string_view bytes, std::string& reason) {
+    target_ = target;
+    if (!Resolve(reason)) {
+        return false;
+    }
+    if (inPlace_) {
+        bytes_.assign(bytes);
+        return true;
+    }
+    if (!OpenTemporary(reason) || !FillTemporary(bytes, reason)) {
+        RemoveTemporary();
+        return false;
+    }
+    return true;
+}
+
+// What the name finally refers to decides how it is written: stat follows every link, also
+// the ones of /proc that name a pipe (such as /dev/stdout).
+bool StagedOutput::Resolve(std::string& reason) {
+    struct stat status {};
+    if (::stat(target_.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            return Fail(reason, EISDIR);
+        }
+        if (!S_ISREG(status.st_mode)) {
+            inPlace_ = true;
+            return true;
+        }
+    } else if (errno != ENOENT) {
+        return Fail(reason, errno);
+    }
+    int error = 0;
+    if (!FollowLinks(target_, finalPath_, error)) {
+        return Fail(reason, error);
+    }
+    name_ = finalPath_.filename().string();
+    if (name_.empty() || name_ == "." || name_ == "..") {
+        return Fail(reason, EISDIR);
+    }
+    exists_ = ::lstat(finalPath_.c_str(), &previous_) == 0;
+    // Renaming over a file needs only the folder's permission; a file its owner made
+    // read-only is not replaced behind their back.
+    if (exists_ && ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Fail(reason, errno);
+    }
+    folderPath_ = FolderOfFinalName(finalPath_);
+    folder_ =
+        OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (folder_ < 0 && errno == EACCES) {
+        // A folder that may be written but not listed can still hold the file; its entry
+        // is then not flushed.
+        folder_ = OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(),
+                                       O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        folderSyncable_ = false;
+    }
+    return folder_ >= 0 || Fail(reason, errno);
+}
+
+bool StagedOutput::OpenTemporary(std::string& reason) {
+    constexpr mode_t NewFileMode = 0666; // less the umask, as for any new file
+    if (UnnamedFilesUsable()) {
+        temporaryFd_ =
+            OutputCalls().OpenAt(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, NewFileMode);
+        if (temporaryFd_ >= 0) {
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return Fail(reason, errno);
+        }
+    }
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const std::string name = TemporaryName();
+        // Registered before it exists, so that a signal in between leaves nothing.
+        PendingOutput entry(PendingKind::Temporary, (folderPath_ / name).string());
+        temporaryFd_ = OutputCalls().OpenAt(folder_, name.c_str(),
+                                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, NewFileMode);
+        if (temporaryFd_ >= 0) {
+            temporaryName_ = name;
+            temporaryEntry_ = std::move(entry);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return Fail(reason, errno);
+        }
+    }
+    return Fail(reason, EEXIST);
+}
+
+bool StagedOutput::FillTemporary(std::string_view bytes, std::string& reason) {
+    if (exists_) {
+        // Owner first: changing it clears the set-user-id and set-group-id bits. A runner who
+        // may not give the file away still keeps its group where it is a member.
+        if (::fchown(temporaryFd_, previous_.st_uid, previous_.st_gid) != 0) {
+            ::fchown(temporaryFd_, static_cast<uid_t>(-1), previous_.st_gid);
+        }
+        if (::fchmod(temporaryFd_, previous_.st_mode & 07777) != 0) {
+            return Fail(reason, errno);
+        }
+    }
+    int error = 0;
+    if (!WriteAll(temporaryFd_, bytes, error)) {
+        return Fail(reason, error);
+    }
+    if (OutputCalls().Fsync(temporaryFd_) != 0) {
+        return Fail(reason, errno);
+    }
+    if (!temporaryName_.empty()) {
+        const int fd = std::exchange(temporaryFd_, -1);
+        if (OutputCalls().Close(fd) != 0) {
+            return Fail(reason, errno);
+        }
+    }
+    return true;
+}
+
+// Links the unnamed temporary file under a short name, and closes it.
+bool StagedOutput::NameTemporary(std::string& reason) {
+    if (temporaryFd_ < 0) {
+        return true; // made with a name
+    }
+    const std::string fdPath = FdPath(temporaryFd_);
+    for (int attempt = 0; attempt < MaxAttempts && temporaryName_.empty(); ++attempt) {
+        const std::string name = TemporaryName();
+        PendingOutput entry(PendingKind::Temporary, (folderPath_ / name).string());
+        if (OutputCalls().LinkAt(AT_FDCWD, fdPath.c_str(), folder_, name.c_str(),
+                                 AT_SYMLINK_FOLLOW) == 0) {
+            temporaryName_ = name;
+            temporaryEntry_ = std::move(entry);
+        } else if (errno != EEXIST) {
+            return Fail(reason, errno);
+        }
+    }
+    if (temporaryName_.empty()) {
+        return Fail(reason, EEXIST);
+    }
+    const int fd = std::exchange(temporaryFd_, -1);
+    if (OutputCalls().Close(fd) != 0) {
+        const int error = errno;
+        RemoveTemporary();
+        return Fail(reason, error);
+    }
+    return true;
+}
+
+// A new name takes the unnamed file straight away, so no other name ever appears.
+bool StagedOutput::LinkAsNewFile(bool& linked, std::string& reason) {
+    linked = false;
+    if (exists_ || temporaryFd_ < 0) {
+        return true;
+    }
+    // Registered before the name exists, so that a signal in between leaves nothing.
+    PendingOutput created(PendingKind::Created, finalPath_.string());
+    if (OutputCalls().LinkAt(AT_FDCWD, FdPath(temporaryFd_).c_str(), folder_, name_.c_str(),
+                             AT_SYMLINK_FOLLOW) != 0) {
+        return errno == EEXIST || Fail(reason, errno); // made meanwhile: replaced instead
+    }
+    linked = true;
+    createdEntry_ = std::move(created);
+    const int fd = std::exchange(temporaryFd_, -1);
+    if (OutputCalls().Close(fd) != 0) {
+        const int error = errno;
+        OutputCalls().UnlinkAt(folder_, name_.c_str(), 0);
+        createdEntry_.Forget();
+        return Fail(reason, error);
+    }
+    replaced_ = true;
+    return true;
+}
+
+bool StagedOutput::Replace(KeepPrevious keep, std::string& reason) {
+    bool linked = false;
+    if (!LinkAsNewFile(linked, reason)) {
+        return false;
+    }
+    if (linked) {
+        return true;
+    }
+    if (keep == KeepPrevious::Yes && exists_ && !KeepPreviousVersion(reason)) {
+        return false;
+    }
+    if (!NameTemporary(reason)) {
+        return false;
+    }
+    PendingOutput created;
+    if (!exists_) {
+        created = PendingOutput(PendingKind::Created, finalPath_.string());
+    }
+    if (OutputCalls().RenameAt(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
+        const int error = errno;
+        RemoveTemporary();
+        return Fail(reason, error);
+    }
+    temporaryName_.clear();
+    temporaryEntry_.Forget();
+    createdEntry_ = std::move(created);
+    replaced_ = true;
+    return true;
+}
+
+// A second name for the file about to be replaced; where the file system has no hard links,
+// a copy.
+bool StagedOutput::KeepPreviousVersion(std::string& reason) {
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const std::string name = TemporaryName();
+        PendingOutput entry(PendingKind::Previous, (folderPath_ / name).string(),
+                            finalPath_.string());
+        if (OutputCalls().LinkAt(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0) {
+            previousName_ = name;
+            previousEntry_ = std::move(entry);
+            return true;
+        }
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+            return CopyPreviousVersion(reason);
+        }
+        if (errno != EEXIST) {
+            return Fail(reason, errno);
+        }
+    }
+    return Fail(reason, EEXIST);
+}
+
+bool StagedOutput::CopyPreviousVersion(std::string& reason) {
+    std::ifstream in(finalPath_, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        return Fail(reason, EIO);
+    }
+    StagedOutput copy;
+    if (!copy.Stage(finalPath_, bytes, reason) || !copy.NameTemporary(reason)) {
+        return false;
+    }
+    // Registered as the kept version before it stops being a temporary file, so that a
+    // signal in between still removes it.
+    previousEntry_ = PendingOutput(
+        PendingKind::Previous, (folderPath_ / copy.temporaryName_).string(), finalPath_.string());
+    previousName_ = std::exchange(copy.temporaryName_, {});
+    copy.temporaryEntry_.Forget();
+    return true;
+}
+
+bool StagedOutput::SyncFolder(std::string& reason) {
+    if (!folderSyncable_ || OutputCalls().Fsync(folder_) == 0 || errno == EINVAL) {
+        return true;
+    }
+    return Fail(reason, errno);
+}
+
+bool StagedOutput::PutBack(std::string& reason) {
+    if (!replaced_) {
+        return true;
+    }
+    if (!previousName_.empty()) {
+        if (OutputCalls().RenameAt(folder_, previousName_.c_str(), folder_, name_.c_str()) != 0) {
+            Fail(reason, errno);
+            // The kept version is now the only copy of the user's file: it stays, named.
+            reason += "; the previous version is kept as " + (folderPath_ / previousName_).string();
+            previousName_.clear();
+            previousEntry_.Forget();
+            return false;
+        }
+        previousName_.clear();
+        previousEntry_.Forget();
+    } else if (!exists_) {
+        if (OutputCalls().UnlinkAt(folder_, name_.c_str(), 0) != 0) {
+            return Fail(reason, errno);
+        }
+        createdEntry_.Forget();
+    } else {
+        reason = "its previous version was not kept";
+        return false;
+    }
+    replaced_ = false;
+    return SyncFolder(reason);
+}
+
+bool StagedOutput::WriteInPlace(std::string& reason) {
+    return korvelin::WriteInPlace(target_, bytes_, reason);
+}
+
+void StagedOutput::Finish() {
+    if (!previousName_.empty()) {
+        OutputCalls().UnlinkAt(folder_, previousName_.c_str(), 0);
+        previousName_.clear();
+    }
+    previousEntry_.Forget();
+    createdEntry_.Forget();
+}
+
+void StagedOutput::RemoveTemporary() {
+    if (temporaryFd_ >= 0) {
+        ::close(std::exchange(temporaryFd_, -1));
+    }
+    if (!temporaryName_.empty()) {
+        OutputCalls().UnlinkAt(folder_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+    }
+    temporaryEntry_.Forget();
+}
+
+} // namespace korvelin

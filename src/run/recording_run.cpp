@@ -1,0 +1,234 @@
+// The run of one recording, step by step in the fixed order of its options: the run
+// itself, the dialogs' options, the evaluation, the averages and the Fourier values.
+#include <charconv>
+#include <ostream>
+
+#include "document/windows_ansi.h"
+#include "evaluation/averages.h"
+#include "evaluation/conductance.h"
+#include "evaluation/fourier.h"
+#include "evaluation/left_click.h"
+#include "files/result_table.h"
+#include "run/dialog_options.h"
+#include "run/recording_run_steps.h"
+
+namespace korvelin {
+namespace steps {
+namespace {
+
+// A sample index as the status row shows it: decimal digits, counted from 0.
+std::optional<int> ReadIndex(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] == '-' || error != std::errc{} ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+RecordingOutcome RecordingRun::Outcome() {
+    RecordingOutcome outcome;
+    if (const Step failure = Steps()) {
+        outcome.Status = failure->Status;
+        outcome.Message = failure->Message;
+        return outcome;
+    }
+    outcome.Notes = notes_;
+    outcome.Row = Results();
+    if (o_.Average && !o_.Evaluate) {
+        outcome.Remarks.push_back("--average without --evaluate: no conductance is computed, so "
+                                  "its mean and deviation are left empty");
+    }
+    if (o_.Fourier && !o_.Evaluate) {
+        outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
+                                  "the transform is that of zeros");
+    }
+    outcome.Printed = std::move(printed_);
+    outcome.Outputs = std::move(outputs_);
+    return outcome;
+}
+
+Step RecordingRun::Steps() {
+    for (Step (RecordingRun::*step)() :
+         {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
+          &RecordingRun::ReadDataFile, &RecordingRun::ApplyAnalysisOptions,
+          &RecordingRun::ApplyRangeOptions, &RecordingRun::ReadIndexes, &RecordingRun::Evaluate,
+          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
+          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
+          &RecordingRun::Report}) {
+        if (Step failure = (this->*step)()) {
+            return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+Step RecordingRun::ApplyAnalysisOptions() {
+    if (std::optional<std::string> refused = korvelin::ApplyAnalysisOptions(*doc_, o_)) {
+        return Refused(*refused);
+    }
+    return std::nullopt;
+}
+
+Step RecordingRun::ApplyRangeOptions() {
+    if (std::optional<std::string> refused = korvelin::ApplyRangeOptions(*doc_, o_)) {
+        return Refused(*refused);
+    }
+    return std::nullopt;
+}
+
+Step RecordingRun::ReadSampleIndex(std::string_view text, std::string_view option,
+                                   int& index) const {
+    const int count = static_cast<int>(doc_->Samples.size());
+    const std::optional<int> value = ReadIndex(text);
+    if (!value) {
+        return Refused(std::string(option) + ": invalid sample index " + Quoted(text));
+    }
+    if (*value >= count) {
+        return Refused(std::string(option) + ": sample " + std::string(text) +
+                       (count == 0 ? std::string(" is outside the samples: the file holds none")
+                                   : " is outside the samples 0 to " + std::to_string(count - 1)));
+    }
+    index = *value;
+    return std::nullopt;
+}
+
+Step RecordingRun::ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
+                                 std::pair<int, int>& points) const {
+    if (Step failure = ReadSampleIndex(pair->first, option, points.first)) {
+        return failure;
+    }
+    if (Step failure = ReadSampleIndex(pair->second, option, points.second)) {
+        return failure;
+    }
+    if (points.first == points.second) {
+        // A second pick on the first point's own sample evaluates nothing.
+        return Refused(std::string(option) + ": the two points are the same sample");
+    }
+    return std::nullopt;
+}
+
+// Every index is checked before anything is computed, so that a mistyped one costs nothing.
+Step RecordingRun::ReadIndexes() {
+    if (o_.Evaluate) {
+        if (Step failure = ReadSampleIndex(*o_.Evaluate, "--evaluate", evaluateAt_)) {
+            return failure;
+        }
+    }
+    if (o_.Average) {
+        if (Step failure = ReadPointPair(o_.Average, "--average", averagePoints_)) {
+            return failure;
+        }
+    }
+    if (o_.Fourier) {
+        if (Step failure = ReadPointPair(o_.Fourier, "--fourier", fourierPoints_)) {
+            return failure;
+        }
+        const auto [first, second] = fourierPoints_;
+        if (FourierLength(first, second, static_cast<int>(doc_->Samples.size())) == 0) {
+            return Refused("--fourier: no sample follows the first point " + std::to_string(first));
+        }
+    }
+    return std::nullopt;
+}
+
+// What a Ctrl+click on sample K computes: the point becomes the first pick, the reference
+// table is built at it and the conductance of every sample follows, with nothing drawn.
+// The window shows whatever came of it without a word; here a run that computes nothing is
+// refused, and results that rest on a table not built, or that stop at a failed fit, are the
+// window's results with a note on standard error, so that a script does not take them for
+// a full evaluation.
+Step RecordingRun::Evaluate() {
+    if (!o_.Evaluate) {
+        return std::nullopt;
+    }
+    Document& doc = *doc_;
+    doc.FirstPickIndex = static_cast<std::int16_t>(evaluateAt_);
+    doc.FirstPicked = true;
+    doc.SecondPicked = false;
+    SilentConductanceRun silent;
+    const auto [tableBuilt, run] = EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
+    const std::string at = "--evaluate: at sample " + std::to_string(evaluateAt_);
+    if (run.End == ConductanceRunEnd::NotRun) {
+        return Refused(at + " nothing is computed: it lies among the first half of the "
+                            "analytical points");
+    }
+    if (!tableBuilt) {
+        notes_.push_back(at + " the reference table cannot be built in full (too near an end "
+                              "for the reference points, or a fit failed); the conductance uses "
+                              "it as it stands");
+    }
+    if (constexpr int lastReference = ReferenceTableSize - 1; evaluateAt_ > lastReference) {
+        notes_.push_back(at + " the reference stretch ends at sample " +
+                         std::to_string(lastReference) + ", where the reference table ends");
+    }
+    if (run.End == ConductanceRunEnd::FitFailed) {
+        notes_.push_back("--evaluate: the local fit failed at sample " +
+                         std::to_string(run.Computed) +
+                         "; it and the samples after it keep their conductance");
+    }
+    return std::nullopt;
+}
+
+Step RecordingRun::Average() {
+    if (!o_.Average) {
+        return std::nullopt;
+    }
+    averages_ = ComputeAverageValues(*doc_, averagePoints_.first, averagePoints_.second);
+    if (!averages_) {
+        return Refused("--average: the averages of these samples are beyond the stored range");
+    }
+    printed_ += AnsiToUtf8(averages_->Text);
+    printed_ += '\n';
+    return std::nullopt;
+}
+
+Step RecordingRun::Fourier() {
+    if (!o_.Fourier) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> values =
+        ComputeFourier(*doc_, fourierPoints_.first, fourierPoints_.second);
+    if (values.empty()) {
+        return Refused("--fourier: the transform of these samples is beyond the stored range");
+    }
+    for (const std::string& value : values) {
+        printed_ += value;
+        printed_ += '\n';
+    }
+    fourierLength_ = static_cast<int>(values.size());
+    if (o_.Spectrum) {
+        spectrum_ = SpectrumTable(*doc_, fourierLength_, TableFormatFor(*o_.Spectrum));
+    }
+    return std::nullopt;
+}
+
+} // namespace steps
+
+RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures,
+                              const RunContext& context) {
+    return steps::RecordingRun(options, pictures, context).Outcome();
+}
+
+void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out) {
+    if (outcome.Status != ExitOk) {
+        return;
+    }
+    // What is printed goes first: a standard output that cannot be written (a closed pipe,
+    // a full disk) then still leaves no file behind.
+    out << outcome.Printed;
+    out.flush();
+    std::string error;
+    if (!out) {
+        error = "Cannot write the standard output";
+    } else if (WriteOutputsTogether(outcome.Outputs, error)) {
+        return;
+    }
+    outcome.Status = ExitFile;
+    outcome.Message = std::move(error);
+}
+
+} // namespace korvelin

@@ -1,0 +1,76 @@
+// The run of one recording: the settings, the data file and every option applied to a
+// Document in their fixed order by the same core operations as the window's dialogs and
+// commands. It gives back what the run came to: the results row, the texts it prints and its
+// outputs as bytes, which are written only when the whole run has succeeded.
+#pragma once
+
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/document.h"
+#include "files/result_table.h"
+#include "output/output_transaction.h"
+#include "run/run_options.h"
+
+namespace korvelin {
+
+// The pictures need Qt; the program that links it supplies them. Each draws a complete
+// picture into `bytes`, which the run writes with its other outputs, or returns false with
+// the reason in `error`.
+class PictureWriter {
+public:
+    virtual ~PictureWriter() = default;
+    // The client area of `size` as the window shows it: the plot painted on the window's
+    // background. Painting updates the Document's plot rectangle and scales.
+    virtual bool DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
+                          std::string& error) = 0;
+    // The report page, as Print puts it on paper. FileTitle holds the name the report shows
+    // as far as its field takes it; `fileTitle` is that name whole, in UTF-8.
+    virtual bool DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
+                            std::string& error) = 0;
+};
+
+// The settings every recording of a run over many starts from, read once before the first.
+struct StartSettings {
+    ExperimentHeader Header;
+    korvelin::GraphSettings Graph;
+    std::string Directory; // where --write-settings of the window would go
+};
+
+// Reads the settings a run starts from, as a single run reads them; on failure `error` says
+// which file and why.
+bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error);
+
+// What a run shares with the other runs of the same command.
+struct RunContext {
+    const StartSettings* Start = nullptr; // null: the run reads the settings itself
+    std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
+};
+
+// What one recording's run came to.
+struct RecordingOutcome {
+    int Status = ExitOk;
+    std::string Message;              // the error, when Status is not ExitOk
+    std::vector<std::string> Notes;   // what qualifies the results of a run that succeeded
+    ResultRow Row;                    // the results of a run that succeeded, File and Status
+                                      // left to the caller
+    std::vector<std::string> Remarks; // what the row itself leaves out, for its status
+    std::string Printed;              // the standard output: the texts, outputs named "-"
+    std::vector<OutputBytes> Outputs; // the files, to be written together
+};
+
+// Runs one recording; nothing is written yet.
+RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures,
+                              const RunContext& context);
+
+// Sends what a run that succeeded prints to `out`, then puts its files in place together. On
+// failure the outcome gets the error, and every file is as it was.
+void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);
+
+// A recording's row: its results, or the message of its failure in the status.
+ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome);
+
+} // namespace korvelin

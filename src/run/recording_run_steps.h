@@ -1,0 +1,96 @@
+// The steps of the run of one recording, shared by the files that hold them: the run's state
+// and what a step reports when it fails.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "document/document.h"
+#include "evaluation/averages.h"
+#include "output/output_transaction.h"
+#include "run/recording_run.h"
+#include "run/run_options.h"
+
+namespace korvelin::steps {
+
+struct Failure {
+    int Status;
+    std::string Message;
+};
+using Step = std::optional<Failure>; // empty: the step succeeded
+
+inline Failure Refused(std::string message) {
+    return {ExitRefused, std::move(message)};
+}
+inline Failure FileFailure(std::string message) {
+    return {ExitFile, std::move(message)};
+}
+inline std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+inline std::string SystemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+// As the window starts: the record named by --settings, else korvelin.ini of the current
+// directory when there is one, else the defaults; then the three axis ranges are parsed.
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc);
+
+class RecordingRun {
+public:
+    RecordingRun(const RunOptions& options, PictureWriter* pictures, const RunContext& context)
+        : o_(options), pictures_(pictures), context_(context), doc_(std::make_unique<Document>()) {}
+
+    RecordingOutcome Outcome();
+
+private:
+    Step Steps();
+
+    // In the order they run (run_files.cpp and recording_run.cpp).
+    Step CheckOutputPaths();
+    Step ReadStartSettings();
+    Step ReadDataFile();
+    Step ApplyAnalysisOptions();
+    Step ApplyRangeOptions();
+    Step ReadIndexes();
+    Step Evaluate();
+    Step Average();
+    Step Fourier();
+    Step Export();
+    Step WriteSettingsRecord();
+    Step WriteSpectrum();
+    Step Plot();
+    Step Report();
+
+    Step ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
+                       std::pair<int, int>& points) const;
+    Step ReadSampleIndex(std::string_view text, std::string_view option, int& index) const;
+    template <typename Draw>
+    Step WriteOutput(const std::optional<std::string>& name, bool toStandardOutput, Draw draw);
+
+    ResultRow Results() const;
+    std::unique_lock<std::mutex> LockPictures() const;
+
+    const RunOptions& o_;
+    PictureWriter* pictures_;
+    RunContext context_;
+    std::unique_ptr<Document> doc_;    // large: kept off the stack
+    std::vector<OutputBytes> outputs_; // written together once every step has succeeded
+    std::string printed_;              // what goes to the standard output, outputs named "-" too
+    std::vector<std::string> notes_;   // said on standard error after a run that succeeded
+    std::string fileTitle_;
+    std::string spectrum_;
+    int evaluateAt_ = 0;
+    std::pair<int, int> averagePoints_;
+    std::pair<int, int> fourierPoints_;
+    std::optional<AverageValues> averages_;
+    int fourierLength_ = 0;
+};
+
+} // namespace korvelin::steps

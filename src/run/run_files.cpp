@@ -1,0 +1,235 @@
+// The steps of the run of one recording that read and write files: the checks on the
+// output names, the settings and the data file at the start, and the outputs at the end.
+#include <cerrno>
+#include <fstream>
+
+#include "document/message_texts.h"
+#include "document/settings_file.h"
+#include "files/experiment_file.h"
+#include "files/text_export.h"
+#include "output/output_io.h"
+#include "run/output_kinds.h"
+#include "run/recording_run_steps.h"
+
+namespace korvelin {
+namespace steps {
+
+namespace fs = std::filesystem;
+
+// Two outputs with one name would leave only the later one, and an output over the data file
+// or over the settings it starts from would destroy what the run reads (writing the settings
+// back over the record they came from is a wish, not a mistake). "-" for the export, the
+// pictures and the spectrum is the standard output, which only one of them can have.
+Step RecordingRun::CheckOutputPaths() {
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+    };
+    for (std::size_t i = 0; i < OutputKinds.size(); ++i) {
+        const OutputKind& kind = OutputKinds[i];
+        if (!(o_.*kind.Name)) {
+            continue;
+        }
+        const std::string& path = *(o_.*kind.Name);
+        const bool toStandardOutput = ToStandardOutput(kind, o_);
+        if (!toStandardOutput && same(path, o_.DataFile)) {
+            return Refused(std::string(kind.Option) + " would overwrite the data file " +
+                           o_.DataFile);
+        }
+        if (!toStandardOutput && o_.SettingsFile && kind.Name != &RunOptions::WriteSettings &&
+            same(path, *o_.SettingsFile)) {
+            return Refused(std::string(kind.Option) + " would overwrite the settings file " +
+                           *o_.SettingsFile);
+        }
+        for (std::size_t j = i + 1; j < OutputKinds.size(); ++j) {
+            const OutputKind& other = OutputKinds[j];
+            if (!(o_.*other.Name) || toStandardOutput != ToStandardOutput(other, o_)) {
+                continue;
+            }
+            if (toStandardOutput || same(path, *(o_.*other.Name))) {
+                return Refused(std::string(kind.Option) + " and " + std::string(other.Option) +
+                               " name the same file " + path);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
+    std::error_code ec;
+    doc.StartDirectory = fs::current_path(ec).string();
+    if (!o.SettingsFile) {
+        ReadSettings(doc, doc.StartDirectory);
+        doc.ParseRangesAfresh();
+        return std::nullopt;
+    }
+    const std::string& name = *o.SettingsFile;
+    if (fs::is_directory(name, ec)) {
+        return FileFailure("Cannot read the settings file " + name + ": " + SystemReason(EISDIR));
+    }
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+        return FileFailure("Cannot read the settings file " + name + ": " + SystemReason(errno));
+    }
+    SettingsImage image{};
+    file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (file.gcount() != static_cast<std::streamsize>(image.size())) {
+        return FileFailure(name + " is not a settings record: it is shorter than " +
+                           std::to_string(SettingsRecordSize) + " bytes");
+    }
+    DecodeSettings(image, doc.Header, doc.GraphSettings);
+    doc.ParseRangesAfresh();
+    return std::nullopt;
+}
+
+Step RecordingRun::ReadStartSettings() {
+    const StartSettings* start = context_.Start;
+    if (start == nullptr) {
+        return ReadStartSettingsInto(o_, *doc_);
+    }
+    doc_->StartDirectory = start->Directory;
+    doc_->Header = start->Header;
+    doc_->GraphSettings = start->Graph;
+    doc_->ParseRangesAfresh();
+    return std::nullopt;
+}
+
+// As the Open command reads the chosen file, with the window's messages. The window goes on
+// with an empty plot; here it is an error, since nothing that follows could mean anything.
+Step RecordingRun::ReadDataFile() {
+    const fs::path path = o_.DataFile;
+    fileTitle_ = path.filename().string();
+    doc_->FileTitle.Set(fileTitle_);
+    std::string reason;
+    switch (ReadExperimentFile(*doc_, path, reason)) {
+    case ReadResult::Ok:
+        return std::nullopt;
+    case ReadResult::Unreadable: // a folder too
+        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + reason);
+    case ReadResult::NoList:
+    case ReadResult::Malformed:
+        break;
+    }
+    return FileFailure(MalformedFileMessage(o_.DataFile));
+}
+
+// Makes one output: `draw` fills its bytes and gives the failure, if any, that the run ends
+// with. Where `toStandardOutput` allows it, "-" sends the bytes to the standard output after
+// what the run prints; otherwise they are kept for the files written together at the end.
+template <typename Draw>
+Step RecordingRun::WriteOutput(const std::optional<std::string>& name, bool toStandardOutput,
+                               Draw draw) {
+    if (!name) {
+        return std::nullopt;
+    }
+    const bool standardOutput = toStandardOutput && *name == StandardOutputName;
+    std::string bytes;
+    if (Step failure = draw(fs::path(*name), standardOutput, bytes)) {
+        return failure;
+    }
+    if (standardOutput) {
+        printed_ += bytes;
+    } else {
+        outputs_.push_back({*name, std::move(bytes)});
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+Failure CannotWrite(const fs::path& target, const std::string& error) {
+    return FileFailure("Cannot write " + target.string() + ": " + error);
+}
+
+} // namespace
+
+// The free space rule of the export holds for a file; a device, FIFO or the standard output
+// keeps nothing on disk.
+Step RecordingRun::Export() {
+    return WriteOutput(
+        o_.Export, true,
+        [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
+            if (!standardOutput && !IsWrittenInPlace(target) &&
+                !EnoughSpaceForExport(doc_->Samples.size(), FreeSpace(FolderWritten(target)))) {
+                return FileFailure(std::string(*MessageText(MessageDiskFull)));
+            }
+            bytes = BuildExportText(*doc_);
+            // As after Save as: the export's name is the one the report shows from now on.
+            // The standard output has no name to show.
+            if (!standardOutput) {
+                fileTitle_ = target.filename().string();
+                doc_->FileTitle.Set(fileTitle_);
+            }
+            doc_->ExportNamePending = false;
+            return std::nullopt;
+        });
+}
+
+Step RecordingRun::WriteSettingsRecord() {
+    return WriteOutput(
+        o_.WriteSettings, false, [this](const fs::path&, bool, std::string& bytes) -> Step {
+            const SettingsImage image = EncodeSettings(doc_->Header, doc_->GraphSettings);
+            bytes.assign(reinterpret_cast<const char*>(image.data()), image.size());
+            return std::nullopt;
+        });
+}
+
+Step RecordingRun::WriteSpectrum() {
+    return WriteOutput(o_.Spectrum, true, [this](const fs::path&, bool, std::string& bytes) {
+        bytes = spectrum_;
+        return Step();
+    });
+}
+
+// Qt paints in any thread, one at a time here: its font and image caches are shared.
+std::unique_lock<std::mutex> RecordingRun::LockPictures() const {
+    if (context_.PictureLock == nullptr) {
+        return {};
+    }
+    return std::unique_lock<std::mutex>(*context_.PictureLock);
+}
+
+Step RecordingRun::Plot() {
+    if (o_.Plot && pictures_ == nullptr) {
+        return FileFailure("This program cannot draw pictures");
+    }
+    const std::unique_lock<std::mutex> drawing = LockPictures();
+    return WriteOutput(
+        o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
+            std::string error;
+            if (!pictures_->DrawPlot(*doc_, o_.PlotFormat, o_.Size.value_or(PictureSize{}), bytes,
+                                     error)) {
+                return CannotWrite(target, error);
+            }
+            return std::nullopt;
+        });
+}
+
+Step RecordingRun::Report() {
+    if (o_.Report && pictures_ == nullptr) {
+        return FileFailure("This program cannot draw pictures");
+    }
+    const std::unique_lock<std::mutex> drawing = LockPictures();
+    return WriteOutput(o_.Report, true,
+                       [this](const fs::path& target, bool, std::string& bytes) -> Step {
+                           std::string error;
+                           if (!pictures_->DrawReport(*doc_, fileTitle_, bytes, error)) {
+                               return CannotWrite(target, error);
+                           }
+                           return std::nullopt;
+                       });
+}
+
+} // namespace steps
+
+bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error) {
+    const auto doc = std::make_unique<Document>();
+    if (const steps::Step failure = steps::ReadStartSettingsInto(options, *doc)) {
+        error = failure->Message;
+        return false;
+    }
+    start = {doc->Header, doc->GraphSettings, doc->StartDirectory};
+    return true;
+}
+
+} // namespace korvelin

@@ -1,0 +1,92 @@
+// The values of a run that succeeded, and its row of the results table.
+#include "document/windows_ansi.h"
+#include "run/recording_run_steps.h"
+#include "units/units.h"
+
+namespace korvelin {
+namespace steps {
+namespace {
+
+std::optional<Real> SampleTime(const Document& doc, int index) {
+    return doc.Samples[static_cast<std::size_t>(index)].Time;
+}
+
+// The evaluation parsed the current and the resistance at its start (a text that does not
+// parse kept the value before); without one, the texts stand for themselves.
+void Settings(const Document& doc, bool evaluated, ResultRow& row) {
+    row.Samples = static_cast<long long>(doc.Samples.size());
+    row.SamplingPeriod = doc.Header.SamplingPeriod;
+    row.ReferencePoints = doc.GraphSettings.ReferencePoints;
+    row.AnalyticalPoints = doc.GraphSettings.AnalyticalPoints;
+    if (evaluated) {
+        row.Resistance = doc.Resistance;
+        row.Current = doc.Current;
+        return;
+    }
+    if (Real ohms; ParseResistance(doc.GraphSettings.ResistanceText.View(), ohms)) {
+        row.Resistance = ohms;
+    }
+    if (Real amperes; ParseCurrent(doc.Header.CurrentText.View(), amperes)) {
+        row.Current = amperes;
+    }
+}
+
+} // namespace
+
+ResultRow RecordingRun::Results() const {
+    const Document& doc = *doc_;
+    const bool evaluated = o_.Evaluate.has_value();
+    ResultRow row;
+    Settings(doc, evaluated, row);
+    if (evaluated) {
+        row.EvaluateIndex = evaluateAt_;
+        row.EvaluateTime = SampleTime(doc, evaluateAt_);
+    }
+    if (averages_) {
+        const auto [from, to] = averagePoints_;
+        row.AverageFromIndex = from;
+        row.AverageToIndex = to;
+        row.AverageFromTime = SampleTime(doc, from);
+        row.AverageToTime = SampleTime(doc, to);
+        row.PotentialMean = averages_->PotentialMean;
+        row.PotentialDeviation = averages_->PotentialDeviation;
+        // Without an evaluation every conductance is the 0 the file was read with.
+        if (evaluated) {
+            row.ConductanceMean = averages_->ConductanceMean;
+            row.ConductanceDeviation = averages_->ConductanceDeviation;
+        }
+        row.AverageText = AnsiToUtf8(averages_->Text);
+    }
+    if (o_.Fourier) {
+        row.FourierN = fourierLength_;
+    }
+    return row;
+}
+
+} // namespace steps
+
+namespace {
+
+std::string StatusOf(const RecordingOutcome& outcome) {
+    if (outcome.Status != ExitOk) {
+        return outcome.Message;
+    }
+    std::string status;
+    for (const std::vector<std::string>* texts : {&outcome.Notes, &outcome.Remarks}) {
+        for (const std::string& text : *texts) {
+            status += (status.empty() ? "note: " : "; note: ") + text;
+        }
+    }
+    return status.empty() ? "ok" : status;
+}
+
+} // namespace
+
+ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
+    ResultRow row = outcome.Status == ExitOk ? outcome.Row : ResultRow{};
+    row.File = recording;
+    row.Status = StatusOf(outcome);
+    return row;
+}
+
+} // namespace korvelin

@@ -1,0 +1,296 @@
+// The one writer of output files: regular files replaced whole or not at all, links,
+// devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
+// several outputs written together, all or none.
+#include "output/output_file.h"
+#include "output/output_transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "support/dir_entries.h"
+#include "support/output_faults.h"
+#include "support/temp_dir.h"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::InjectedOutputFault;
+using testing::ModeOf;
+using testing::NamesIn;
+using testing::OutputCall;
+using testing::TempDir;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+bool Write(const fs::path& p, const std::string& text, std::string& error) {
+    return WriteFileAtomically(p, text.data(), text.size(), error);
+}
+
+TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
+    TempDir dir;
+    std::string error;
+    const std::string big(300000, 'x');
+    ASSERT_TRUE(Write(dir / "out.txt", "first", error)) << error;
+    ASSERT_TRUE(Write(dir / "out.txt", big, error)) << error;
+    EXPECT_EQ(ReadAll(dir / "out.txt"), big);
+    ASSERT_TRUE(Write(dir / "empty.txt", "", error)) << error;
+    EXPECT_EQ(fs::file_size(dir / "empty.txt"), 0u);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"empty.txt", "out.txt"}));
+}
+
+TEST(OutputFile, ReplacedFileKeepsItsModeAndOwner) {
+    TempDir dir;
+    const fs::path path = dir / "private.ini";
+    WriteText(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(Write(path, "new", error)) << error;
+    struct stat s {};
+    ASSERT_EQ(::stat(path.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(s.st_uid, 65534u);
+        EXPECT_EQ(s.st_gid, 65534u);
+    }
+    // A new file has what any new file gets: 0666 less the umask.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(Write(dir / "new.txt", "new", error)) << error;
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(dir / "new.txt") & 07777, 0644u);
+}
+
+TEST(OutputFile, LinksAreFollowedAndStayLinks) {
+    TempDir dir;
+    fs::create_directory(dir / "data");
+    WriteText(dir / "data" / "real.txt", "old");
+    fs::create_symlink("data/real.txt", dir / "link.txt");
+    fs::create_symlink("link.txt", dir / "link2.txt");
+    fs::create_symlink("data/later.txt", dir / "dangling.txt");
+    std::string error;
+    ASSERT_TRUE(Write(dir / "link2.txt", "through two links", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link2.txt"));
+    EXPECT_EQ(ReadAll(dir / "data" / "real.txt"), "through two links");
+    ASSERT_TRUE(Write(dir / "dangling.txt", "made", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+    EXPECT_EQ(ReadAll(dir / "data" / "later.txt"), "made");
+    // The temporary file was made beside the final target, not beside the link.
+    EXPECT_EQ(NamesIn(dir / "data"), (std::vector<std::string>{"later.txt", "real.txt"}));
+    fs::create_symlink("loop", dir / "loop");
+    EXPECT_FALSE(Write(dir / "loop", "x", error));
+    EXPECT_EQ(error, "Too many levels of symbolic links");
+}
+
+TEST(OutputFile, FifoGetsTheBytesInPlace) {
+    TempDir dir;
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadAll(fifo); });
+    std::string error;
+    const std::string bytes(200000, 'f'); // more than a pipe holds
+    EXPECT_TRUE(Write(fifo, bytes, error)) << error;
+    reader.join();
+    EXPECT_EQ(received, bytes);
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"pipe"});
+}
+
+TEST(OutputFile, FifoWhoseReaderLeftGivesAnErrorNotASignal) {
+    TempDir dir;
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        char c;
+        in.read(&c, 1);
+    });
+    std::string error;
+    EXPECT_FALSE(Write(fifo, std::string(1 << 20, 'f'), error));
+    reader.join();
+    EXPECT_EQ(error, "Broken pipe");
+}
+
+TEST(OutputFile, DeviceNodeIsWrittenInPlace) {
+    TempDir dir;
+    const fs::path node = dir / "null";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here";
+    }
+    std::string error;
+    EXPECT_TRUE(Write(node, "discarded", error)) << error;
+    EXPECT_TRUE(S_ISCHR(ModeOf(node)));
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"null"});
+}
+
+TEST(OutputFile, SocketGetsTheBytes) {
+    TempDir dir;
+    const fs::path path = dir / "socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(peer);
+    });
+    std::string error;
+    EXPECT_TRUE(Write(path, "to a socket", error)) << error;
+    reader.join();
+    ::close(listener);
+    EXPECT_EQ(received, "to a socket");
+}
+
+TEST(OutputFile, FoldersAndUnwritableNamesAreRefusedAndNothingChanges) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    WriteText(dir / "plain", "keep");
+    struct Case {
+        fs::path Path;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {dir / "folder", "Is a directory"},
+        {dir / "folder" / "", "Is a directory"},
+        {dir / "missing" / "out.txt", "No such file or directory"},
+        {dir / "plain" / "out.txt", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        std::string error;
+        EXPECT_FALSE(Write(c.Path, "x", error));
+        EXPECT_EQ(error, c.Reason);
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+        EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    }
+}
+
+TEST(OutputFile, NamesUpToTheLimitWork) {
+    TempDir dir;
+    for (const std::size_t length : {std::size_t{232}, std::size_t{255}}) {
+        const fs::path path = dir / std::string(length, 'n');
+        std::string error;
+        ASSERT_TRUE(Write(path, "first", error)) << length << ": " << error;
+        ASSERT_TRUE(Write(path, "second", error)) << length << ": " << error;
+        EXPECT_EQ(ReadAll(path), "second");
+    }
+    EXPECT_EQ(NamesIn(dir.path()).size(), 2u);
+}
+
+// Each failing call of a replacement, with unnamed and with named temporary files: the
+// earlier file stays byte for byte, with its mode, and no other file appears.
+TEST(OutputFile, AFailingCallKeepsTheEarlierFile) {
+    struct Case {
+        OutputCall Call;
+        int Nth;
+        int Error;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {OutputCall::Write, 1, ENOSPC, "No space left on device"},
+        {OutputCall::Write, 2, ENOSPC, "No space left on device"}, // after a short write
+        {OutputCall::Fsync, 1, EIO, "Input/output error"},
+        {OutputCall::Close, 1, EIO, "Input/output error"},
+        {OutputCall::LinkAt, 1, ENOSPC, "No space left on device"},
+        {OutputCall::RenameAt, 1, EACCES, "Permission denied"},
+    };
+    for (const bool unnamed : {true, false}) {
+        for (const Case& c : cases) {
+            if (c.Call == OutputCall::LinkAt && !unnamed) {
+                continue; // a named temporary file is never linked
+            }
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.Call)) + " " + std::to_string(c.Nth) +
+                         (unnamed ? " unnamed" : " named"));
+            TempDir dir;
+            const fs::path path = dir / "out.txt";
+            WriteText(path, "the earlier export");
+            ::chmod(path.c_str(), 0640);
+            std::string error;
+            {
+                const InjectedOutputFault fault({c.Call, c.Nth, c.Error}, unnamed);
+                // Large enough for a second write call when the first one is short.
+                EXPECT_FALSE(Write(path, std::string(1 << 16, 'n'), error));
+            }
+            EXPECT_EQ(error, c.Reason);
+            EXPECT_EQ(ReadAll(path), "the earlier export");
+            EXPECT_EQ(ModeOf(path) & 07777, 0640u);
+            EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.txt"});
+        }
+    }
+}
+
+// Three outputs written together, two over earlier files and one new, with each kind of
+// call failing at every count it reaches: either all three are new, or all are as before
+// and nothing else is left in the folder.
+TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
+    const std::vector<std::string> before = {"a.txt", "c.png"};
+    const std::vector<std::string> after = {"a.txt", "b.ini", "c.png"};
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::OpenAt, OutputCall::Write, OutputCall::Fsync, OutputCall::Close,
+              OutputCall::LinkAt, OutputCall::RenameAt}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                TempDir dir;
+                WriteText(dir / "a.txt", "old a");
+                WriteText(dir / "c.png", "old c");
+                std::string error;
+                bool written = false;
+                int calls = 0;
+                {
+                    const InjectedOutputFault fault({call, nth, EIO}, unnamed);
+                    written = WriteOutputsTogether({{dir / "a.txt", "new a"},
+                                                    {dir / "b.ini", "new b"},
+                                                    {dir / "c.png", "new c"}},
+                                                   error);
+                    calls = InjectedOutputFault::Count(call);
+                }
+                if (written) {
+                    EXPECT_LT(calls, nth); // the fault was never reached
+                    EXPECT_EQ(NamesIn(dir.path()), after);
+                    EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "b.ini") +
+                                  ReadAll(dir / "c.png"),
+                              "new anew bnew c");
+                    break;
+                }
+                EXPECT_EQ(error.rfind("Cannot write " + dir.path().string() + "/", 0), 0u) << error;
+                EXPECT_NE(error.find(": Input/output error"), std::string::npos) << error;
+                EXPECT_EQ(NamesIn(dir.path()), before);
+                EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace korvelin
