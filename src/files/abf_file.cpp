@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 #include "document/byte_codec.h"
 
@@ -61,8 +62,13 @@ bool AbfFile::OpenSource(std::string_view name, std::string& error) {
 
 bool AbfFile::ReadSweep(std::size_t sweep, std::size_t channel, std::vector<double>& values,
                         std::string& error) {
+    return ReadSweep(sweep, channel, 1, std::numeric_limits<std::size_t>::max(), values, error);
+}
+
+bool AbfFile::ReadSweep(std::size_t sweep, std::size_t channel, std::size_t every, std::size_t keep,
+                        std::vector<double>& values, std::string& error) {
     values.clear();
-    if (!source_ || sweep >= SweepCount() || channel >= ChannelCount()) {
+    if (!source_ || sweep >= SweepCount() || channel >= ChannelCount() || every == 0) {
         error = CannotRead(name_, "it has no sweep " + std::to_string(sweep + 1) +
                                       " with a channel " + std::to_string(channel + 1));
         return false;
@@ -71,22 +77,25 @@ bool AbfFile::ReadSweep(std::size_t sweep, std::size_t channel, std::vector<doub
     const AbfChannel& scale = layout_.Channels[channel];
     const std::size_t channels = ChannelCount();
     const std::size_t sampleBytes = layout_.SampleBytes();
-    values.reserve(static_cast<std::size_t>(span.Length / channels));
+    const std::uint64_t samples = span.Length / channels;
+    values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(keep, samples / every + 1)));
+    // Whole samples (all channels) per piece; each piece is read at once.
+    const std::uint64_t pieceSamples = std::max<std::uint64_t>(1, PieceValues / channels);
     std::vector<std::uint8_t> piece;
-    const std::uint64_t pieceValues = PieceValues / channels * channels;
-    for (std::uint64_t done = 0; done < span.Length;) {
-        const auto count = static_cast<std::size_t>(std::min(pieceValues, span.Length - done));
-        piece.resize(count * sampleBytes);
-        if (!source_->ReadAt(layout_.DataOffset + (span.First + done) * sampleBytes, piece)) {
+    for (std::uint64_t first = 0; first < samples && values.size() < keep; first += pieceSamples) {
+        const std::uint64_t count = std::min(pieceSamples, samples - first);
+        piece.resize(static_cast<std::size_t>(count * channels * sampleBytes));
+        const std::uint64_t at = layout_.DataOffset + (span.First + first * channels) * sampleBytes;
+        if (!source_->ReadAt(at, piece)) {
             values.clear();
             error = CannotRead(name_, "its samples cannot be read");
             return false;
         }
-        for (std::size_t k = channel; k < count; k += channels) {
-            values.push_back(RawValue(piece.data() + k * sampleBytes, layout_.Format) * scale.Gain +
-                             scale.Offset);
+        for (std::uint64_t k = (every - first % every) % every; k < count && values.size() < keep;
+             k += every) {
+            const std::uint8_t* raw = piece.data() + (k * channels + channel) * sampleBytes;
+            values.push_back(RawValue(raw, layout_.Format) * scale.Gain + scale.Offset);
         }
-        done += count;
     }
     return true;
 }

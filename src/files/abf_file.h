@@ -31,6 +31,10 @@ public:
     // sweep's samples, in pieces. On failure `error` says why and `values` is emptied.
     bool ReadSweep(std::size_t sweep, std::size_t channel, std::vector<double>& values,
                    std::string& error);
+    // The same, keeping samples 0, every, 2 x every ... and at most `keep` of them: the rest
+    // of the sweep is not read, and memory follows what is kept.
+    bool ReadSweep(std::size_t sweep, std::size_t channel, std::size_t every, std::size_t keep,
+                   std::vector<double>& values, std::string& error);
 
 private:
     bool OpenSource(std::string_view name, std::string& error);

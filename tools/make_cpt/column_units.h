@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin::makecpt {
+#include "units/readable_range.h" // Quantity
 
-enum class Quantity { Time, Potential };
+namespace korvelin::makecpt {
 
 // A unit of a column: its name and its size as a power of ten of the base unit, so that a
 // value is scaled by shifting its decimal exponent and reads exactly as if written in base

@@ -12,7 +12,7 @@
 #include "output/output_transaction.h"
 #include "files/experiment_file.h"
 #include "numeric/shortest_text.h"
-#include "readable_range.h"
+#include "units/readable_range.h"
 
 namespace korvelin::makecpt {
 namespace {
