@@ -123,11 +123,12 @@ double VoltsPerUnit(std::string_view unit) {
 
 std::string ChannelList(const AbfLayout& layout) {
     std::string list;
-    for (const AbfChannel& channel : layout.Channels) {
+    for (std::size_t k = 0; k < layout.Channels.size(); ++k) {
+        const AbfChannel& channel = layout.Channels[k];
         if (!list.empty()) {
             list += ", ";
         }
-        list += (channel.Name.empty() ? std::string("(unnamed)") : channel.Name) + " (" +
+        list += (channel.Name.empty() ? "channel " + std::to_string(k + 1) : channel.Name) + " (" +
                 (channel.Unit.empty() ? std::string("no unit") : channel.Unit) + ")";
     }
     return list;

@@ -100,7 +100,7 @@ bool ChooseAbfChannel(const AbfLayout& layout, std::string_view choice, std::str
             std::find_if(layout.Channels.begin(), layout.Channels.end(),
                          [](const AbfChannel& c) { return IsPotentialUnit(c.Unit); });
         if (found == layout.Channels.end()) {
-            error = NoPotentialChannel(layout, fileName) + "; a recording holds a potential";
+            error = NoPotentialChannel(layout, fileName);
             return false;
         }
         channel = static_cast<std::size_t>(found - layout.Channels.begin());
@@ -114,7 +114,8 @@ bool ChooseAbfChannel(const AbfLayout& layout, std::string_view choice, std::str
     }
     const AbfChannel& chosen = layout.Channels[*found];
     if (!IsPotentialUnit(chosen.Unit)) {
-        error = "--channel: " + (chosen.Name.empty() ? std::string(choice) : chosen.Name) + " of " +
+        error = "--channel: " +
+                (chosen.Name.empty() ? "channel " + std::to_string(*found + 1) : chosen.Name) + " of " +
                 std::string(fileName) + " is in " +
                 (chosen.Unit.empty() ? std::string("no unit") : chosen.Unit) +
                 ", not in a unit of potential (V, mV, \xC2\xB5V); its channels are " +
