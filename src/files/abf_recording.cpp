@@ -115,8 +115,8 @@ bool ChooseAbfChannel(const AbfLayout& layout, std::string_view choice, std::str
     const AbfChannel& chosen = layout.Channels[*found];
     if (!IsPotentialUnit(chosen.Unit)) {
         error = "--channel: " +
-                (chosen.Name.empty() ? "channel " + std::to_string(*found + 1) : chosen.Name) + " of " +
-                std::string(fileName) + " is in " +
+                (chosen.Name.empty() ? "channel " + std::to_string(*found + 1) : chosen.Name) +
+                " of " + std::string(fileName) + " is in " +
                 (chosen.Unit.empty() ? std::string("no unit") : chosen.Unit) +
                 ", not in a unit of potential (V, mV, \xC2\xB5V); its channels are " +
                 ChannelList(layout);
@@ -208,7 +208,7 @@ int EveryToFit(std::size_t total) {
 }
 
 bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
-                           ExperimentData& data, std::string& error) {
+                           ExperimentData& data, std::string& channelName, std::string& error) {
     AbfFile file;
     std::size_t channel = 0;
     const std::string name = path.filename().string();
@@ -216,8 +216,10 @@ bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun&
         !ChooseAbfChannel(file.Layout(), run.Channel, name, channel, error)) {
         return false;
     }
-    if (run.Sweep >= file.SweepCount()) {
-        error = name + " has no sweep " + std::to_string(run.Sweep + 1);
+    const std::string& chosen = file.Layout().Channels[channel].Name;
+    channelName = chosen.empty() ? std::to_string(channel + 1) : chosen;
+    std::vector<std::size_t> sweeps;
+    if (!ChooseAbfSweeps(file.Layout(), {false, run.Sweep + 1}, name, sweeps, error)) {
         return false;
     }
     const auto total = static_cast<std::size_t>(file.Layout().SweepSamples(run.Sweep));

@@ -72,7 +72,8 @@ struct AbfSweepRun {
     std::size_t Sweep = 0; // from 0
     int Every = 1;
 };
+// `channelName` is set as soon as the channel is chosen, for a failure's message too.
 bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
-                           ExperimentData& data, std::string& error);
+                           ExperimentData& data, std::string& channelName, std::string& error);
 
 } // namespace korvelin
