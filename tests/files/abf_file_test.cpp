@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,10 @@ const std::string FixtureDir = std::string(KORVELIN_FIXTURES) + "/abf/";
 std::vector<std::uint8_t> FixtureBytes(const std::string& name) {
     std::ifstream in(FixtureDir + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+    bytes::WriteU32(b.data() + at, static_cast<std::uint32_t>(v));
 }
 
 // The reference reader drops spaces from names and units and writes µ as u.
@@ -137,10 +142,6 @@ struct DamageCase {
     const char* Reason;
 };
 
-void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
-    bytes::WriteU32(b.data() + at, static_cast<std::uint32_t>(v));
-}
-
 TEST(AbfFile, RefusesADamagedFileNamingWhatIsWrong) {
     constexpr std::size_t Abf2Sections = 76;
     constexpr std::size_t Abf2Synch = Abf2Sections + 16 * 15;
@@ -178,6 +179,72 @@ TEST(AbfFile, RefusesADamagedFileNamingWhatIsWrong) {
         ASSERT_FALSE(file.Open(bytes, "cell.abf", error));
         EXPECT_EQ(error.rfind("Cannot read cell.abf as an ABF recording: ", 0), 0u) << error;
         EXPECT_NE(error.find(damage.Reason), std::string::npos) << error;
+    }
+}
+
+// Reading in pieces keeps the right samples across the pieces' ends, for every step and limit.
+TEST(AbfFile, KeepsEveryKthSampleUpToALimit) {
+    AbfFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "File_axon_3.abf", error)) << error;
+    std::vector<double> all;
+    std::vector<double> kept;
+    for (std::size_t channel : {0u, 1u}) {
+        ASSERT_TRUE(file.ReadSweep(4, channel, all, error)) << error;
+        for (const auto& [every, keep] : {std::pair<std::size_t, std::size_t>{1, 20644},
+                                          {2, 100000},
+                                          {3, 5000},
+                                          {7, 2949},
+                                          {8193, 10}}) {
+            SCOPED_TRACE("channel " + std::to_string(channel) + ", every " + std::to_string(every));
+            ASSERT_TRUE(file.ReadSweep(4, channel, every, keep, kept, error)) << error;
+            std::vector<double> expected;
+            for (std::size_t k = 0; k < all.size() && expected.size() < keep; k += every) {
+                expected.push_back(all[k]);
+            }
+            EXPECT_EQ(kept, expected);
+        }
+    }
+}
+
+// The same recording with its samples stored as floats in the channel's unit.
+TEST(AbfFile, ReadsFloatSamples) {
+    auto bytes = FixtureBytes("2018_12_09_pCLAMP11_0001.abf");
+    AbfFile original;
+    std::string error;
+    ASSERT_TRUE(original.Open(bytes, "int.abf", error)) << error;
+    const AbfLayout& layout = original.Layout();
+    std::vector<std::uint8_t> floats(
+        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(layout.DataOffset));
+    std::vector<double> values;
+    for (std::size_t sweep = 0; sweep < original.SweepCount(); ++sweep) {
+        ASSERT_TRUE(original.ReadSweep(sweep, 0, values, error)) << error;
+        for (const double value : values) {
+            floats.resize(floats.size() + 4);
+            bytes::WriteU32(floats.data() + floats.size() - 4,
+                            std::bit_cast<std::uint32_t>(static_cast<float>(value)));
+        }
+    }
+    constexpr std::size_t Sections = 76, Data = Sections + 16 * 10, Synch = Sections + 16 * 15;
+    const std::size_t synchAt = bytes::ReadU32(bytes.data() + Synch) * 512;
+    const std::vector<std::uint8_t> table(bytes.begin() + static_cast<std::ptrdiff_t>(synchAt),
+                                          bytes.begin() +
+                                              static_cast<std::ptrdiff_t>(synchAt + 80));
+    floats.resize((floats.size() + 511) / 512 * 512);
+    PutI32(floats, Synch, static_cast<std::int32_t>(floats.size() / 512));
+    floats.insert(floats.end(), table.begin(), table.end());
+    floats[30] = 1; // samples as floats
+    PutI32(floats, Data + 4, 4);
+
+    AbfFile file;
+    ASSERT_TRUE(file.Open(floats, "float.abf", error)) << error;
+    ASSERT_EQ(file.SweepCount(), 10u);
+    std::vector<double> read;
+    ASSERT_TRUE(file.ReadSweep(9, 0, read, error)) << error;
+    ASSERT_TRUE(original.ReadSweep(9, 0, values, error)) << error;
+    ASSERT_EQ(read.size(), values.size());
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        EXPECT_NEAR(read[k], values[k], std::fabs(values[k]) * 1e-7) << k;
     }
 }
 

@@ -10,6 +10,8 @@
 
 namespace korvelin::makecpt {
 
+using korvelin::Quantity; // also named makecpt::Quantity
+
 // A unit of a column: its name and its size as a power of ten of the base unit, so that a
 // value is scaled by shifting its decimal exponent and reads exactly as if written in base
 // units ("-50.2" in mV is the same Real as "-0.0502" in V).
