@@ -11,10 +11,12 @@
 #include <iterator>
 #include <thread>
 
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/dir_entries.h"
@@ -59,26 +61,72 @@ TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
 TEST(OutputFile, ReplacedFileKeepsItsModeAndOwner) {
     TempDir dir;
     const fs::path path = dir / "private.ini";
-    WriteText(path, "old");
-    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    }
-    std::string error;
-    ASSERT_TRUE(Write(path, "new", error)) << error;
-    struct stat s {};
-    ASSERT_EQ(::stat(path.c_str(), &s), 0);
-    EXPECT_EQ(s.st_mode & 07777, 0600u);
-    if (root) {
-        EXPECT_EQ(s.st_uid, 65534u);
-        EXPECT_EQ(s.st_gid, 65534u);
+    // The set-user-id, set-group-id and sticky bits too; giving the file back its owner
+    // clears the first two, so the mode must be set after.
+    for (const mode_t mode : {0600u, 02775u, 04755u, 01755u}) {
+        SCOPED_TRACE(mode);
+        WriteText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        }
+        std::string error;
+        ASSERT_TRUE(Write(path, "new", error)) << error;
+        struct stat s {};
+        ASSERT_EQ(::stat(path.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(s.st_uid, 65534u);
+            EXPECT_EQ(s.st_gid, 65534u);
+        }
+        fs::remove(path);
     }
     // A new file has what any new file gets: 0666 less the umask.
     const mode_t mask = ::umask(022);
+    std::string error;
     ASSERT_TRUE(Write(dir / "new.txt", "new", error)) << error;
     ::umask(mask);
     EXPECT_EQ(ModeOf(dir / "new.txt") & 07777, 0644u);
+}
+
+// Renaming over a file needs only the folder's permission: a user who owns the folder but
+// made the file read-only is refused, and the file stays. Root may write any file, so the
+// writer runs in a child that has become an ordinary user.
+TEST(OutputFile, AReadOnlyFileIsRefusedNotReplaced) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to become another user";
+    }
+    constexpr uid_t Nobody = 65534;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path folder = dir / "home";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+    const fs::path path = folder / "out.txt";
+    WriteText(path, "read only");
+    ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) {
+            std::_Exit(3);
+        }
+        std::string error;
+        const bool written = Write(path, "replaced", error);
+        std::_Exit(written ? 1 : error == "Permission denied" ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: another reason";
+    EXPECT_EQ(ReadAll(path), "read only");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"out.txt"});
 }
 
 TEST(OutputFile, LinksAreFollowedAndStayLinks) {
@@ -101,6 +149,29 @@ TEST(OutputFile, LinksAreFollowedAndStayLinks) {
     fs::create_symlink("loop", dir / "loop");
     EXPECT_FALSE(Write(dir / "loop", "x", error));
     EXPECT_EQ(error, "Too many levels of symbolic links");
+}
+
+// As many links as the system follows in one name (40), and not one more.
+TEST(OutputFile, LinkChainsAreFollowedAsFarAsTheSystemFollowsThem) {
+    TempDir dir;
+    WriteText(dir / "real.txt", "old");
+    fs::create_symlink("real.txt", dir / "link1");
+    for (int k = 2; k <= 41; ++k) {
+        fs::create_symlink("link" + std::to_string(k - 1), dir / ("link" + std::to_string(k)));
+    }
+    for (const int links : {10, 40}) {
+        SCOPED_TRACE(links);
+        const fs::path first = dir / ("link" + std::to_string(links));
+        ASSERT_EQ(ReadAll(first), ReadAll(dir / "real.txt")) << "the system follows the chain";
+        std::string error;
+        ASSERT_TRUE(Write(first, "through " + std::to_string(links), error)) << error;
+        EXPECT_EQ(ReadAll(dir / "real.txt"), "through " + std::to_string(links));
+        EXPECT_TRUE(fs::is_symlink(first));
+    }
+    std::string error;
+    EXPECT_FALSE(Write(dir / "link41", "x", error));
+    EXPECT_EQ(error, "Too many levels of symbolic links");
+    EXPECT_EQ(ReadAll(dir / "real.txt"), "through 40");
 }
 
 TEST(OutputFile, FifoGetsTheBytesInPlace) {
