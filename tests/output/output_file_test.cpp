@@ -2,6 +2,7 @@
 // devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
 // several outputs written together, all or none.
 #include "output/output_file.h"
+#include "output/output_registry.h"
 #include "output/output_transaction.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,8 @@ TEST(OutputFile, DeviceNodeIsWrittenInPlace) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"null"});
 }
 
+// A socket's name goes into an address of 108 bytes with its ending NUL: a name of 107 bytes
+// reaches the socket, one of 108 is refused. Both name the same socket, with more slashes.
 TEST(OutputFile, SocketGetsTheBytes) {
     TempDir dir;
     const fs::path path = dir / "socket";
@@ -224,21 +227,41 @@ TEST(OutputFile, SocketGetsTheBytes) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::listen(listener, 2), 0);
     std::string received;
     std::thread reader([&] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
-            received.append(buffer, static_cast<std::size_t>(n));
+        for (int connection = 0; connection < 2; ++connection) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+            ::close(peer);
         }
-        ::close(peer);
     });
+    const auto named = [&](std::size_t length) {
+        std::string padded = dir.path().string();
+        padded.resize(length - std::strlen("socket"), '/');
+        return fs::path(padded + "socket");
+    };
+    ASSERT_LT(path.native().size(), 100u);
     std::string error;
     EXPECT_TRUE(Write(path, "to a socket", error)) << error;
+    EXPECT_TRUE(Write(named(107), ", by 107 bytes", error)) << error;
+    EXPECT_FALSE(Write(named(108), ", by 108 bytes", error));
+    EXPECT_EQ(error, "File name too long");
     reader.join();
     ::close(listener);
-    EXPECT_EQ(received, "to a socket");
+    EXPECT_EQ(received, "to a socket, by 107 bytes");
+}
+
+// A device, FIFO or socket keeps nothing to put back: a close that fails after the bytes were
+// sent is the write's failure.
+TEST(OutputFile, AFailedCloseInPlaceIsAnError) {
+    std::string error;
+    const InjectedOutputFault fault({OutputCall::Close, 1, EIO});
+    EXPECT_FALSE(Write("/dev/null", "discarded", error));
+    EXPECT_EQ(error, "Input/output error");
 }
 
 TEST(OutputFile, FoldersAndUnwritableNamesAreRefusedAndNothingChanges) {
@@ -361,6 +384,55 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
             }
         }
     }
+}
+
+// A target named twice keeps two previous versions, the second holding the first output's new
+// bytes: only putting them back last to first ends with the bytes it had.
+TEST(OutputTransaction, AFailedRunPutsBackLastToFirst) {
+    TempDir dir;
+    WriteText(dir / "x", "old x");
+    WriteText(dir / "y", "old y");
+    std::string error;
+    {
+        const InjectedOutputFault fault({OutputCall::RenameAt, 3, EIO});
+        EXPECT_FALSE(WriteOutputsTogether(
+            {{dir / "x", "first x"}, {dir / "x", "second x"}, {dir / "y", "new y"}}, error));
+    }
+    EXPECT_EQ(error, "Cannot write " + (dir / "y").string() + ": Input/output error");
+    EXPECT_EQ(ReadAll(dir / "x"), "old x");
+    EXPECT_EQ(ReadAll(dir / "y"), "old y");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"x", "y"}));
+}
+
+// What a signal's undo does with a kept previous version: renamed back over its target, also
+// when it is still a second name of the target itself; and where it cannot go back, kept,
+// since it is then the only copy of the user's file.
+TEST(OutputRegistry, UndoPutsBackAKeptVersionOrKeepsIt) {
+    TempDir dir;
+    WriteText(dir / "out.txt", "new");
+    WriteText(dir / "kept", "old");
+    fs::create_directory(dir / "linked");
+    WriteText(dir / "linked" / "out.txt", "old");
+    fs::create_hard_link(dir / "linked" / "out.txt", dir / "linked" / "kept");
+    fs::create_directory(dir / "stuck");
+    WriteText(dir / "stuck" / "kept", "old");
+    fs::create_directories(dir / "stuck" / "out.txt" / "in the way");
+    {
+        const PendingOutput replaced(PendingKind::Previous, (dir / "kept").string(),
+                                     (dir / "out.txt").string());
+        const PendingOutput notYetReplaced(PendingKind::Previous,
+                                           (dir / "linked" / "kept").string(),
+                                           (dir / "linked" / "out.txt").string());
+        const PendingOutput cannotGoBack(PendingKind::Previous, (dir / "stuck" / "kept").string(),
+                                         (dir / "stuck" / "out.txt").string());
+        UndoPendingOutputs();
+    }
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"linked", "out.txt", "stuck"}));
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "old");
+    EXPECT_EQ(NamesIn(dir / "linked"), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadAll(dir / "linked" / "out.txt"), "old");
+    EXPECT_EQ(NamesIn(dir / "stuck"), (std::vector<std::string>{"kept", "out.txt"}));
+    EXPECT_EQ(ReadAll(dir / "stuck" / "kept"), "old");
 }
 
 } // namespace
