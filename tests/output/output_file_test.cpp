@@ -112,7 +112,9 @@ TEST(OutputFile, AReadOnlyFileIsRefusedNotReplaced) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) {
+        // Also where the temporary folder lies below one that user cannot enter.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 ||
+            ::access(path.c_str(), R_OK) != 0) {
             std::_Exit(3);
         }
         std::string error;
