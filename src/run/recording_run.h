@@ -60,6 +60,8 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
+    std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
+    std::string Channel;              // of an ABF recording, once chosen
 };
 
 // Runs one recording; nothing is written yet.
