@@ -9,10 +9,11 @@
 #include <span>
 
 #include "document/document.h"
-#include "output/output_transaction.h"
 #include "files/experiment_file.h"
+#include "files/readable_range.h"
+#include "files/recording_checks.h"
 #include "numeric/shortest_text.h"
-#include "readable_range.h"
+#include "output/output_transaction.h"
 
 namespace korvelin::makecpt {
 namespace {
@@ -41,22 +42,6 @@ std::string TooLong(const Options& options, std::size_t kept, std::size_t rows) 
            " ... of at most " + std::to_string(Limit) + " samples each, or --every " +
            std::to_string(every) + " to keep every " + Ordinal(every) + " sample at " +
            std::to_string(every) + " times the period";
-}
-
-// A step of the times with six significant digits: the differences of stored times carry
-// their last bits, which say nothing ("0.002", not 0.002000000000001).
-std::string StepText(Extended step) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6Lg", step);
-    return text;
-}
-
-// The mean step of the times, rounded to six significant digits: times written with a few
-// decimals give back the period they were sampled with ("0.001", not 0.00100000000003), and
-// the part of a step that the rounding leaves out is far below what 16379 samples add up.
-Extended RoundedStep(Extended step) {
-    Real rounded;
-    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
 }
 
 // The period of the file: the command line's, else the mean step of all times; times K.
@@ -107,25 +92,10 @@ void Warn(const Options& options, const Recording& r, Real period, Conversion& c
     }
 }
 
-void SetPotentialRange(const std::vector<Sample>& samples, ExperimentHeader& header) {
-    if (samples.empty()) {
-        return;
-    }
-    const auto [low, high] =
-        std::minmax_element(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
-            return Extended(a.Potential) < Extended(b.Potential);
-        });
-    if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
-        header.PotentialRangeText = *texts;
-    }
-}
-
 OutputFile MakeFile(const Options& options, std::span<const Sample> part, ExperimentHeader header,
                     std::string path) {
-    if (!options.TimeRangeGiven && !part.empty()) {
-        if (const auto texts = ReadableRange(part.front().Time, part.back().Time, Quantity::Time)) {
-            header.TimeRangeText = *texts;
-        }
+    if (!options.TimeRangeGiven) {
+        SetReadableTimeRange(part, header);
     }
     OutputFile file;
     file.Bytes = EncodeExperimentFile(part, header);
@@ -171,7 +141,7 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
         return false;
     }
     if (!options.PotentialRangeGiven) {
-        SetPotentialRange(r.Samples, header);
+        SetReadablePotentialRange(r.Samples, header);
     }
     Conversion made;
     Warn(options, r, header.SamplingPeriod, made);

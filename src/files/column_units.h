@@ -1,4 +1,4 @@
-// korvelin-make-cpt: the units a column of time or potential may be given in, as named on the
+// The units a column of time or potential may be given in, as named on the
 // command line or in a column title ("t (ms)", "Vm [mV]", "time_s").
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin::makecpt {
+namespace korvelin {
 
 enum class Quantity { Time, Potential };
 
@@ -37,4 +37,4 @@ struct TitleUnit {
 // is a unit of `quantity`; otherwise the title simply names no unit.
 TitleUnit UnitOfTitle(std::string_view title, Quantity quantity);
 
-} // namespace korvelin::makecpt
+} // namespace korvelin

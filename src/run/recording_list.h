@@ -1,14 +1,15 @@
-// The recordings of a korvelin-batch run over many: the paths given, the folders searched for
+// The recordings of a run over many: the paths given, the folders searched for
 // recordings, and each recording's own output names made from the patterns of the options.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "batch_options.h"
+#include "run/run_options.h"
 
-namespace korvelin::batch {
+namespace korvelin {
 
 // What the outputs' patterns are filled with.
 inline constexpr std::string_view NamePlaceholder = "{name}";
@@ -28,14 +29,14 @@ bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::stri
 std::string OutputName(std::string_view pattern, std::string_view recording);
 
 // The options of one recording's run: `options` with its data file and its output names.
-BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording);
+RunOptions OptionsFor(const RunOptions& options, const std::string& recording);
 
 // Refuses, before anything runs, outputs that would overwrite each other or a recording:
 // two recordings writing one file, an output without {name} where there are several
-// recordings or named "-" in a run over many, a table over an output or a recording, and a
+// recordings or named "-" in a run over many, a `table` over an output or a recording, and a
 // table in a folder that does not exist. A run over one recording
 // given by itself (not `overMany`) keeps its output names as they stand. Empty when all is well.
-std::string CheckOutputNames(const BatchOptions& options,
-                             const std::vector<std::string>& recordings, bool overMany);
+std::string CheckOutputNames(const RunOptions& options, const std::vector<std::string>& recordings,
+                             bool overMany, const std::optional<std::string>& table);
 
-} // namespace korvelin::batch
+} // namespace korvelin

@@ -1,14 +1,15 @@
-// korvelin-make-cpt: rounding a recording's extent outward to readable range texts.
-#include "readable_range.h"
+// Rounding a recording's extent outward to readable range texts.
+#include "files/readable_range.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
 
-namespace korvelin::makecpt {
+namespace korvelin {
 namespace {
 
 // Display units from the largest down; their names are those of the axis unit tables.
@@ -133,4 +134,15 @@ std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity qu
     return texts;
 }
 
-} // namespace korvelin::makecpt
+std::string StepText(Extended step) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6Lg", step);
+    return text;
+}
+
+Extended RoundedStep(Extended step) {
+    Real rounded;
+    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
+}
+
+} // namespace korvelin

@@ -1,5 +1,5 @@
 // Finding the recordings of a run over many and checking their output names before any runs.
-#include "recording_list.h"
+#include "run/recording_list.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "run/output_kinds.h"
 
-namespace korvelin::batch {
+namespace korvelin {
 
 namespace fs = std::filesystem;
 
@@ -78,9 +78,9 @@ private:
 };
 
 // Claims the files one recording's run writes; empty, or the refusal.
-std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
+std::string ClaimOutputs(FileOwners& owners, const RunOptions& options,
                          const std::string& recording, bool overMany) {
-    const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
+    const RunOptions o = overMany ? OptionsFor(options, recording) : options;
     for (const OutputKind& kind : OutputKinds) {
         const std::optional<std::string>& name = o.*kind.Name;
         if (!name) {
@@ -153,8 +153,8 @@ std::string OutputName(std::string_view pattern, std::string_view recording) {
     }
 }
 
-BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording) {
-    BatchOptions o = options;
+RunOptions OptionsFor(const RunOptions& options, const std::string& recording) {
+    RunOptions o = options;
     o.DataFile = recording;
     for (const OutputKind& kind : OutputKinds) {
         if (std::optional<std::string>& name = o.*kind.Name) {
@@ -164,8 +164,8 @@ BatchOptions OptionsFor(const BatchOptions& options, const std::string& recordin
     return o;
 }
 
-std::string CheckOutputNames(const BatchOptions& options,
-                             const std::vector<std::string>& recordings, bool overMany) {
+std::string CheckOutputNames(const RunOptions& options, const std::vector<std::string>& recordings,
+                             bool overMany, const std::optional<std::string>& table) {
     if (recordings.size() > 1) {
         for (const OutputKind& kind : OutputKinds) {
             const std::optional<std::string>& name = options.*kind.Name;
@@ -189,15 +189,15 @@ std::string CheckOutputNames(const BatchOptions& options,
             return clash;
         }
     }
-    if (options.Table && *options.Table != StandardOutputName) {
+    if (table && *table != StandardOutputName) {
         // Found now rather than when every recording has run.
-        const std::string folder = fs::path(*options.Table).parent_path().string();
+        const std::string folder = fs::path(*table).parent_path().string();
         if (!folder.empty() && !IsFolder(folder)) {
-            return "--table " + *options.Table + ": the folder " + folder + " does not exist";
+            return "--table " + *table + ": the folder " + folder + " does not exist";
         }
-        return owners.Write(*options.Table, "--table");
+        return owners.Write(*table, "--table");
     }
     return {};
 }
 
-} // namespace korvelin::batch
+} // namespace korvelin
