@@ -157,31 +157,47 @@ std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict&
     return result;
 }
 
-// The results table of many recordings as CSV text, header first.
-std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs) {
+// The results table of many recordings, header first: CSV, or TSV when `table` (the file it
+// is to be written to, checked against the outputs) ends in ".tsv".
+std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
+                  const std::optional<std::string>& table) {
     const RunOptions o = OptionsFrom(given);
     if (paths.empty()) {
         throw Refused("no recording or folder given");
     }
+    const TableFormat format = table ? TableFormatFor(*table) : TableFormat::Csv;
     std::vector<std::string> rows;
     std::string error;
     int status = ExitOk;
     {
         const py::gil_scoped_release unlocked;
         ManyRecordings many;
-        status = PrepareRunOverMany(o, paths, std::nullopt, many, error);
+        status = PrepareRunOverMany(o, paths, table, many, error);
         if (status == ExitOk) {
-            RunRecordings(o, many, {jobs, TableFormat::Csv, nullptr, nullptr}, rows);
+            RunRecordings(o, many, {jobs, format, nullptr, nullptr}, rows);
         }
     }
     if (status != ExitOk) {
         Fail(status, error);
     }
-    std::string table = ResultTableHeader(TableFormat::Csv);
+    std::string text = ResultTableHeader(format);
     for (const std::string& row : rows) {
-        table += row;
+        text += row;
     }
-    return table;
+    return text;
+}
+
+// A text the module made, written whole or not at all.
+void WriteText(const std::string& path, const std::string& text) {
+    std::string error;
+    bool written = false;
+    {
+        const py::gil_scoped_release unlocked;
+        written = WriteFileAtomically(path, text.data(), text.size(), error);
+    }
+    if (!written) {
+        throw FileProblem("Cannot write " + path + ": " + error);
+    }
 }
 
 } // namespace
@@ -213,7 +229,9 @@ void BindEvaluation(py::module_& m) {
             },
             py::arg("format") = "csv");
     m.def("_evaluate", &Evaluate, py::arg("recording"), py::arg("options"));
-    m.def("_table", &Table, py::arg("paths"), py::arg("options"), py::arg("jobs"));
+    m.def("_table", &Table, py::arg("paths"), py::arg("options"), py::arg("jobs"),
+          py::arg("table") = std::nullopt);
+    m.def("_write_text", &WriteText, py::arg("path"), py::arg("text"));
     m.attr("_columns") =
         std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
 }

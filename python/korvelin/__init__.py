@@ -19,6 +19,8 @@ evaluate(recording, ...) one recording with korvelin-batch's options: a Result
 table(paths, ...)        many recordings or folders of them on several workers: a
                          pandas.DataFrame with the columns of korvelin-batch's --table
 table_text(paths, ...)   the same table as the CSV text korvelin-batch writes
+write_table(path, paths, ...)
+                         that table written to a file, as --table writes it (TSV for .tsv)
 
 Options (keyword arguments of evaluate, table and table_text), applied in this order
 whatever their order in the call, as the dialogs and commands they stand for:
@@ -55,7 +57,7 @@ import numpy as np
 from . import _korvelin
 from ._korvelin import FileError, RefusedError
 
-__all__ = ["read", "evaluate", "table", "table_text", "Recording", "Result",
+__all__ = ["read", "evaluate", "table", "table_text", "write_table", "Recording", "Result",
            "RefusedError", "FileError", "COLUMNS"]
 
 RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
@@ -257,6 +259,30 @@ def evaluate(recording, **options):
     return Result(_korvelin._evaluate(recording._core, _options(options)))
 
 
+def _paths(paths):
+    if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
+        paths = [paths]
+    return [_text("paths", path) for path in paths]
+
+
+def _jobs(jobs):
+    if isinstance(jobs, bool) or not isinstance(jobs, numbers.Integral) or jobs < 0:
+        raise RefusedError(f"jobs: {jobs!r} is not a number of workers, 0 or more")
+    return int(jobs)
+
+
+def write_table(path, paths, jobs=0, header=True, **options):
+    """Evaluates many recordings (see table_text) and writes their results table to `path`
+    whole, as korvelin-batch --table does: CSV, or tab-separated text for a name ending in
+    .tsv; without the header row when `header` is false. The table may not replace a
+    recording or an output of the run, and its folder must exist (RefusedError)."""
+    path = _text("path", path)
+    text = _korvelin._table(_paths(paths), _options(options), _jobs(jobs), path)
+    if not header:
+        text = text[text.index("\n") + 1:]
+    _korvelin._write_text(path, text)
+
+
 def table_text(paths, jobs=0, **options):
     """The results table of many recordings as CSV text, header first: what korvelin-batch
     --table writes for the same paths and options.
@@ -265,12 +291,7 @@ def table_text(paths, jobs=0, **options):
     subfolders for *.cpt in sorted path order. The recordings run on `jobs` workers (0: one
     per core) without holding the interpreter's lock. A recording that fails gets its error
     in its status cell and the others go on."""
-    if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
-        paths = [paths]
-    paths = [_text("paths", path) for path in paths]
-    if isinstance(jobs, bool) or not isinstance(jobs, numbers.Integral) or jobs < 0:
-        raise RefusedError(f"jobs: {jobs!r} is not a number of workers, 0 or more")
-    return _korvelin._table(paths, _options(options), int(jobs))
+    return _korvelin._table(_paths(paths), _options(options), _jobs(jobs))
 
 
 def _column(cells):

@@ -99,3 +99,12 @@ def test_table_is_korvelin_batch_s_table(jobs):
     read_back = pd.read_csv(io.StringIO(text), float_precision="round_trip")
     for column in ("potential_mean_v", "conductance_mean_s", "sampling_period_s"):
         assert np.array_equal(df[column].to_numpy(), read_back[column].to_numpy(), equal_nan=True)
+
+
+def test_write_table_writes_korvelin_batch_s_file(scratch):
+    options, _ = keywords(TABLE_OPTIONS)
+    batch(*TABLE_OPTIONS, "--no-header", "--table", scratch / "b.tsv", VECTORS)
+    kv.write_table(scratch / "m.tsv", VECTORS, header=False, **options)
+    assert (scratch / "m.tsv").read_bytes() == (scratch / "b.tsv").read_bytes()
+    with pytest.raises(kv.RefusedError, match="name the same file"):
+        kv.write_table(VECTORS / "plateau.cpt", VECTORS, **options)
