@@ -2,6 +2,9 @@
 // same run, and many recordings on the same workers as its -j, without the interpreter's lock.
 #include "python/module_parts.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -157,6 +160,26 @@ std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict&
     return result;
 }
 
+// Runs the recordings on the workers while this thread, the interpreter's, looks for a
+// signal (Ctrl+C, a notebook's interrupt) every tenth of a second: then no further recording
+// starts, the ones running end, and true is returned with the KeyboardInterrupt pending.
+bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsSetup setup,
+                      std::vector<std::string>& rows) {
+    std::atomic<bool> stop{false};
+    setup.Stop = &stop;
+    std::future<bool> done =
+        std::async(std::launch::async, [&] { return RunRecordings(o, many, setup, rows); });
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() != 0) {
+            stop = true;
+            break;
+        }
+    }
+    done.get();
+    return stop;
+}
+
 // The results table of many recordings, header first: CSV, or TSV when `table` (the file it
 // is to be written to, checked against the outputs) ends in ".tsv".
 std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
@@ -169,13 +192,17 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
     std::vector<std::string> rows;
     std::string error;
     int status = ExitOk;
+    bool interrupted = false;
     {
         const py::gil_scoped_release unlocked;
         ManyRecordings many;
         status = PrepareRunOverMany(o, paths, table, many, error);
         if (status == ExitOk) {
-            RunRecordings(o, many, {jobs, format, nullptr, nullptr}, rows);
+            interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }
+    }
+    if (interrupted) {
+        throw py::error_already_set();
     }
     if (status != ExitOk) {
         Fail(status, error);

@@ -51,6 +51,7 @@ experiment data file, raises FileError (an OSError). Nothing is half written.
 import csv
 import io
 import numbers
+import warnings
 
 import numpy as np
 
@@ -127,7 +128,8 @@ class Recording:
     text such as "1 ms") is by default the mean step of the times; the axis range texts are
     by default the recording's own extent rounded outward, as in ("0", "3 s"). Texts are
     stored in Windows ANSI (cp1252): ranges and current hold at most 20 characters, the
-    header lines 63.
+    header lines 63. As korvelin-make-cpt, it warns (UserWarning) when most potentials exceed
+    10 V, and when the times are not evenly spaced and no period is given.
 
     Attributes: time and potential (NumPy float64 arrays, s and V: the stored values
     exactly), period (s), current (text), description (what the Description dialog shows),
@@ -152,6 +154,21 @@ class Recording:
         self._core = _korvelin._make(_values("time", time), _values("potential", potential),
                                      period, _text("current", current), pairs[0], pairs[1],
                                      [_text("header line", line) for line in lines])
+        self._warn(period_given=period is not None)
+
+    def _warn(self, period_given):
+        """The warnings of korvelin-make-cpt, on what was stored."""
+        t, v = self.time, self.potential
+        if 2 * np.count_nonzero(np.abs(v) > 10) > len(v):
+            warnings.warn("most potentials exceed 10 V in magnitude, read as V; if they are "
+                          "millivolts, give them in volts", stacklevel=3)
+        if not period_given and len(t) >= 3:
+            steps = np.diff(t)
+            mean = (t[-1] - t[0]) / (len(t) - 1)
+            if steps.max() - steps.min() > mean / 100:
+                warnings.warn(f"the times are not evenly spaced (steps from {steps.min():.6g} to "
+                              f"{steps.max():.6g} s); the period is their mean, {mean:.6g} s",
+                              stacklevel=3)
 
     @classmethod
     def _wrap(cls, core):

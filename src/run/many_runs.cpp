@@ -68,13 +68,15 @@ private:
         DiscardBuffer discard;
         std::ostream printed(&discard);
         const RunContext context{&start_, &pictureLock_};
-        for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
+        for (std::size_t i = next_++; i < recordings_.size() && !Stopped(); i = next_++) {
             RecordingOutcome outcome = RunGuarded(recordings_[i], context);
             DeliverOutcome(outcome, printed);
             rows_[i] = TableRow(setup_.Format, ResultRowCells(RowOf(recordings_[i], outcome)));
             Report(i, outcome);
         }
     }
+
+    bool Stopped() const { return setup_.Stop != nullptr && setup_.Stop->load(); }
 
     RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context) {
         try {

@@ -3,6 +3,7 @@
 // the results table in input order.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ struct ManyRunsSetup {
     TableFormat Format = TableFormat::Csv;
     PictureWriter* Pictures = nullptr;   // may be null when no picture is asked for
     RecordingReports* Reports = nullptr; // may be null
+    // When set, no further recording starts; those not started keep an empty row.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 // Runs every recording of `many` with `options` and writes its outputs; `rows` gets each

@@ -1,4 +1,6 @@
 """Recordings read, made from arrays and written back."""
+import warnings
+
 import numpy as np
 import pytest
 
@@ -8,10 +10,13 @@ from conftest import EXAMPLE, VECTORS
 
 def copy_of(rec):
     lines = rec.header_lines
-    return kv.Recording(rec.time, rec.potential, period=repr(rec.period), current=rec.current,
-                        time_range=rec.time_range, potential_range=rec.potential_range,
-                        date=lines[0], time_of_day=lines[1], name=lines[2], operator=lines[3],
-                        comments=lines[4:])
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # some vectors hold potentials beyond 10 V on purpose
+        return kv.Recording(rec.time, rec.potential, period=repr(rec.period),
+                            current=rec.current, time_range=rec.time_range,
+                            potential_range=rec.potential_range, date=lines[0],
+                            time_of_day=lines[1], name=lines[2], operator=lines[3],
+                            comments=lines[4:])
 
 
 @pytest.mark.parametrize("path", [EXAMPLE, *sorted(VECTORS.glob("*.cpt"))], ids=lambda p: p.stem)
@@ -43,3 +48,12 @@ def test_a_recording_from_arrays_takes_make_cpt_s_defaults(scratch):
     back = kv.read(scratch / "cell.cpt")
     assert np.array_equal(back.time, rec.time) and np.array_equal(back.potential, rec.potential)
     assert np.allclose(back.time, t, rtol=1e-11)
+
+
+@pytest.mark.parametrize("time,potential,message", [
+    (np.arange(5) * 1e-3, np.full(5, -50.0), "most potentials exceed 10 V"),
+    ([0, 0.001, 0.002, 0.004], np.zeros(4), "the times are not evenly spaced (steps from 0.001 to 0.002 s)"),
+])
+def test_make_cpt_s_warnings(time, potential, message):
+    with pytest.warns(UserWarning, match=message.replace("(", r"\(").replace(")", r"\)")):
+        kv.Recording(time, potential)
