@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "column_units.h"
 #include "convert.h"
-#include "files/column_units.h"
 #include "files/experiment_file.h"
 #include "fuzz_check.h"
 
@@ -22,10 +22,10 @@ makecpt::Options OptionsOf(std::uint8_t choice) {
     options.Output = "out.cpt";
     options.Split = (choice & 1) != 0;
     if ((choice & 2) != 0) {
-        options.Columns.TimeUnit = FindColumnUnit("ms", Quantity::Time);
+        options.Columns.TimeUnit = makecpt::FindColumnUnit("ms", makecpt::Quantity::Time);
     }
     if ((choice & 4) != 0) {
-        options.Columns.PotentialUnit = FindColumnUnit("mV", Quantity::Potential);
+        options.Columns.PotentialUnit = makecpt::FindColumnUnit("mV", makecpt::Quantity::Potential);
     }
     options.Columns.Every = 1 + ((choice >> 3) & 3);
     return options;

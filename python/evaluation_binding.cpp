@@ -196,7 +196,7 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
     {
         const py::gil_scoped_release unlocked;
         ManyRecordings many;
-        status = PrepareRunOverMany(o, paths, table, many, error);
+        status = PrepareRunOverMany(o, paths, AbfSweepChoice{}, table, many, error);
         if (status == ExitOk) {
             interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }

@@ -8,7 +8,7 @@
 
 #include "document/document.h"
 #include "document/windows_ansi.h"
-#include "files/readable_range.h"
+#include "units/readable_range.h"
 #include "units/units.h"
 
 namespace korvelin {

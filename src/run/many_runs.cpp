@@ -71,21 +71,21 @@ private:
         for (std::size_t i = next_++; i < recordings_.size() && !Stopped(); i = next_++) {
             RecordingOutcome outcome = RunGuarded(recordings_[i], context);
             DeliverOutcome(outcome, printed);
-            rows_[i] = TableRow(setup_.Format, ResultRowCells(RowOf(recordings_[i], outcome)));
+            rows_[i] = TableRow(setup_.Format, ResultRowCells(RowOf(recordings_[i].Path, outcome)));
             Report(i, outcome);
         }
     }
 
     bool Stopped() const { return setup_.Stop != nullptr && setup_.Stop->load(); }
 
-    RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context) {
+    RecordingOutcome RunGuarded(const Recording& recording, const RunContext& context) {
         try {
             return RunRecording(OptionsFor(o_, recording), setup_.Pictures, context);
         } catch (const std::exception& e) {
             // Such as memory running out: this recording fails, the others go on.
             RecordingOutcome outcome;
             outcome.Status = ExitFile;
-            outcome.Message = std::string("Cannot evaluate ") + recording + ": " + e.what();
+            outcome.Message = "Cannot evaluate " + recording.Label() + ": " + e.what();
             return outcome;
         }
     }
@@ -112,7 +112,7 @@ private:
     }
 
     const RunOptions& o_;
-    const std::vector<std::string>& recordings_;
+    const std::vector<Recording>& recordings_;
     const StartSettings& start_;
     const ManyRunsSetup& setup_;
     std::vector<std::string>& rows_; // each recording's row of the table, in input order
@@ -140,9 +140,9 @@ void KeepFreedMemoryForTheNextRun() {
 } // namespace
 
 int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>& paths,
-                       const std::optional<std::string>& table, ManyRecordings& many,
-                       std::string& error) {
-    if (!FindRecordings(paths, many.Recordings, error)) {
+                       const AbfSweepChoice& sweeps, const std::optional<std::string>& table,
+                       ManyRecordings& many, std::string& error) {
+    if (!FindRecordings(paths, sweeps, many.Recordings, error)) {
         return ExitRefused;
     }
     if (std::string refusal = CheckOutputNames(options, many.Recordings, true, table);

@@ -9,23 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "files/abf_recording.h"
 #include "files/result_table.h"
+#include "run/recording_list.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"
 
 namespace korvelin {
 
 struct ManyRecordings {
-    std::vector<std::string> Recordings; // in input order
-    StartSettings Start;                 // what every recording starts from
+    std::vector<Recording> Recordings; // in input order
+    StartSettings Start;               // what every recording starts from
 };
 
-// Finds the recordings that `paths` name, refuses outputs that would overwrite each other
+// Finds the recordings that `paths` name (of ABF files, the sweeps `sweeps` chooses), refuses
+// outputs that would overwrite each other
 // (`table` is the results table's name, when it goes to a file) and reads the settings every
 // recording starts from. Returns ExitOk, or the exit status with the reason in `error`.
 int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>& paths,
-                       const std::optional<std::string>& table, ManyRecordings& many,
-                       std::string& error);
+                       const AbfSweepChoice& sweeps, const std::optional<std::string>& table,
+                       ManyRecordings& many, std::string& error);
 
 // What the caller of a run over many is told about each recording.
 class RecordingReports {

@@ -66,6 +66,8 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
+    std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
+    std::string Channel;              // of an ABF recording, once chosen
     // The Document as the run left it, when the context asked for it and the run succeeded.
     std::shared_ptr<const Document> Evaluated;
 };

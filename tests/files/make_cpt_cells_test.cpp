@@ -1,7 +1,7 @@
 // korvelin-make-cpt: splitting lines into cells, number cells and the units of column titles.
 #include <gtest/gtest.h>
 
-#include "files/column_units.h"
+#include "column_units.h"
 #include "number_cell.h"
 #include "table_reader.h"
 #include "units/units.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "batch_run.h"
+#include "files/abf_file.h"
 #include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
@@ -46,7 +47,10 @@ std::string TableHead(const BatchOptions& o, TableFormat format) {
 
 // One recording given by itself: its messages as they always were, then its row.
 int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
-    if (std::string refusal = CheckOutputNames(o, {o.DataFile}, false, o.Table); !refusal.empty()) {
+    const std::optional<std::size_t> sweep =
+        HasAbfExtension(o.DataFile) ? std::optional(o.Sweep) : std::nullopt;
+    if (std::string refusal = CheckOutputNames(o, {{o.DataFile, sweep}}, false, o.Table);
+        !refusal.empty()) {
         err << Program << refusal << '\n';
         return ExitRefused;
     }
@@ -74,7 +78,7 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
 // progress line.
 class ErrorLines : public RecordingReports {
 public:
-    ErrorLines(const BatchOptions& o, const std::vector<std::string>& recordings, std::ostream& err)
+    ErrorLines(const BatchOptions& o, const std::vector<Recording>& recordings, std::ostream& err)
         : o_(o), recordings_(recordings), err_(err),
           progress_(err, recordings.size(),
                     !o.Quiet && recordings.size() > 1 && &err == &std::cerr &&
@@ -84,10 +88,10 @@ public:
     std::string Describe(std::size_t i, const RecordingOutcome& outcome) override {
         std::string lines;
         if (outcome.Status != ExitOk) {
-            lines = std::string(Program) + recordings_[i] + ": " + outcome.Message + '\n';
+            lines = std::string(Program) + recordings_[i].Label() + ": " + outcome.Message + '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
-                lines += std::string(Program) + recordings_[i] + ": note: " + note + '\n';
+                lines += std::string(Program) + recordings_[i].Label() + ": note: " + note + '\n';
             }
         }
         return lines;
@@ -101,7 +105,7 @@ public:
 
 private:
     const BatchOptions& o_;
-    const std::vector<std::string>& recordings_;
+    const std::vector<Recording>& recordings_;
     std::ostream& err_;
     ProgressLine progress_;
 };
@@ -114,7 +118,7 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     o.Paths.clear();
     ManyRecordings many;
     std::string error;
-    if (const int status = PrepareRunOverMany(o, given.Paths, o.Table, many, error);
+    if (const int status = PrepareRunOverMany(o, given.Paths, o.Sweeps, o.Table, many, error);
         status != ExitOk) {
         err << Program << error << '\n';
         return status;
@@ -142,7 +146,7 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
                std::ostream& err) {
     // An interrupted run leaves no file of its own behind and every target as it was.
     UndoPendingOutputsOnSignals();
-    if (IsRunOverMany(options.Paths)) {
+    if (IsRunOverMany(options.Paths, options.Sweeps)) {
         return RunMany(options, pictures, out, err);
     }
     return RunOne(options, pictures, out, err);

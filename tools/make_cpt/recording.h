@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/column_units.h"
+#include "column_units.h"
 #include "document/sample.h"
 
 namespace korvelin::makecpt {

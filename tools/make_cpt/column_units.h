@@ -1,4 +1,4 @@
-// The units a column of time or potential may be given in, as named on the
+// korvelin-make-cpt: the units a column of time or potential may be given in, as named on the
 // command line or in a column title ("t (ms)", "Vm [mV]", "time_s").
 #pragma once
 
@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin {
+#include "units/readable_range.h" // Quantity
 
-enum class Quantity { Time, Potential };
+namespace korvelin::makecpt {
+
+using korvelin::Quantity; // also named makecpt::Quantity
 
 // A unit of a column: its name and its size as a power of ten of the base unit, so that a
 // value is scaled by shifting its decimal exponent and reads exactly as if written in base
@@ -37,4 +39,4 @@ struct TitleUnit {
 // is a unit of `quantity`; otherwise the title simply names no unit.
 TitleUnit UnitOfTitle(std::string_view title, Quantity quantity);
 
-} // namespace korvelin
+} // namespace korvelin::makecpt

@@ -1,9 +1,9 @@
-// Column units and the units found in column titles.
-#include "files/column_units.h"
+// korvelin-make-cpt: column units and the units found in column titles.
+#include "column_units.h"
 
 #include <array>
 
-namespace korvelin {
+namespace korvelin::makecpt {
 namespace {
 
 constexpr std::array<ColumnUnit, 3> TimeColumnUnits = {{{"s", 0}, {"ms", -3}, {"us", -6}}};
@@ -72,4 +72,4 @@ TitleUnit UnitOfTitle(std::string_view title, Quantity quantity) {
     return result;
 }
 
-} // namespace korvelin
+} // namespace korvelin::makecpt

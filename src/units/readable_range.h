@@ -1,14 +1,16 @@
-// Axis range texts chosen from a recording's own extent.
+// Axis range texts chosen from a recording's own extent, for recordings brought in from other
+// programs' files.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "files/column_units.h"
 #include "numeric/extended.h"
 #include "units/units.h"
 
 namespace korvelin {
+
+enum class Quantity { Time, Potential };
 
 // Range texts that hold every value from `low` to `high` (base units), rounded outward to a
 // step of 1, 10, 100 ... in a unit in which the larger end lies between 1 and 1000: "0" and
