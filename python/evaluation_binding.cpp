@@ -11,6 +11,7 @@
 
 #include "document/message_texts.h"
 #include "document/windows_ansi.h"
+#include "files/abf_recording.h"
 #include "files/result_table.h"
 #include "files/text_export.h"
 #include "output/output_file.h"
@@ -49,9 +50,15 @@ constexpr PairOption PairOptions[] = {
     {"fourier", &RunOptions::Fourier},
 };
 
-// The options as the module's Python part hands them over: texts, and pairs of texts.
-RunOptions OptionsFrom(const py::dict& given) {
+void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps);
+
+// The options as the module's Python part hands them over: texts, and pairs of texts; of
+// ABF files in a table also "sweep" (a number from 1, or all), "channel" and "every".
+RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) {
     RunOptions o;
+    if (sweeps != nullptr) {
+        ReadAbfOptions(given, o, *sweeps);
+    }
     for (const TextOption& option : TextOptions) {
         if (given.contains(option.Keyword)) {
             o.*option.Field = given[option.Keyword].cast<std::string>();
@@ -70,6 +77,27 @@ RunOptions OptionsFrom(const py::dict& given) {
         }
     }
     return o;
+}
+
+void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps) {
+    if (given.contains("sweep")) {
+        const auto text = given["sweep"].cast<std::string>();
+        if (!ParseAbfSweepChoice(text, sweeps)) {
+            throw Refused("sweep: \"" + text + "\" is neither a sweep number, 1 or more, nor all");
+        }
+        o.Sweep = sweeps.Number - 1;
+    }
+    if (given.contains("channel")) {
+        o.Channel = given["channel"].cast<std::string>();
+    }
+    if (given.contains("every")) {
+        const auto every = given["every"].cast<int>();
+        if (every < 1) {
+            throw Refused("every: \"" + std::to_string(every) +
+                          "\" is not a whole number of 1 or more");
+        }
+        o.Every = every;
+    }
 }
 
 [[noreturn]] void Fail(int status, const std::string& message) {
@@ -143,6 +171,7 @@ std::vector<std::string> FourierValues(const PyResult& r) {
 std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict& given) {
     RunOptions o = OptionsFrom(given);
     o.DataFile = recording.Path;
+    o.Sweep = recording.AbfSweep.value_or(0);
     auto result = std::make_unique<PyResult>();
     result->Name = recording.Path;
     {
@@ -151,6 +180,9 @@ std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict&
         context.Data = &recording.Data;
         context.KeepDocument = true;
         result->Outcome = RunRecording(o, nullptr, context);
+        if (recording.AbfSweep) {
+            result->Outcome.Channel = recording.AbfChannel;
+        }
         std::ostringstream printed;
         DeliverOutcome(result->Outcome, printed);
     }
@@ -184,7 +216,8 @@ bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsS
 // is to be written to, checked against the outputs) ends in ".tsv".
 std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
                   const std::optional<std::string>& table) {
-    const RunOptions o = OptionsFrom(given);
+    AbfSweepChoice sweeps;
+    const RunOptions o = OptionsFrom(given, &sweeps);
     if (paths.empty()) {
         throw Refused("no recording or folder given");
     }
@@ -196,7 +229,7 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
     {
         const py::gil_scoped_release unlocked;
         ManyRecordings many;
-        status = PrepareRunOverMany(o, paths, AbfSweepChoice{}, table, many, error);
+        status = PrepareRunOverMany(o, paths, sweeps, table, many, error);
         if (status == ExitOk) {
             interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }

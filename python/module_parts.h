@@ -2,6 +2,8 @@
 // the two errors that become the module's RefusedError and FileError.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +21,8 @@ namespace py = pybind11;
 struct PyRecording {
     ExperimentData Data;
     std::string Path;
+    std::optional<std::size_t> AbfSweep; // of a sweep read from an ABF file, from 0
+    std::string AbfChannel;              // its channel
 };
 
 // A refused value or option, with the program's own message.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/windows_ansi.h"
+#include "files/abf_recording.h"
 #include "files/recording_checks.h"
 #include "output/output_file.h"
 
@@ -125,6 +126,33 @@ PyRecording Read(const std::string& path) {
     throw FileProblem(MalformedFileMessage(path));
 }
 
+// One sweep of an ABF file, as korvelin-batch reads it with --sweep, --channel and --every.
+PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std::string& channel,
+                    int every) {
+    AbfSweepChoice choice;
+    if (!ParseAbfSweepChoice(sweep, choice) || choice.All) {
+        throw Refused("sweep: \"" + sweep + "\" is not a sweep number, 1 or more");
+    }
+    if (every < 1) {
+        throw Refused("every: \"" + std::to_string(every) +
+                      "\" is not a whole number of 1 or more");
+    }
+    PyRecording read;
+    read.Path = path;
+    read.AbfSweep = choice.Number - 1;
+    std::string error;
+    bool ok = false;
+    {
+        const py::gil_scoped_release unlocked;
+        ok = ReadAbfExperimentData(path, {channel, *read.AbfSweep, every}, read.Data,
+                                   read.AbfChannel, error);
+    }
+    if (!ok) {
+        throw FileProblem(error);
+    }
+    return read;
+}
+
 void Write(const PyRecording& recording, const std::string& path) {
     const std::vector<std::uint8_t> bytes =
         EncodeExperimentFile(recording.Data.Samples, recording.Data.Header);
@@ -177,9 +205,25 @@ void BindRecording(py::module_& m) {
                                [](const PyRecording& r) -> py::object {
                                    return r.Path.empty() ? py::object(py::none()) : py::str(r.Path);
                                })
+        .def_property_readonly("sweep",
+                               [](const PyRecording& r) -> py::object {
+                                   if (!r.AbfSweep) {
+                                       return py::none();
+                                   }
+                                   return py::int_(*r.AbfSweep + 1);
+                               })
+        .def_property_readonly("channel",
+                               [](const PyRecording& r) -> py::object {
+                                   if (!r.AbfSweep) {
+                                       return py::none();
+                                   }
+                                   return py::str(r.AbfChannel);
+                               })
         .def("__len__", [](const PyRecording& r) { return r.Data.Samples.size(); })
         .def("write", &Write, py::arg("path"));
     m.def("_read", &Read, py::arg("path"));
+    m.def("_read_abf", &ReadAbf, py::arg("path"), py::arg("sweep"), py::arg("channel"),
+          py::arg("every"));
     m.def(
         "_make",
         [](const py::array_t<double, py::array::c_style | py::array::forcecast>& time,

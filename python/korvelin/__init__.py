@@ -11,7 +11,10 @@ byte for byte:
     r.conductance       # NumPy array in siemens, one value per sample
     df = kv.table(["archive/"], evaluate=1150, average=(1400, 2900))
 
-read(path)               a Recording from an experiment data file (*.cpt)
+read(path)               a Recording from an experiment data file (*.cpt), or the first
+                         sweep of an ABF recording (*.abf)
+read_abf(path, sweep=1, channel=None, every=1)
+                         one sweep of an ABF recording, as korvelin-batch reads it
 Recording(time, potential, ...)
                          a recording made from arrays, checked as korvelin-make-cpt checks
                          its tables; .write(path) writes it as an experiment data file
@@ -39,6 +42,9 @@ whatever their order in the call, as the dialogs and commands they stand for:
                                      together once the run has succeeded; in table() they
                                      take {name} for each recording's name
 
+table, table_text and write_table also take sweep=N or "all", channel= and every=K for the ABF
+recordings among them, as korvelin-batch's --sweep, --channel and --every.
+
 Texts are given as korvelin-batch takes them; numbers may be given where the option takes
 a number. Pictures (--plot, --report) need the window's drawing and are left to
 korvelin-batch.
@@ -58,7 +64,7 @@ import numpy as np
 from . import _korvelin
 from ._korvelin import FileError, RefusedError
 
-__all__ = ["read", "evaluate", "table", "table_text", "write_table", "Recording", "Result",
+__all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "Recording", "Result",
            "RefusedError", "FileError", "COLUMNS"]
 
 RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
@@ -72,6 +78,7 @@ COLUMNS = tuple(_korvelin._columns)
 _TEXT_OPTIONS = ("settings", "resistance", "reference_points", "analytical_points",
                  "evaluate", "export", "write_settings", "spectrum")
 _PAIR_OPTIONS = ("time_range", "potential_range", "conductance_range", "average", "fourier")
+_ABF_OPTIONS = ("sweep", "channel", "every")
 
 
 def _text(name, value):
@@ -87,21 +94,31 @@ def _text(name, value):
     return str(int(value)) if value.is_integer() and abs(value) < 1e15 else repr(value)
 
 
-def _options(given):
+def _options(given, abf=False):
     options = {}
     for name, value in given.items():
         if value is None:
             continue
-        if name in _TEXT_OPTIONS:
+        if abf and name == "every":
+            options[name] = _whole("every", value)
+        elif name in _TEXT_OPTIONS or (abf and name in _ABF_OPTIONS):
             options[name] = _text(name, value)
         elif name in _PAIR_OPTIONS:
             if isinstance(value, (str, bytes)) or len(value) != 2:
                 raise RefusedError(f"{name}: needs two values, as in (1400, 2900)")
             options[name] = (_text(name, value[0]), _text(name, value[1]))
+        elif name in _ABF_OPTIONS:
+            raise TypeError(f"{name} chooses what is read from an ABF file: give it to read_abf")
         else:
             raise TypeError(f"unknown option {name!r}; the options are "
-                            + ", ".join(_TEXT_OPTIONS + _PAIR_OPTIONS))
+                            + ", ".join(_TEXT_OPTIONS + _PAIR_OPTIONS + _ABF_OPTIONS))
     return options
+
+
+def _whole(name, value):
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise RefusedError(f"{name}: {value!r} is not a whole number of 1 or more")
+    return int(value)
 
 
 def _values(name, values):
@@ -134,7 +151,7 @@ class Recording:
     Attributes: time and potential (NumPy float64 arrays, s and V: the stored values
     exactly), period (s), current (text), description (what the Description dialog shows),
     header_lines (the ten header lines), time_range and potential_range (texts), path (the
-    file it was read from, or None).
+    file it was read from, or None), sweep and channel (of an ABF file, else None).
     """
 
     def __init__(self, time, potential, period=None, current="1 uA", time_range=None,
@@ -189,6 +206,10 @@ class Recording:
     potential_range = property(lambda self: self._core.potential_range,
                                doc="The potential axis texts.")
     path = property(lambda self: self._core.path, doc="The file read, or None.")
+    sweep = property(lambda self: self._core.sweep,
+                     doc="The sweep (from 1) read from an ABF file, or None.")
+    channel = property(lambda self: self._core.channel,
+                       doc="The channel read from an ABF file, or None.")
 
     def __len__(self):
         return len(self._core)
@@ -258,11 +279,28 @@ class Result:
 
 
 def read(path):
-    """Reads an experiment data file (*.cpt) into a Recording.
+    """Reads an experiment data file (*.cpt) into a Recording; a name ending in .abf reads the
+    first sweep of an ABF recording (see read_abf).
 
     A file that cannot be opened, or is not an experiment data file, raises FileError with
     the window's message."""
-    return Recording._wrap(_korvelin._read(_text("path", path)))
+    path = _text("path", path)
+    if path.lower().endswith(".abf"):
+        return read_abf(path)
+    return Recording._wrap(_korvelin._read(path))
+
+
+def read_abf(path, sweep=1, channel=None, every=1):
+    """Reads one sweep (from 1) of an ABF recording into a Recording, as korvelin-batch and
+    korvelin-make-cpt read it: the channel by its name or number from 1 (by default the first
+    in V, mV or uV), potentials in volts, times from the sweep's start, every `every`-th
+    sample at `every` times the period, and header lines that say where it comes from. The
+    recording's sweep and channel attributes name what was read, and its row in evaluate()
+    carries them. A file that cannot be read, a sweep or channel it lacks, or a sweep longer
+    than 16379 samples raises FileError."""
+    return Recording._wrap(_korvelin._read_abf(_text("path", path), _text("sweep", sweep),
+                                               "" if channel is None else _text("channel", channel),
+                                               _whole("every", every)))
 
 
 def evaluate(recording, **options):
@@ -294,7 +332,7 @@ def write_table(path, paths, jobs=0, header=True, **options):
     .tsv; without the header row when `header` is false. The table may not replace a
     recording or an output of the run, and its folder must exist (RefusedError)."""
     path = _text("path", path)
-    text = _korvelin._table(_paths(paths), _options(options), _jobs(jobs), path)
+    text = _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs), path)
     if not header:
         text = text[text.index("\n") + 1:]
     _korvelin._write_text(path, text)
@@ -308,7 +346,7 @@ def table_text(paths, jobs=0, **options):
     subfolders for *.cpt in sorted path order. The recordings run on `jobs` workers (0: one
     per core) without holding the interpreter's lock. A recording that fails gets its error
     in its status cell and the others go on."""
-    return _korvelin._table(_paths(paths), _options(options), _jobs(jobs))
+    return _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs))
 
 
 def _column(cells):

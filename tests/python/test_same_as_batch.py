@@ -108,3 +108,28 @@ def test_write_table_writes_korvelin_batch_s_file(scratch):
     assert (scratch / "m.tsv").read_bytes() == (scratch / "b.tsv").read_bytes()
     with pytest.raises(kv.RefusedError, match="name the same file"):
         kv.write_table(VECTORS / "plateau.cpt", VECTORS, **options)
+
+
+ABF = VECTORS.parent / "abf"
+
+
+def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
+    ramp = ABF / "17o05027_ic_ramp.abf"
+    run = batch("--sweep", "2", "--every", "2", "--evaluate", "100", "--average", "200", "300",
+                "--export", scratch / "b.txt", "--table", scratch / "b.csv", ramp)
+    assert run.returncode == 0, run.stderr
+    rec = kv.read_abf(ramp, sweep=2, every=2)
+    assert rec.sweep == 2 and rec.channel
+    r = kv.evaluate(rec, evaluate=100, average=(200, 300))
+    assert r.export_text().encode("cp1252") == (scratch / "b.txt").read_bytes()
+    assert list(r.row.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
+
+    every_sweep = ["--sweep", "all", "--every", "2", "--evaluate", "100"]
+    run = batch(*every_sweep, "--table", "-", ABF)
+    assert kv.table_text(ABF, sweep="all", every=2, evaluate=100) == run.stdout.decode()
+    with pytest.raises(kv.RefusedError, match="neither a sweep number"):
+        kv.table(ABF, sweep=0)
+    with pytest.raises(TypeError, match="read_abf"):
+        kv.evaluate(rec, sweep=2)
+    with pytest.raises(kv.FileError, match="--every 2 makes it fit"):
+        kv.read_abf(ABF / "File_axon_5.abf")
