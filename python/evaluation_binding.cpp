@@ -50,7 +50,26 @@ constexpr PairOption PairOptions[] = {
     {"fourier", &RunOptions::Fourier},
 };
 
-void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps);
+void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps) {
+    if (given.contains("sweep")) {
+        const auto text = given["sweep"].cast<std::string>();
+        if (!ParseAbfSweepChoice(text, sweeps)) {
+            throw Refused("sweep: \"" + text + "\" is neither a sweep number, 1 or more, nor all");
+        }
+        o.Sweep = sweeps.Number - 1;
+    }
+    if (given.contains("channel")) {
+        o.Channel = given["channel"].cast<std::string>();
+    }
+    if (given.contains("every")) {
+        const auto every = given["every"].cast<int>();
+        if (every < 1) {
+            throw Refused("every: \"" + std::to_string(every) +
+                          "\" is not a whole number of 1 or more");
+        }
+        o.Every = every;
+    }
+}
 
 // The options as the module's Python part hands them over: texts, and pairs of texts; of
 // ABF files in a table also "sweep" (a number from 1, or all), "channel" and "every".
@@ -77,27 +96,6 @@ RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) 
         }
     }
     return o;
-}
-
-void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps) {
-    if (given.contains("sweep")) {
-        const auto text = given["sweep"].cast<std::string>();
-        if (!ParseAbfSweepChoice(text, sweeps)) {
-            throw Refused("sweep: \"" + text + "\" is neither a sweep number, 1 or more, nor all");
-        }
-        o.Sweep = sweeps.Number - 1;
-    }
-    if (given.contains("channel")) {
-        o.Channel = given["channel"].cast<std::string>();
-    }
-    if (given.contains("every")) {
-        const auto every = given["every"].cast<int>();
-        if (every < 1) {
-            throw Refused("every: \"" + std::to_string(every) +
-                          "\" is not a whole number of 1 or more");
-        }
-        o.Every = every;
-    }
 }
 
 [[noreturn]] void Fail(int status, const std::string& message) {
