@@ -245,8 +245,8 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
     return text;
 }
 
-// A text the module made, written whole or not at all.
-void WriteText(const std::string& path, const std::string& text) {
+// Bytes, or a text in UTF-8, written whole or not at all.
+void WriteFile(const std::string& path, const std::string& text) {
     std::string error;
     bool written = false;
     {
@@ -289,7 +289,7 @@ void BindEvaluation(py::module_& m) {
     m.def("_evaluate", &Evaluate, py::arg("recording"), py::arg("options"));
     m.def("_table", &Table, py::arg("paths"), py::arg("options"), py::arg("jobs"),
           py::arg("table") = std::nullopt);
-    m.def("_write_text", &WriteText, py::arg("path"), py::arg("text"));
+    m.def("_write_file", &WriteFile, py::arg("path"), py::arg("data"));
     m.attr("_columns") =
         std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
 }

@@ -5,6 +5,7 @@
 Without a folder it evaluates the folder of this example, examples/. It writes
 results.csv and, when matplotlib is installed, conductance.png into the current folder.
 """
+import io
 import pathlib
 import sys
 
@@ -42,7 +43,9 @@ else:
     axes.set_xlabel("time (s)")
     axes.set_ylabel("conductance (nS)")
     axes.set_title(first.name)
-    figure.savefig("conductance.png", dpi=100)
+    picture = io.BytesIO()
+    figure.savefig(picture, format="png", dpi=100)
+    kv.write_file("conductance.png", picture.getvalue())  # whole or not at all
     print("wrote conductance.png")
 
 # %% The whole folder, on one worker per core, into one table.

@@ -24,6 +24,7 @@ table(paths, ...)        many recordings or folders of them on several workers: 
 table_text(paths, ...)   the same table as the CSV text korvelin-batch writes
 write_table(path, paths, ...)
                          that table written to a file, as --table writes it (TSV for .tsv)
+write_file(path, data)   bytes or a text written whole or not at all, as every output is
 
 Options (keyword arguments of evaluate, table and table_text), applied in this order
 whatever their order in the call, as the dialogs and commands they stand for:
@@ -64,7 +65,8 @@ import numpy as np
 from . import _korvelin
 from ._korvelin import FileError, RefusedError
 
-__all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "Recording", "Result",
+__all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "write_file",
+           "Recording", "Result",
            "RefusedError", "FileError", "COLUMNS"]
 
 RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
@@ -335,7 +337,17 @@ def write_table(path, paths, jobs=0, header=True, **options):
     text = _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs), path)
     if not header:
         text = text[text.index("\n") + 1:]
-    _korvelin._write_text(path, text)
+    _korvelin._write_file(path, text)
+
+
+def write_file(path, data):
+    """Writes `data` (bytes, or a text in UTF-8) to `path` whole or not at all, through the
+    writer of all of Korvelin's outputs: an earlier file of that name keeps its place until
+    the new one is complete, keeps its mode, and a link stays a link. FileError says why a
+    file could not be written."""
+    if not isinstance(data, (bytes, bytearray, memoryview, str)):
+        raise TypeError("write_file takes bytes or a text")
+    _korvelin._write_file(_text("path", path), bytes(data) if not isinstance(data, str) else data)
 
 
 def table_text(paths, jobs=0, **options):

@@ -57,3 +57,13 @@ def test_a_recording_from_arrays_takes_make_cpt_s_defaults(scratch):
 def test_make_cpt_s_warnings(time, potential, message):
     with pytest.warns(UserWarning, match=message.replace("(", r"\(").replace(")", r"\)")):
         kv.Recording(time, potential)
+
+
+def test_write_file_replaces_a_file_whole(scratch):
+    target = scratch / "plot.png"
+    target.write_bytes(b"old")
+    kv.write_file(target, b"\x89PNG new")
+    kv.write_file(scratch / "notes.txt", "20 \u00b0C\n")
+    assert target.read_bytes() == b"\x89PNG new"
+    assert (scratch / "notes.txt").read_bytes() == "20 \u00b0C\n".encode()
+    assert sorted(p.name for p in scratch.iterdir()) == ["notes.txt", "plot.png"]

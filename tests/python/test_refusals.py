@@ -43,6 +43,8 @@ def test_file_errors_carry_korvelin_batch_s_message(scratch):
         kv.evaluate(EXAMPLE, settings=scratch / "missing.ini")
     with pytest.raises(kv.FileError, match="Cannot write"):
         kv.read(EXAMPLE).write(scratch / "no" / "such.cpt")
+    with pytest.raises(kv.FileError, match="Cannot write"):
+        kv.write_file(scratch / "no" / "such.png", b"\x89PNG")
     (scratch / "empty").mkdir()
     with pytest.raises(kv.RefusedError, match="No experiment data file"):
         kv.table(scratch / "empty")
