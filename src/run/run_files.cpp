@@ -101,6 +101,11 @@ Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
+    if (context_.Data != nullptr) {
+        doc_->ExportNamePending = true;
+        ApplyExperimentData(*doc_, ExperimentData(*context_.Data));
+        return std::nullopt;
+    }
     if (HasAbfExtension(path)) {
         return ReadAbfSweep();
     }
