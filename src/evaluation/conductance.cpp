@@ -2,7 +2,9 @@
 #include "evaluation/conductance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
@@ -11,16 +13,16 @@ namespace korvelin {
 namespace {
 
 // G = (I / E - 1 / R) x (1 - a / s) in this order, with 1 / R formed once per run (the same
-// value every time). E = 0 and R = 0 would divide by zero and a result beyond a Real cannot
-// be stored: those samples get 0.
-Real ConductanceOf(Extended current, Extended resistance, Extended leak, Extended e, Extended a,
-                   Extended s) {
+// value every time), as the value a Real holds. E = 0 and R = 0 would divide by zero and a
+// result beyond a Real cannot be stored: those samples get 0.
+Extended StoredConductance(Extended current, Extended resistance, Extended leak, Extended e,
+                           Extended a, Extended s) {
     if (e == 0 || resistance == 0) {
-        return Real();
+        return 0;
     }
     const Extended g = (current / e - leak) * (1 - a / s);
     Extended stored = 0;
-    return StoreReal(g, stored) ? StoredReal(stored) : Real(); // as Real::FromExtended does
+    return StoreReal(g, stored) ? stored : 0; // as Real::FromExtended does
 }
 
 // The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001 (as a Real).
@@ -48,58 +50,119 @@ private:
     ConductanceObserver& observer_;
 };
 
+// What every run shares: the parsed texts, 1 / R, the records and the local slopes.
+struct RunInputs {
+    Extended Current = 0;
+    Extended Resistance = 0;
+    Extended Leak = 0; // 1 / R, 0 when R is 0
+    std::span<const ReferenceRecord> Records;
+    const LocalSlopes* Fits = nullptr;
+};
+
+// The sequential part of a run: the reference slope s carried from sample to sample, the
+// stop at the first failed fit and at the observer's word. `conductanceOf(k, s)` gives sample
+// k's stored conductance; `recordOf(k)` its reference record or -1. The samples after the
+// last one computed keep their conductances.
+template <class RecordOf, class ConductanceOf>
+ConductanceRunResult Pass(Document& doc, ConductanceObserver& observer, const RunInputs& in,
+                          RecordOf recordOf, ConductanceOf conductanceOf) {
+    ConductanceRunResult result;
+    const RunGuard guard(observer);
+    const bool follows = observer.FollowsEachSample();
+    const Extended smallestSlope = Real::Make(0.001L);
+    const int count = static_cast<int>(doc.Samples.size());
+    Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
+    for (int k = 0; k < count; ++k) {
+        if (k == in.Fits->Fitted) {
+            result.End = ConductanceRunEnd::FitFailed;
+            return result;
+        }
+        const int j = recordOf(k);
+        if (j >= 0) {
+            s = in.Records[j].Slope;
+        }
+        s = ClampedSlope(s, smallestSlope);
+        doc.EvaluatedConductance = conductanceOf(k, s);
+        doc.Samples[k].Conductance = doc.EvaluatedConductance;
+        result.Computed = k + 1;
+        if (follows) {
+            observer.SampleComputed(k);
+            if (observer.StopRequested()) {
+                result.End = ConductanceRunEnd::Stopped;
+                return result;
+            }
+        }
+    }
+    result.End = ConductanceRunEnd::Completed;
+    return result;
+}
+
+// The reference run: each sample scans the records and forms its conductance in turn.
+ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
+                                 const RunInputs& in) {
+    const auto recordOf = [&](int k) {
+        return ScanReferenceRecords(in.Records, doc.Samples[k].Potential);
+    };
+    const auto conductanceOf = [&](int k, Extended s) {
+        return StoredReal(StoredConductance(in.Current, in.Resistance, in.Leak,
+                                            doc.Samples[k].Potential, in.Fits->Slopes[k], s));
+    };
+    return Pass(doc, observer, in, recordOf, conductanceOf);
+}
+
+// The indexed run: every record and conductance up to the first failed fit is formed before
+// the pass, which only carries s, writes the samples and tells the observer. The records and
+// conductances are kept per thread from run to run, so that a run over many recordings does
+// not allocate for each.
+ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, const RunInputs& in) {
+    const ReferenceIndex index(in.Records);
+    const int formed = std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted);
+    thread_local std::vector<std::int32_t> records;
+    thread_local std::vector<double> conductances;
+    records.resize(std::max<std::size_t>(records.size(), formed));
+    conductances.resize(std::max<std::size_t>(conductances.size(), formed));
+    for (int k = 0; k < formed; ++k) {
+        records[k] = index.Find(doc.Samples[k].Potential);
+    }
+    const Extended smallestSlope = Real::Make(0.001L);
+    Extended s = 0;
+    for (int k = 0; k < formed; ++k) {
+        if (records[k] >= 0) {
+            s = in.Records[records[k]].Slope;
+        }
+        s = ClampedSlope(s, smallestSlope);
+        conductances[k] = static_cast<double>(StoredConductance(
+            in.Current, in.Resistance, in.Leak, doc.Samples[k].Potential, in.Fits->Slopes[k], s));
+    }
+    const auto recordOf = [&](int k) { return records[k]; };
+    const auto conductanceOf = [&](int k, Extended) { return Real::FromExact(conductances[k]); };
+    return Pass(doc, observer, in, recordOf, conductanceOf);
+}
+
 // The run, on the given slopes where they are the run's own.
 ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, ReferenceSearch search,
                          const LocalSlopes* given) {
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
     const int count = static_cast<int>(doc.Samples.size());
-    ConductanceRunResult result;
     if (count < h || doc.AnalysisPickIndex < h) {
-        return result;
+        return ConductanceRunResult();
     }
     ParseCurrent(doc.Header.CurrentText.View(), doc.Current);
     ParseResistance(doc.GraphSettings.ResistanceText.View(), doc.Resistance);
 
-    const std::span<const ReferenceRecord> records = ConsideredRecords(doc, h);
-    const ReferenceIndex index(
-        search == ReferenceSearch::Indexed ? records : std::span<const ReferenceRecord>());
     // The fits depend on the times and potentials alone, which the run does not write: they
     // are all formed first. Only the carried reference slope and the stop are sequential.
     const bool ours =
         given != nullptr && given->Half == h && given->Slopes.size() == doc.Samples.size();
     const LocalSlopes own = ours ? LocalSlopes() : FitRecordingSlopes(doc.Samples, h);
-    const LocalSlopes& fits = ours ? *given : own;
-    const RunGuard guard(observer);
-    const Extended smallestSlope = Real::Make(0.001L);
-    const Extended current = doc.Current;
-    const Extended resistance = doc.Resistance;
-    const Extended leak = resistance == 0 ? 0 : 1 / resistance;
-    Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
-    for (int k = 0; k < count; ++k) {
-        if (k == fits.Fitted) {
-            result.End = ConductanceRunEnd::FitFailed;
-            return result;
-        }
-        const Extended a = fits.Slopes[k];
-        Sample& sample = doc.Samples[k];
-        const int j = search == ReferenceSearch::Indexed
-                          ? index.Find(sample.Potential)
-                          : ScanReferenceRecords(records, sample.Potential);
-        if (j >= 0) {
-            s = records[j].Slope;
-        }
-        s = ClampedSlope(s, smallestSlope);
-        doc.EvaluatedConductance = ConductanceOf(current, resistance, leak, sample.Potential, a, s);
-        sample.Conductance = doc.EvaluatedConductance;
-        result.Computed = k + 1;
-        observer.SampleComputed(k);
-        if (observer.StopRequested()) {
-            result.End = ConductanceRunEnd::Stopped;
-            return result;
-        }
-    }
-    result.End = ConductanceRunEnd::Completed;
-    return result;
+    RunInputs in;
+    in.Current = doc.Current;
+    in.Resistance = doc.Resistance;
+    in.Leak = in.Resistance == 0 ? 0 : 1 / in.Resistance;
+    in.Records = ConsideredRecords(doc, h);
+    in.Fits = ours ? given : &own;
+    return search == ReferenceSearch::Indexed ? IndexedRun(doc, observer, in)
+                                              : ScanningRun(doc, observer, in);
 }
 
 } // namespace

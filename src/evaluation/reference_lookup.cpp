@@ -20,6 +20,41 @@ Extended Rounded(Extended distance) {
     return StoreReal(distance, r) ? r : Beyond;
 }
 
+// The search's arithmetic: distances and their rounding to a Real, in Extended, or in double
+// where every distance is exact there (see ReferenceIndex).
+struct InExtended {
+    using Value = Extended;
+    static Value Of(Real r) { return r; }
+    static Value Distance(Value e, double p) { return std::fabs(e - Extended(p)); }
+    static Value Round(Value distance) { return Rounded(distance); }
+};
+
+struct InDouble {
+    using Value = double;
+    static Value Of(Real r) { return static_cast<double>(r.value()); }
+    static Value Distance(Value e, double p) { return std::fabs(e - p); }
+    // An exact distance (0, or a normal double) rounded to 40 bits, ties to even, on its bits;
+    // beyond a Real it is beyond every D, below the smallest Real it is 0, as StoreReal has it.
+    static Value Round(Value distance) {
+        const auto bits = std::bit_cast<std::uint64_t>(distance);
+        const std::uint64_t odd = (bits >> 13) & 1;
+        const double r = std::bit_cast<double>((bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF});
+        if (!(r <= static_cast<double>(RealLargest))) {
+            return std::numeric_limits<double>::infinity();
+        }
+        return r < static_cast<double>(RealSmallest) ? 0 : r;
+    }
+};
+
+// The biased binary exponent of a double that is not 0.
+int ExponentOf(double x) {
+    return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
+}
+
+// Two Reals whose exponents differ by at most this have an exact difference in double: 40
+// bits each, aligned 12 places apart, span at most 53 bits.
+constexpr int ExactExponentGap = 12;
+
 // The lowest g <= from such that pred holds on g .. from, for a pred that holds at `from` and
 // stops holding at most once going down: a galloping search, then bisection.
 template <class Pred> int LowestHolding(int from, Pred pred) {
@@ -99,6 +134,14 @@ ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
         last.resize(values_.size());
         last.back() = index;
     }
+    lowestExponent_ = std::numeric_limits<int>::max();
+    highestExponent_ = std::numeric_limits<int>::min();
+    for (const double value : values_) {
+        if (value != 0) {
+            lowestExponent_ = std::min(lowestExponent_, ExponentOf(value));
+            highestExponent_ = std::max(highestExponent_, ExponentOf(value));
+        }
+    }
 
     const int groups = GroupCount();
     levels_ = std::bit_width(static_cast<unsigned>(groups));
@@ -115,10 +158,6 @@ ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
             lastTable_[at] = std::max(lastTable_[below], lastTable_[below + half]);
         }
     }
-}
-
-Extended ReferenceIndex::Distance(Extended e, int group) const {
-    return std::fabs(e - Extended(values_[group]));
 }
 
 int ReferenceIndex::FirstIndex(int from, int to) const {
@@ -146,15 +185,32 @@ int ReferenceIndex::GroupAbove(double potential) const {
 }
 
 int ReferenceIndex::Find(Real potential) const {
+    const auto e = static_cast<double>(potential.value());
+    const bool exact =
+        e == 0 || highestExponent_ < lowestExponent_ ||
+        std::max(ExponentOf(e), highestExponent_) - std::min(ExponentOf(e), lowestExponent_) <=
+            ExactExponentGap;
+    return exact ? FindWith<InDouble>(potential) : FindWith<InExtended>(potential);
+}
+
+int ReferenceIndex::FindInExtended(Real potential) const {
+    return FindWith<InExtended>(potential);
+}
+
+template <class Arithmetic> int ReferenceIndex::FindWith(Real potential) const {
+    using A = Arithmetic;
+    using Value = typename A::Value;
+    constexpr Value beyond = std::numeric_limits<Value>::infinity();
     const int groups = GroupCount();
-    const Extended e = potential;
-    const Extended start = std::fabs(e);
+    const Value e = A::Of(potential);
+    const Value start = std::fabs(e);
     // Groups below `right` have potentials <= E; distances grow away from E on both sides.
     const int right = GroupAbove(potential.value());
     const int left = right - 1;
-    const Extended leftNearest = left >= 0 ? Rounded(Distance(e, left)) : Beyond;
-    const Extended rightNearest = right < groups ? Rounded(Distance(e, right)) : Beyond;
-    const Extended m = std::min(leftNearest, rightNearest);
+    const auto distance = [&](int g) { return A::Distance(e, values_[g]); };
+    const Value leftNearest = left >= 0 ? A::Round(distance(left)) : beyond;
+    const Value rightNearest = right < groups ? A::Round(distance(right)) : beyond;
+    const Value m = std::min(leftNearest, rightNearest);
     if (!(m <= start)) {
         return -1;
     }
@@ -162,7 +218,7 @@ int ReferenceIndex::Find(Real potential) const {
     const bool rightRun = right < groups && rightNearest == m;
 
     // The scan ends with the last record whose unrounded distance is below m ...
-    const auto below = [&](int g) { return Distance(e, g) < m; };
+    const auto below = [&](int g) { return distance(g) < m; };
     int chosen = -1;
     if (leftRun && below(left)) {
         chosen = LastIndex(LowestHolding(left, below), left);
@@ -174,7 +230,7 @@ int ReferenceIndex::Find(Real potential) const {
         return chosen;
     }
     // ... or else with the first record that brought D down to m.
-    const auto atM = [&](int g) { return Rounded(Distance(e, g)) == m; };
+    const auto atM = [&](int g) { return A::Round(distance(g)) == m; };
     chosen = std::numeric_limits<int>::max();
     if (leftRun) {
         chosen = FirstIndex(LowestHolding(left, atM), left);

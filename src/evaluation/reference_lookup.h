@@ -28,21 +28,30 @@ int ScanReferenceRecords(std::span<const ReferenceRecord> records, Real potentia
 // the record it ends with is the last one whose unrounded distance is below m, or, when there
 // is none and m < |E|, the first one whose rounded distance is m. Those records lie in two
 // runs next to E in potential order.
+//
+// Where the binary exponents of E and of every indexed potential differ by at most 12 (or one
+// is 0), each distance E - P of two Reals is exact in double (it spans at most 53 bits), and the
+// search runs in double with the Real rounding done on the bits: the same distances, roundings and
+// comparisons as in Extended. Other potentials take the search in Extended.
 class ReferenceIndex {
 public:
     // Indexes a copy of the records' potentials; allocates, so build it before a loop.
     explicit ReferenceIndex(std::span<const ReferenceRecord> records);
 
     int Find(Real potential) const;
+    // The search in Extended alone, for any potential (the reference of the double search).
+    int FindInExtended(Real potential) const;
 
 private:
     int GroupCount() const { return static_cast<int>(values_.size()); }
     int GroupAbove(double potential) const; // the first group above the potential
-    Extended Distance(Extended e, int group) const;
+    template <class Arithmetic> int FindWith(Real potential) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
     int LastIndex(int from, int to) const;  // largest record index in groups from..to
 
     std::vector<double> values_; // distinct potentials, ascending (each exactly a Real)
+    int lowestExponent_ = 0;     // of the potentials that are not 0 (binary exponents)
+    int highestExponent_ = -1;   // below lowestExponent_ when every potential is 0
     int levels_ = 0;
     std::vector<std::int32_t> firstTable_; // [level][group]: minimum over 2^level groups
     std::vector<std::int32_t> lastTable_;  // [level][group]: maximum over 2^level groups
