@@ -13,16 +13,20 @@ namespace korvelin {
 namespace {
 
 // G = (I / E - 1 / R) x (1 - a / s) in this order, with 1 / R formed once per run (the same
-// value every time), as the value a Real holds. E = 0 and R = 0 would divide by zero and a
-// result beyond a Real cannot be stored: those samples get 0.
-Extended StoredConductance(Extended current, Extended resistance, Extended leak, Extended e,
-                           Extended a, Extended s) {
+// value every time). E = 0 and R = 0 would divide by zero: those samples get 0.
+Extended UnroundedConductance(Extended current, Extended resistance, Extended leak, Extended e,
+                              Extended a, Extended s) {
     if (e == 0 || resistance == 0) {
         return 0;
     }
-    const Extended g = (current / e - leak) * (1 - a / s);
+    return (current / e - leak) * (1 - a / s);
+}
+
+// G as the value a Real holds; a result beyond a Real cannot be stored and gives 0, as
+// Real::FromExtended does.
+Extended StoredConductance(Extended g) {
     Extended stored = 0;
-    return StoreReal(g, stored) ? stored : 0; // as Real::FromExtended does
+    return StoreReal(g, stored) ? stored : 0;
 }
 
 // The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001 (as a Real).
@@ -59,30 +63,22 @@ struct RunInputs {
     const LocalSlopes* Fits = nullptr;
 };
 
-// The sequential part of a run: the reference slope s carried from sample to sample, the
-// stop at the first failed fit and at the observer's word. `conductanceOf(k, s)` gives sample
-// k's stored conductance; `recordOf(k)` its reference record or -1. The samples after the
-// last one computed keep their conductances.
-template <class RecordOf, class ConductanceOf>
+// The sequential part of a run: the stop at the first failed fit and at the observer's word.
+// `conductanceOf(k)` gives sample k's stored conductance, k = 0, 1, ... in turn. The samples
+// after the last one computed keep their conductances.
+template <class ConductanceOf>
 ConductanceRunResult Pass(Document& doc, ConductanceObserver& observer, const RunInputs& in,
-                          RecordOf recordOf, ConductanceOf conductanceOf) {
+                          ConductanceOf conductanceOf) {
     ConductanceRunResult result;
     const RunGuard guard(observer);
     const bool follows = observer.FollowsEachSample();
-    const Extended smallestSlope = Real::Make(0.001L);
     const int count = static_cast<int>(doc.Samples.size());
-    Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
     for (int k = 0; k < count; ++k) {
         if (k == in.Fits->Fitted) {
             result.End = ConductanceRunEnd::FitFailed;
             return result;
         }
-        const int j = recordOf(k);
-        if (j >= 0) {
-            s = in.Records[j].Slope;
-        }
-        s = ClampedSlope(s, smallestSlope);
-        doc.EvaluatedConductance = conductanceOf(k, s);
+        doc.EvaluatedConductance = conductanceOf(k);
         doc.Samples[k].Conductance = doc.EvaluatedConductance;
         result.Computed = k + 1;
         if (follows) {
@@ -97,23 +93,56 @@ ConductanceRunResult Pass(Document& doc, ConductanceObserver& observer, const Ru
     return result;
 }
 
+// The reference slope of each sample in turn: that of its record, or the one before when it
+// has none, clamped; 0 (so 0.001) at the start of every run.
+class CarriedSlope {
+public:
+    explicit CarriedSlope(std::span<const ReferenceRecord> records) : records_(records) {}
+    Extended Next(int record) {
+        if (record >= 0) {
+            s_ = records_[record].Slope;
+        }
+        s_ = ClampedSlope(s_, smallest_);
+        return s_;
+    }
+
+private:
+    std::span<const ReferenceRecord> records_;
+    Extended smallest_ = Real::Make(0.001L);
+    Extended s_ = 0; // a Real's value
+};
+
 // The reference run: each sample scans the records and forms its conductance in turn.
 ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
                                  const RunInputs& in) {
-    const auto recordOf = [&](int k) {
-        return ScanReferenceRecords(in.Records, doc.Samples[k].Potential);
+    CarriedSlope slope(in.Records);
+    const auto conductanceOf = [&](int k) {
+        const Real e = doc.Samples[k].Potential;
+        const Extended s = slope.Next(ScanReferenceRecords(in.Records, e));
+        const Extended g =
+            UnroundedConductance(in.Current, in.Resistance, in.Leak, e, in.Fits->Slopes[k], s);
+        return StoredReal(StoredConductance(g));
     };
-    const auto conductanceOf = [&](int k, Extended s) {
-        return StoredReal(StoredConductance(in.Current, in.Resistance, in.Leak,
-                                            doc.Samples[k].Potential, in.Fits->Slopes[k], s));
-    };
-    return Pass(doc, observer, in, recordOf, conductanceOf);
+    return Pass(doc, observer, in, conductanceOf);
+}
+
+// The records of samples 0 .. count - 1, and how many of them the search in double could not
+// take.
+int FindRecords(const ReferenceIndex& index, std::span<const Sample> samples, int count,
+                std::int32_t* records) {
+    int inExtended = 0;
+    for (int k = 0; k < count; ++k) {
+        records[k] = index.Find(samples[k].Potential);
+        inExtended += index.SearchesInDouble(samples[k].Potential) ? 0 : 1;
+    }
+    return inExtended;
 }
 
 // The indexed run: every record and conductance up to the first failed fit is formed before
-// the pass, which only carries s, writes the samples and tells the observer. The records and
-// conductances are kept per thread from run to run, so that a run over many recordings does
-// not allocate for each.
+// the pass, which only writes the samples and tells the observer. The conductances are
+// rounded to Reals by way of doubles; the few that lie on a midpoint there take StoreReal.
+// Records and conductances are kept per thread from run to run, so that a run over many
+// recordings does not allocate for each.
 ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, const RunInputs& in) {
     const ReferenceIndex index(in.Records);
     const int formed = std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted);
@@ -121,22 +150,31 @@ ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, co
     thread_local std::vector<double> conductances;
     records.resize(std::max<std::size_t>(records.size(), formed));
     conductances.resize(std::max<std::size_t>(conductances.size(), formed));
+    const int searchesInExtended = FindRecords(index, doc.Samples, formed, records.data());
+    int storesInExtended = 0;
+    CarriedSlope slope(in.Records);
     for (int k = 0; k < formed; ++k) {
-        records[k] = index.Find(doc.Samples[k].Potential);
-    }
-    const Extended smallestSlope = Real::Make(0.001L);
-    Extended s = 0;
-    for (int k = 0; k < formed; ++k) {
-        if (records[k] >= 0) {
-            s = in.Records[records[k]].Slope;
+        const Extended s = slope.Next(records[k]);
+        const Extended g = UnroundedConductance(in.Current, in.Resistance, in.Leak,
+                                                doc.Samples[k].Potential, in.Fits->Slopes[k], s);
+        double& stored = conductances[k];
+        switch (StoreRealQuickly(g, stored)) {
+        case QuickStore::Stored:
+            break;
+        case QuickStore::Unfit:
+            stored = 0;
+            break;
+        case QuickStore::Undecided:
+            stored = static_cast<double>(StoredConductance(g));
+            ++storesInExtended;
+            break;
         }
-        s = ClampedSlope(s, smallestSlope);
-        conductances[k] = static_cast<double>(StoredConductance(
-            in.Current, in.Resistance, in.Leak, doc.Samples[k].Potential, in.Fits->Slopes[k], s));
     }
-    const auto recordOf = [&](int k) { return records[k]; };
-    const auto conductanceOf = [&](int k, Extended) { return Real::FromExact(conductances[k]); };
-    return Pass(doc, observer, in, recordOf, conductanceOf);
+    ConductanceRunResult result =
+        Pass(doc, observer, in, [&](int k) { return Real::FromExact(conductances[k]); });
+    result.SearchesInExtended = searchesInExtended;
+    result.StoresInExtended = storesInExtended;
+    return result;
 }
 
 // The run, on the given slopes where they are the run's own.

@@ -51,6 +51,11 @@ enum class ConductanceRunEnd {
 struct ConductanceRunResult {
     ConductanceRunEnd End = ConductanceRunEnd::NotRun;
     int Computed = 0; // samples 0 .. Computed - 1 have new values
+    // Of the indexed run's samples up to the first failed fit: the reference searches the
+    // double arithmetic could not take (see ReferenceIndex) and the conductances whose
+    // rounding to a Real it could not decide; both were done in Extended instead.
+    int SearchesInExtended = 0;
+    int StoresInExtended = 0;
 };
 
 // For each sample k: the local slope a over samples k - h .. k + h (cut at both ends of the

@@ -3,7 +3,9 @@
 // exactly and round with this; it gives exactly what Real::FromExtended gives.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "numeric/extended.h"
 #include "numeric/real.h"
@@ -31,6 +33,27 @@ inline bool StoreReal(Extended x, Extended& stored) {
     }
     stored = magnitude < RealSmallest ? 0 : rounded; // below a Real, and -0, become +0
     return true;
+}
+
+// StoreReal by way of a double: x rounded to 53 bits by the conversion, then to 40 on the
+// bits. The 40-bit midpoints are 53-bit numbers and rounding is monotonic, so the 53-bit
+// value lies on the same side of every midpoint as x unless it is one: then x may lie on
+// either side, and StoreReal must decide.
+enum class QuickStore { Stored, Unfit, Undecided };
+
+inline QuickStore StoreRealQuickly(Extended x, double& stored) {
+    const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
+    if ((bits & 0x1FFF) == 0x1000) {
+        return QuickStore::Undecided;
+    }
+    const std::uint64_t odd = (bits >> 13) & 1;
+    const double rounded = std::bit_cast<double>((bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF});
+    const double magnitude = std::fabs(rounded);
+    if (!(magnitude <= static_cast<double>(RealLargest))) { // also infinities and NaN
+        return QuickStore::Unfit;
+    }
+    stored = magnitude < static_cast<double>(RealSmallest) ? 0 : rounded;
+    return QuickStore::Stored;
 }
 
 // The Real holding `stored`, a value StoreReal formed (a Real's value: 0, or normal, 40 bits,

@@ -134,14 +134,16 @@ ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
         last.resize(values_.size());
         last.back() = index;
     }
-    lowestExponent_ = std::numeric_limits<int>::max();
-    highestExponent_ = std::numeric_limits<int>::min();
+    int lowest = 0x7FF; // the exponents of the potentials that are not 0
+    int highest = 1;
     for (const double value : values_) {
         if (value != 0) {
-            lowestExponent_ = std::min(lowestExponent_, ExponentOf(value));
-            highestExponent_ = std::max(highestExponent_, ExponentOf(value));
+            lowest = std::min(lowest, ExponentOf(value));
+            highest = std::max(highest, ExponentOf(value));
         }
     }
+    lowestInDouble_ = highest - ExactExponentGap;
+    highestInDouble_ = lowest + ExactExponentGap;
 
     const int groups = GroupCount();
     levels_ = std::bit_width(static_cast<unsigned>(groups));
@@ -185,12 +187,8 @@ int ReferenceIndex::GroupAbove(double potential) const {
 }
 
 int ReferenceIndex::Find(Real potential) const {
-    const auto e = static_cast<double>(potential.value());
-    const bool exact =
-        e == 0 || highestExponent_ < lowestExponent_ ||
-        std::max(ExponentOf(e), highestExponent_) - std::min(ExponentOf(e), lowestExponent_) <=
-            ExactExponentGap;
-    return exact ? FindWith<InDouble>(potential) : FindWith<InExtended>(potential);
+    return SearchesInDouble(potential) ? FindWith<InDouble>(potential)
+                                       : FindWith<InExtended>(potential);
 }
 
 int ReferenceIndex::FindInExtended(Real potential) const {

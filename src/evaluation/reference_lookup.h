@@ -3,6 +3,7 @@
 // same record for every potential.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     explicit ReferenceIndex(std::span<const ReferenceRecord> records);
 
     int Find(Real potential) const;
+    // Whether Find takes the search in double for this potential: it is 0, or its biased
+    // exponent lies within 12 of every indexed potential's that is not 0.
+    bool SearchesInDouble(Real potential) const {
+        const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(potential.value()));
+        const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+        return exponent == 0 || (exponent >= lowestInDouble_ && exponent <= highestInDouble_);
+    }
     // The search in Extended alone, for any potential (the reference of the double search).
     int FindInExtended(Real potential) const;
 
@@ -50,8 +58,8 @@ private:
     int LastIndex(int from, int to) const;  // largest record index in groups from..to
 
     std::vector<double> values_; // distinct potentials, ascending (each exactly a Real)
-    int lowestExponent_ = 0;     // of the potentials that are not 0 (binary exponents)
-    int highestExponent_ = -1;   // below lowestExponent_ when every potential is 0
+    int lowestInDouble_ = 0;     // the exponents of the potentials searched in double
+    int highestInDouble_ = 0;
     int levels_ = 0;
     std::vector<std::int32_t> firstTable_; // [level][group]: minimum over 2^level groups
     std::vector<std::int32_t> lastTable_;  // [level][group]: maximum over 2^level groups
