@@ -214,6 +214,22 @@ template <class Arithmetic> int ReferenceIndex::FindWith(Real potential) const {
     }
     const bool leftRun = left >= 0 && leftNearest == m;
     const bool rightRun = right < groups && rightNearest == m;
+    // Mostly each run is the one group next to E: the next group out rounds above m, so it is
+    // neither below m nor at it. Then the two groups decide, without searching the runs.
+    const bool leftAlone = !leftRun || left == 0 || A::Round(distance(left - 1)) > m;
+    const bool rightAlone = !rightRun || right + 1 == groups || A::Round(distance(right + 1)) > m;
+    if (leftAlone && rightAlone) {
+        const bool leftBelow = leftRun && distance(left) < m;
+        const bool rightBelow = rightRun && distance(right) < m;
+        if (leftBelow || rightBelow) {
+            return std::max(leftBelow ? lastTable_[left] : -1, rightBelow ? lastTable_[right] : -1);
+        }
+        if (m == start) {
+            return -1;
+        }
+        return std::min(leftRun ? firstTable_[left] : std::numeric_limits<int>::max(),
+                        rightRun ? firstTable_[right] : std::numeric_limits<int>::max());
+    }
 
     // The scan ends with the last record whose unrounded distance is below m ...
     const auto below = [&](int g) { return distance(g) < m; };
