@@ -131,8 +131,9 @@ ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
 int FindRecords(const ReferenceIndex& index, std::span<const Sample> samples, int count,
                 std::int32_t* records) {
     int inExtended = 0;
+    int near = -1;
     for (int k = 0; k < count; ++k) {
-        records[k] = index.Find(samples[k].Potential);
+        records[k] = index.Find(samples[k].Potential, near);
         inExtended += index.SearchesInDouble(samples[k].Potential) ? 0 : 1;
     }
     return inExtended;

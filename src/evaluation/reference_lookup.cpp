@@ -116,22 +116,54 @@ int ScanReferenceRecords(std::span<const ReferenceRecord> records, Real potentia
     return chosen;
 }
 
-ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
+namespace {
+
+// The records' (potential, index) pairs sorted by potential, then index. A Real's double has
+// its 13 lowest bits 0: up to 2^13 records carry their index there, in keys whose integer
+// order is that of the potentials, so that one sort of integers does it.
+std::vector<std::pair<double, std::int32_t>>
+SortedByPotential(std::span<const ReferenceRecord> records) {
     std::vector<std::pair<double, std::int32_t>> sorted;
     sorted.reserve(records.size());
-    for (std::size_t j = 0; j < records.size(); ++j) {
-        sorted.emplace_back(records[j].Potential.value(), static_cast<std::int32_t>(j));
+    constexpr std::uint64_t indexBits = 0x1FFF;
+    if (records.size() > indexBits + 1) {
+        for (std::size_t j = 0; j < records.size(); ++j) {
+            sorted.emplace_back(records[j].Potential.value(), static_cast<std::int32_t>(j));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
-    std::sort(sorted.begin(), sorted.end());
+    thread_local std::vector<std::uint64_t> keys;
+    keys.clear();
+    for (std::size_t j = 0; j < records.size(); ++j) {
+        const double p = static_cast<double>(records[j].Potential.value()) + 0.0; // -0 as +0
+        const auto bits = std::bit_cast<std::uint64_t>(p);
+        const std::uint64_t ordered = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+        keys.push_back((ordered & ~indexBits) | j);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+        const auto j = static_cast<std::int32_t>(key & indexBits);
+        sorted.emplace_back(static_cast<double>(records[j].Potential.value()) + 0.0, j);
+    }
+    return sorted;
+}
 
+} // namespace
+
+ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
+    const std::vector<std::pair<double, std::int32_t>> sorted = SortedByPotential(records);
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> last;
+    values_.reserve(sorted.size());
+    first.reserve(sorted.size());
+    last.reserve(sorted.size());
     for (const auto& [value, index] : sorted) {
         if (values_.empty() || values_.back() != value) {
             values_.push_back(value);
             first.push_back(index); // sorted by index within equal potentials
+            last.push_back(index);
         }
-        last.resize(values_.size());
         last.back() = index;
     }
     int lowest = 0x7FF; // the exponents of the potentials that are not 0
@@ -174,28 +206,55 @@ int ReferenceIndex::LastIndex(int from, int to) const {
     return std::max(lastTable_[row + from], lastTable_[row + to - (1 << k) + 1]);
 }
 
-int ReferenceIndex::GroupAbove(double potential) const {
+int ReferenceIndex::GroupAbove(double potential, int near) const {
     // Most samples of a recording lie beyond the reference stretch's potentials on one side.
-    if (values_.empty() || potential >= values_.back()) {
-        return GroupCount();
+    const int groups = GroupCount();
+    if (groups == 0 || potential >= values_.back()) {
+        return groups;
     }
     if (potential < values_.front()) {
         return 0;
     }
-    return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), potential) -
-                            values_.begin());
+    // The answer is the first group g with potential < values_[g]: one of 1 .. groups - 1.
+    // From `near`, gallop to groups lo < g <= hi, then bisect between them.
+    int lo = 0;
+    int hi = groups - 1;
+    if (near >= 1 && near < groups) {
+        const auto above = [&](int g) { return potential < values_[g]; };
+        const bool down = above(near);
+        (down ? hi : lo) = near;
+        for (int step = 1;; step *= 2) {
+            const int probe = down ? near - step : near + step;
+            if (probe <= lo || probe >= hi) {
+                break;
+            }
+            (above(probe) ? hi : lo) = probe;
+            if (above(probe) != down) {
+                break;
+            }
+        }
+    }
+    return static_cast<int>(
+        std::upper_bound(values_.begin() + lo + 1, values_.begin() + hi, potential) -
+        values_.begin());
 }
 
 int ReferenceIndex::Find(Real potential) const {
-    return SearchesInDouble(potential) ? FindWith<InDouble>(potential)
-                                       : FindWith<InExtended>(potential);
+    int near = -1;
+    return Find(potential, near);
+}
+
+int ReferenceIndex::Find(Real potential, int& near) const {
+    return SearchesInDouble(potential) ? FindWith<InDouble>(potential, near)
+                                       : FindWith<InExtended>(potential, near);
 }
 
 int ReferenceIndex::FindInExtended(Real potential) const {
-    return FindWith<InExtended>(potential);
+    int near = -1;
+    return FindWith<InExtended>(potential, near);
 }
 
-template <class Arithmetic> int ReferenceIndex::FindWith(Real potential) const {
+template <class Arithmetic> int ReferenceIndex::FindWith(Real potential, int& near) const {
     using A = Arithmetic;
     using Value = typename A::Value;
     constexpr Value beyond = std::numeric_limits<Value>::infinity();
@@ -203,7 +262,8 @@ template <class Arithmetic> int ReferenceIndex::FindWith(Real potential) const {
     const Value e = A::Of(potential);
     const Value start = std::fabs(e);
     // Groups below `right` have potentials <= E; distances grow away from E on both sides.
-    const int right = GroupAbove(potential.value());
+    const int right = GroupAbove(static_cast<double>(potential.value()), near);
+    near = right;
     const int left = right - 1;
     const auto distance = [&](int g) { return A::Distance(e, values_[g]); };
     const Value leftNearest = left >= 0 ? A::Round(distance(left)) : beyond;

@@ -40,6 +40,10 @@ public:
     explicit ReferenceIndex(std::span<const ReferenceRecord> records);
 
     int Find(Real potential) const;
+    // The same, searching the potential's place from `near`, the place the last potential
+    // found (-1 at first), and setting it to this one's: quick over the samples of a
+    // recording, whose potentials change little from one to the next.
+    int Find(Real potential, int& near) const;
     // Whether Find takes the search in double for this potential: it is 0, or its biased
     // exponent lies within 12 of every indexed potential's that is not 0.
     bool SearchesInDouble(Real potential) const {
@@ -52,8 +56,9 @@ public:
 
 private:
     int GroupCount() const { return static_cast<int>(values_.size()); }
-    int GroupAbove(double potential) const; // the first group above the potential
-    template <class Arithmetic> int FindWith(Real potential) const;
+    // The first group above the potential, searched from `near` when it is a group.
+    int GroupAbove(double potential, int near) const;
+    template <class Arithmetic> int FindWith(Real potential, int& near) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
     int LastIndex(int from, int to) const;  // largest record index in groups from..to
 
