@@ -10,12 +10,12 @@ file(RELATIVE_PATH batch_pictures_from_bindir
 
 add_library(korvelin_batch STATIC
   ${batch_dir}/batch_options.cpp
+  ${batch_dir}/batch_recompute.cpp
   ${batch_dir}/progress_line.cpp
   ${batch_dir}/recording_list.cpp
   ${batch_dir}/recording_runs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
-target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(korvelin_batch PUBLIC korvelin_run)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)

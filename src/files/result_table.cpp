@@ -108,6 +108,10 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         RealCell(row.ConductanceDeviation),
         row.AverageText,
         IntegerCell(row.FourierN),
+        row.RecordingSha256,
+        row.SettingsSha256,
+        row.KorvelinVersion,
+        row.Options,
     };
     return cells;
 }

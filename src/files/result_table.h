@@ -31,7 +31,7 @@ std::string RealCell(const std::optional<Real>& value);
 std::string IntegerCell(const std::optional<long long>& value);
 
 // The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
+inline constexpr std::array<std::string_view, 24> ResultTableColumns = {
     "file",
     "status",
     "samples",
@@ -52,6 +52,10 @@ inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
     "conductance_sd_s",
     "average_text",
     "fourier_n",
+    "recording_sha256",
+    "settings_sha256",
+    "korvelin_version",
+    "options",
 };
 
 // One recording's row of the results table. An empty value was not computed and gives an
@@ -77,6 +81,11 @@ struct ResultRow {
     std::optional<Real> ConductanceDeviation;
     std::string AverageText;
     std::optional<long long> FourierN;
+    // Where the row came from, so that it can be computed again.
+    std::string RecordingSha256;
+    std::string SettingsSha256;
+    std::string KorvelinVersion;
+    std::string Options;
 };
 
 // The cells of `row`, in the order of ResultTableColumns.

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/document.h"
+#include "document/settings_file.h"
 #include "evaluation/shown_result.h"
 #include "files/result_table.h"
 
@@ -20,27 +22,56 @@ namespace korvelin {
 // The columns in order; names of values carry their SI unit, "_text" columns hold what the
 // window showed, with its units, and "shown" puts those texts in one line for reading. Each
 // row fills the columns of its kind and leaves the others empty.
-inline constexpr std::array<std::string_view, 39> ResultsLogColumns = {
+inline constexpr std::array<std::string_view, 43> ResultsLogColumns = {
     "time",   // clock time of the result, local, "2026-12-22 19:30:05"
     "file",   // the recording's path
     "kind",   // sample, averages, fourier or conductance
     "shown",  // the result in one line, as the window showed it
     "status", // ok, or what the row's result did not do
-    "samples", "sampling_period_s",
+    "samples",
+    "sampling_period_s",
     // A picked sample.
-    "pick_index", "pick_time_s", "potential_v", "conductance_s", "time_text", "potential_text",
+    "pick_index",
+    "pick_time_s",
+    "potential_v",
+    "conductance_s",
+    "time_text",
+    "potential_text",
     "conductance_text",
     // Averages.
-    "average_from_index", "average_to_index", "average_from_time_s", "average_to_time_s",
-    "average_samples", "potential_mean_v", "potential_sd_v", "conductance_mean_s",
-    "conductance_sd_s", "average_text",
+    "average_from_index",
+    "average_to_index",
+    "average_from_time_s",
+    "average_to_time_s",
+    "average_samples",
+    "potential_mean_v",
+    "potential_sd_v",
+    "conductance_mean_s",
+    "conductance_sd_s",
+    "average_text",
     // Fourier analysis.
-    "fourier_from_index", "fourier_to_index", "fourier_n", "fourier_last_ns", "fourier_last_text",
+    "fourier_from_index",
+    "fourier_to_index",
+    "fourier_n",
+    "fourier_last_ns",
+    "fourier_last_text",
     // The conductance run of a Ctrl+click.
-    "evaluate_index", "evaluate_time_s", "reference_points", "analytical_points", "resistance_ohm",
-    "resistance_text", "current_a", "current_text",
+    "evaluate_index",
+    "evaluate_time_s",
+    "reference_points",
+    "analytical_points",
+    "resistance_ohm",
+    "resistance_text",
+    "current_a",
+    "current_text",
     "run_end",      // complete, stopped by Esc, local fit failed, or not run
     "run_computed", // samples that got a new conductance
+    // Where the row came from (see ResultRow): the options are those the mouse actions and
+    // dialogs behind the result stand for.
+    "recording_sha256",
+    "settings_sha256",
+    "korvelin_version",
+    "options",
 };
 
 enum class ResultKind { Sample, Averages, Fourier, ConductanceRun };
@@ -52,7 +83,14 @@ struct ResultsLogRow {
     // recording, for SpectrumTable.
     std::vector<Real> Spectrum;
     Real SamplingPeriod;
+    // The settings record the row's options start from, saved beside the log's CSV.
+    std::optional<SettingsImage> StartRecord;
 };
+
+// The cell of `column` in `row`; setting a column that is not one of ResultsLogColumns does
+// nothing, reading one gives an empty text.
+void SetResultsLogCell(ResultsLogRow& row, std::string_view column, std::string value);
+const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view column);
 
 // The clock time as the log shows it: local time, "YYYY-MM-DD HH:MM:SS".
 std::string ClockTimeText(std::time_t time);

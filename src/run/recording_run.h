@@ -6,13 +6,17 @@
 
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/document.h"
+#include "document/settings_file.h"
+#include "evaluation/shown_result.h"
 #include "files/result_table.h"
 #include "output/output_transaction.h"
+#include "run/provenance.h"
 #include "run/run_options.h"
 
 namespace korvelin {
@@ -44,10 +48,21 @@ struct StartSettings {
 // which file and why.
 bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error);
 
+// Told of each result of a run as the window would have shown it, with the Document as it
+// stands at that moment: for comparing a run with the rows of the window's results log.
+class ShownResultSink {
+public:
+    virtual ~ShownResultSink() = default;
+    virtual void Shown(const Document& doc, const ShownResult& result) = 0;
+    // Once every step has succeeded.
+    virtual void Finished(const Document& doc) = 0;
+};
+
 // What a run shares with the other runs of the same command.
 struct RunContext {
     const StartSettings* Start = nullptr; // null: the run reads the settings itself
     std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
+    ShownResultSink* Shown = nullptr;     // null: nobody asks
 };
 
 // What one recording's run came to.
@@ -60,6 +75,10 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
+    // What the run came from, failed or not; StartRecord is empty when the settings could
+    // not be read.
+    korvelin::Provenance Provenance;
+    std::optional<SettingsImage> StartRecord;
 };
 
 // Runs one recording; nothing is written yet.
@@ -70,7 +89,8 @@ RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures
 // failure the outcome gets the error, and every file is as it was.
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);
 
-// A recording's row: its results, or the message of its failure in the status.
+// A recording's row: its results, or the message of its failure in the status, and where it
+// came from.
 ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome);
 
 } // namespace korvelin

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "run/output_kinds.h"
+#include "run/provenance.h"
 
 namespace korvelin::batch {
 namespace {
@@ -123,7 +124,7 @@ std::string StorePair(BatchOptions& o, const Values& v) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 20> Options{{
+constexpr std::array<OptionRule, 22> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
     {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
@@ -144,6 +145,8 @@ constexpr std::array<OptionRule, 20> Options{{
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
     {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},
+    {"--recompute", 1, StoreText<BatchOptions, &BatchOptions::Recompute>},
+    {"--base", 1, StoreText<BatchOptions, &BatchOptions::Base>},
 }};
 
 const OptionRule* FindOption(std::string_view name) {
@@ -170,6 +173,24 @@ std::string MissingCompanion(const BatchOptions& o) {
     }
     if (o.NoHeader && !o.Table) {
         return "The option --no-header needs --table";
+    }
+    if (o.Base && !o.Recompute) {
+        return "The option --base needs --recompute";
+    }
+    return {};
+}
+
+// A table computed again takes its recordings and options from its rows.
+std::string RecomputeConflict(const std::set<std::string_view>& seen, std::size_t files) {
+    for (const std::string_view option : seen) {
+        if (option != "--recompute" && option != "--base" && option != "--jobs" &&
+            option != "--quiet") {
+            return "The option " + std::string(option) +
+                   " cannot be given with --recompute: each row names its own options";
+        }
+    }
+    if (files > 0) {
+        return "--recompute takes the recordings from the table: give no other file";
     }
     return {};
 }
@@ -232,6 +253,13 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
             return Refuse(std::move(error));
         }
     }
+    if (o.Recompute) {
+        if (std::string conflict = RecomputeConflict(seen, files.size()); !conflict.empty()) {
+            return Refuse(std::move(conflict));
+        }
+        outcome.Ok = true;
+        return outcome;
+    }
     if (files.empty()) {
         return Refuse("No experiment data file given (see --help)");
     }
@@ -283,6 +311,12 @@ then need {name}, the recording's file name without its extension (out/{name}.tx
   --quiet                    no notes and no progress line
 A failed recording gets its message in the table's status and on standard error, and the
 others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
+The table's settings records go beside it, into OUT.settings/ (keep the two together).
+
+Checking a table: korvelin-batch --recompute TABLE.csv|TABLE.tsv [--base DIR] [-j N]
+computes every row again from the recording, settings and options it names (recordings
+relative to the table's folder, or to DIR) and prints each row that differs.
+Exit status: 0 all rows identical; 1 any differs; 2 the table cannot be read.
 )";
 }
 
@@ -297,7 +331,7 @@ std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options
         return ExitOk;
     }
     if (parsed.Options.Version) {
-        std::cout << "korvelin-batch " << KORVELIN_VERSION << '\n';
+        std::cout << "korvelin-batch " << KorvelinVersion() << '\n';
         return ExitOk;
     }
     options = std::move(parsed.Options);

@@ -19,11 +19,13 @@
 #include <malloc.h>
 #endif
 
+#include "batch_recompute.h"
 #include "batch_run.h"
-#include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
 #include "recording_list.h"
+#include "run/provenance.h"
+#include "run/table_settings.h"
 
 namespace korvelin::batch {
 
@@ -38,9 +40,10 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-// The table after its rows: written whole to its file, or to `out` for "-".
-int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& out,
-               std::ostream& err) {
+// The table after its rows: written whole to its file with the settings records its rows
+// start from beside it, or to `out` for "-".
+int WriteTable(const BatchOptions& o, const std::string& table, const SettingsRecords& records,
+               std::ostream& out, std::ostream& err) {
     if (*o.Table == StandardOutputName) {
         out << table;
         out.flush();
@@ -51,8 +54,8 @@ int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& ou
         return ExitOk;
     }
     std::string error;
-    if (!WriteFileAtomically(*o.Table, table.data(), table.size(), error)) {
-        err << Program << "Cannot write " << *o.Table << ": " << error << '\n';
+    if (!WriteTableWithSettings(*o.Table, table, records, error)) {
+        err << Program << error << '\n';
         return ExitFile;
     }
     return ExitOk;
@@ -79,9 +82,13 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
     }
     if (o.Table) {
         const TableFormat format = TableFormatFor(*o.Table);
-        const std::string table =
-            TableHead(o, format) + TableRow(format, ResultRowCells(RowOf(o.DataFile, outcome)));
-        if (const int status = WriteTable(o, table, out, err); status != ExitOk) {
+        const ResultRow row = RowOf(o.DataFile, outcome);
+        const std::string table = TableHead(o, format) + TableRow(format, ResultRowCells(row));
+        SettingsRecords records;
+        if (outcome.StartRecord) {
+            records.emplace(row.SettingsSha256, *outcome.StartRecord);
+        }
+        if (const int status = WriteTable(o, table, records, out, err); status != ExitOk) {
             return outcome.Status != ExitOk ? outcome.Status : status;
         }
     }
@@ -237,7 +244,9 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     ManyRuns runs(o, recordings, pictures, start, err);
     const bool allSucceeded = runs.RunAll();
     if (o.Table) {
-        if (const int status = WriteTable(o, runs.Table(), out, err); status != ExitOk) {
+        const SettingsImage record = EncodeSettings(start.Header, start.Graph);
+        const SettingsRecords records{{Sha256Hex(record), record}};
+        if (const int status = WriteTable(o, runs.Table(), records, out, err); status != ExitOk) {
             return status;
         }
     }
@@ -250,6 +259,10 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
                std::ostream& err) {
     // An interrupted run leaves no file of its own behind and every target as it was.
     UndoPendingOutputsOnSignals();
+    if (options.Recompute) {
+        KeepFreedMemoryForTheNextRun();
+        return RunRecompute(options, out, err);
+    }
     if (IsRunOverMany(options.Paths)) {
         return RunMany(options, pictures, out, err);
     }

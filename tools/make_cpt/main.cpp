@@ -4,6 +4,7 @@
 
 #include "convert.h"
 #include "output/output_registry.h"
+#include "run/provenance.h"
 
 using namespace korvelin;
 
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::cout << makecpt::Usage();
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << "korvelin-make-cpt " << KorvelinVersion() << "\n";
         return 0;
     }
     makecpt::Conversion conversion;

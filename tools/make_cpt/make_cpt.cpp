@@ -187,6 +187,7 @@ std::string Usage() {
            "  --operator TEXT            header line 3\n"
            "  --line N TEXT              header line N, 0 to 9 (4 to 9 are comments)\n"
            "  -h, --help                 this text\n"
+           "  --version                  the version and source revision\n"
            "\n"
            "Range and current texts hold at most 20 characters, header lines 63; they are\n"
            "stored in Windows ANSI (cp1252). With --split every file gets the potential range\n"
@@ -216,6 +217,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         }
         if (arg == "-h" || arg == "--help") {
             o.Help = true;
+        } else if (arg == "--version") {
+            o.Version = true;
         } else if (arg == "-o" || arg == "--output") {
             if (!need(1)) {
                 return false;
@@ -273,7 +276,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             return false;
         }
     }
-    if (!o.Help) {
+    if (!o.Help && !o.Version) {
         if (o.Output.empty()) {
             error = "no output file; give it with -o";
             return false;
