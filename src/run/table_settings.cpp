@@ -55,29 +55,38 @@ fs::path SettingsRecordPath(const fs::path& table, std::string_view sha256) {
     return SettingsFolderOf(table) / (std::string(sha256) + ".ini");
 }
 
+// The table is staged first, so that a table that cannot be written is named as such before
+// any folder is made for its records.
 bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
                             const SettingsRecords& records, std::string& error) {
-    std::vector<OutputBytes> outputs{{table, std::string(bytes)}};
+    OutputTransaction transaction;
+    if (!transaction.Add(table, bytes, error)) {
+        return false;
+    }
+    std::vector<OutputBytes> missing;
     if (KeepsSettingsBeside(table)) {
         for (const auto& [sha256, record] : records) {
             const fs::path path = SettingsRecordPath(table, sha256);
             if (!RecordIsThere(path, sha256)) {
-                outputs.push_back({path, std::string(record.begin(), record.end())});
+                missing.push_back({path, std::string(record.begin(), record.end())});
             }
         }
     }
     bool made = false;
-    if (outputs.size() > 1 && !MakeFolder(SettingsFolderOf(table), made, error)) {
+    if (!missing.empty() && !MakeFolder(SettingsFolderOf(table), made, error)) {
         return false;
     }
-    if (WriteOutputsTogether(outputs, error)) {
-        return true;
+    bool written = true;
+    for (const OutputBytes& output : missing) {
+        written = written && transaction.Add(output.Target, output.Bytes, error);
     }
-    if (made) {
+    written = written && transaction.Commit(error);
+    if (!written && made) {
+        transaction.Clear();
         std::error_code ec;
         fs::remove(SettingsFolderOf(table), ec); // only when still empty
     }
-    return false;
+    return written;
 }
 
 } // namespace korvelin
