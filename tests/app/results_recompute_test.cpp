@@ -68,8 +68,7 @@ TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
 
     const std::filesystem::path log = Directory() / "log.csv";
     SaveLog(*window, log);
-    ASSERT_TRUE(std::filesystem::exists(
-        SettingsRecordPath(log, Cell(rows[0], "settings_sha256"))));
+    ASSERT_TRUE(std::filesystem::exists(SettingsRecordPath(log, Cell(rows[0], "settings_sha256"))));
     const RecomputeReport identical = RecomputeTable({log, std::nullopt, 2});
     EXPECT_EQ(identical.Differences, std::vector<std::string>());
     EXPECT_EQ(identical.Summary, "6 rows: 6 identical");
