@@ -3,6 +3,7 @@
 
 #include <variant>
 
+#include "document/dialog_rules.h"
 #include "document/windows_ansi.h"
 #include "run/options_text.h"
 #include "run/provenance.h"
@@ -15,15 +16,46 @@ void LogProvenance::Started(const SettingsImage& record) {
     DecodeSettings(record, header, startGraph_);
 }
 
-void LogProvenance::RecordingOpened(const std::filesystem::path& path) {
+void LogProvenance::RecordingOpened(const std::filesystem::path& path, const Document& doc) {
     std::string error;
     if (!FileSha256(path, recordingSha256_, error)) {
         recordingSha256_.clear();
     }
+    opened_ = ParametersTextsFrom(doc);
     evaluation_.reset();
 }
 
-RunOptions LogProvenance::DialogOptions(const Document& doc) const {
+namespace {
+
+bool SameRange(const RangeTexts& a, const RangeTexts& b) {
+    return a.Min.View() == b.Min.View() && a.Max.View() == b.Max.View();
+}
+
+void SetRange(std::optional<TextPair>& option, const RangeTexts& range) {
+    option = TextPair{AnsiToUtf8(range.Min.View()), AnsiToUtf8(range.Max.View())};
+}
+
+} // namespace
+
+// The time and potential ranges come from the recording's header when it is opened, the
+// conductance range from the settings the run starts with.
+void LogProvenance::AddRangeOptions(const Document& doc, RunOptions& options) const {
+    const AxisTexts now = ParametersTextsFrom(doc);
+    options.TimeRange.reset();
+    options.PotentialRange.reset();
+    options.ConductanceRange.reset();
+    if (!SameRange(now.Time, opened_.Time)) {
+        SetRange(options.TimeRange, now.Time);
+    }
+    if (!SameRange(now.Potential, opened_.Potential)) {
+        SetRange(options.PotentialRange, now.Potential);
+    }
+    if (!SameRange(now.Conductance, startGraph_.ConductanceRangeText)) {
+        SetRange(options.ConductanceRange, now.Conductance);
+    }
+}
+
+RunOptions LogProvenance::AnalysisOptions(const Document& doc) const {
     RunOptions options;
     const GraphSettings& now = doc.GraphSettings;
     if (now.ResistanceText.View() != startGraph_.ResistanceText.View()) {
@@ -40,11 +72,11 @@ RunOptions LogProvenance::DialogOptions(const Document& doc) const {
 
 RunOptions LogProvenance::OptionsFor(const Document& doc, const ShownResult& result) {
     if (const auto* run = std::get_if<ShownConductanceRun>(&result)) {
-        evaluation_ = DialogOptions(doc);
+        evaluation_ = AnalysisOptions(doc);
         evaluation_->Evaluate = std::to_string(run->Pick);
-        return *evaluation_;
     }
-    RunOptions options = evaluation_ ? *evaluation_ : DialogOptions(doc);
+    RunOptions options = evaluation_ ? *evaluation_ : AnalysisOptions(doc);
+    AddRangeOptions(doc, options);
     if (const auto* averages = std::get_if<ShownAverages>(&result)) {
         options.Average =
             TextPair{std::to_string(averages->First), std::to_string(averages->Second)};

@@ -49,9 +49,16 @@ TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
     Click(*window, PointPicking(*window, 20));
     Click(*window, PointPicking(*window, 60), Qt::ShiftModifier);
     Click(*window, PointPicking(*window, 80));
+    // A zoom gives the texts other units: the ranges it leaves join the options.
+    window->MenuAction(CmAverageValues)->trigger();
+    RightDrag(*window, PointPicking(*window, 30) - QPoint(0, 100),
+              PointPicking(*window, 90) + QPoint(0, 100));
+    ASSERT_TRUE(window->Doc().Zoomed);
+    Click(*window, PointPicking(*window, 50));
+    Click(*window, PointPicking(*window, 70), Qt::ShiftModifier);
 
     const std::vector<ResultsLogRow>& rows = window->Results().Rows();
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), 8u);
     const std::vector<std::string> options = {
         "--reference-points 9",
         "--reference-points 9 --evaluate 60",
@@ -60,8 +67,15 @@ TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
         "--reference-points 9 --evaluate 60 --fourier 20 60",
         "--reference-points 9 --evaluate 60",
     };
+    for (const std::size_t zoomed : {6u, 7u}) {
+        const std::string text = Cell(rows[zoomed], "options");
+        EXPECT_TRUE(text.starts_with("--reference-points 9 --time-range ")) << text;
+    }
+    EXPECT_TRUE(Cell(rows[7], "options").ends_with(" --evaluate 60 --average 50 70"));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(Cell(rows[i], "options"), options[i]) << i;
+        if (i < options.size()) {
+            EXPECT_EQ(Cell(rows[i], "options"), options[i]) << i;
+        }
         EXPECT_EQ(Cell(rows[i], "recording_sha256").size(), 64u);
         EXPECT_EQ(Cell(rows[i], "settings_sha256"), Cell(rows[0], "settings_sha256"));
     }
@@ -71,7 +85,7 @@ TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
     ASSERT_TRUE(std::filesystem::exists(SettingsRecordPath(log, Cell(rows[0], "settings_sha256"))));
     const RecomputeReport identical = RecomputeTable({log, std::nullopt, 2});
     EXPECT_EQ(identical.Differences, std::vector<std::string>());
-    EXPECT_EQ(identical.Summary, "6 rows: 6 identical");
+    EXPECT_EQ(identical.Summary, "8 rows: 8 identical");
     EXPECT_EQ(identical.Status, 0);
 
     // The comparison is of the log's own cells: one changed by hand is named.
