@@ -120,6 +120,16 @@ TEST(BatchMany, EachRecordingWritesAllItsOutputsOrNone) {
     EXPECT_EQ(FilesIn(dir / "out"), (Row{"good.ini", "short.ini", "short.txt"}));
 }
 
+TEST(BatchMany, EveryNameInAPatternStandsForTheRecording) {
+    const fs::path dir = MixedFolder();
+    fs::remove_all(dir / "in" / "sub");
+    fs::create_directories(dir / "out" / "good");
+    fs::create_directories(dir / "out" / "short");
+    const ToolRun run = RunTool({"--export", "out/{name}/{name}.txt", "in"}, dir);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(FilesIn(dir / "out"), (Row{"good", "good/good.txt", "short", "short/short.txt"}));
+}
+
 TEST(BatchMany, RowsKeepTheInputOrderWhateverTheWorkers) {
     const fs::path dir = FreshDirectory();
     fs::create_directory(dir / "in");
@@ -159,6 +169,8 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
     fs::create_directories(dir / "empty");
     const std::vector<std::pair<Arguments, std::string>> cases = {
         {{"--export", "out.txt", "in"}, "--export out.txt names one file for 3 recordings"},
+        {{"--export", "out.txt", "in/good.cpt", "in/short.cpt"},
+         "--export out.txt names one file for 2 recordings: put {name} in it"},
         {{"--plot", "{name}.png", "in", "more"}, "name the same file good.png"},
         {{"--export", "{name}.txt", "--table", "good.txt", "in"}, "name the same file good.txt"},
         {{"--table", "in/good.cpt", "in"}, "name the same file in/good.cpt"},
@@ -221,6 +233,17 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
     EXPECT_NE(table.find("\tnote: " + stretch + "\t3000\t"), std::string::npos) << table;
+    // The note starts after the reference table's last sample, not on it: looked for wherever
+    // the run writes it.
+    for (const int pick : {2000, 2001}) {
+        SCOPED_TRACE(pick);
+        const ToolRun run = RunTool(
+            {"--evaluate", std::to_string(pick), "--table", "t.csv", "relaxation.cpt"}, dir);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const std::string written = run.Out + run.Err + ReadAll(dir / "t.csv");
+        const bool noted = written.find("the reference stretch ends") != std::string::npos;
+        EXPECT_EQ(noted, pick == 2001) << written;
+    }
 }
 
 TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
@@ -250,6 +273,10 @@ TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
     EXPECT_EQ(failed.Status, 1);
     EXPECT_EQ(Cell(ReadCsv(ReadAll(dir / "t.csv")).at(1), "status"),
               failed.Err.substr(16, failed.Err.size() - 17));
+    // A refused recording stays refused when its table cannot be written either.
+    const ToolRun refused = RunTool(
+        {"--evaluate", "999999", "--table", "/proc/nope.csv", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(refused.Status, 2) << refused.Err;
 }
 
 TEST(BatchProgressLine, ShowsTheRateAndTimeLeftAtMostTenTimesASecond) {
