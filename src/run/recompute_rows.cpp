@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <type_traits>
 #include <variant>
