@@ -1,7 +1,11 @@
 // The reproducing options of a run as shell words, and back.
 #include "run/options_text.h"
 
+#include "files/abf_file.h"
+
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <set>
 #include <vector>
@@ -114,6 +118,39 @@ private:
     std::size_t at_ = 0;
 };
 
+// What is read of an ABF recording: the channel as given, the sweep from 1 and --every.
+// They come first, since they are applied as the recording is read.
+constexpr std::array<std::string_view, 3> AbfOptions = {"--channel", "--sweep", "--every"};
+
+std::optional<int> PositiveNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool StoreAbfOption(std::string_view name, const std::string& value, RunOptions& options,
+                    std::string& error) {
+    if (name == "--channel") {
+        options.Channel = value;
+        return true;
+    }
+    const std::optional<int> number = PositiveNumber(value);
+    if (!number) {
+        error = "the option " + std::string(name) + " needs a whole number of 1 or more, not " +
+                ShellQuoted(value);
+        return false;
+    }
+    if (name == "--sweep") {
+        options.Sweep = static_cast<std::size_t>(*number - 1);
+    } else {
+        options.Every = *number;
+    }
+    return true;
+}
+
 const RowOption* FindRowOption(std::string_view name) {
     for (const RowOption& option : RowOptions) {
         if (option.Name == name) {
@@ -150,6 +187,18 @@ std::string OptionsText(const RunOptions& options) {
         text += text.empty() ? "" : " ";
         text += word;
     };
+    if (HasAbfExtension(options.DataFile)) {
+        if (!options.Channel.empty()) {
+            add("--channel");
+            add(ShellQuoted(options.Channel));
+        }
+        add("--sweep");
+        add(std::to_string(options.Sweep + 1));
+        if (options.Every != 1) {
+            add("--every");
+            add(std::to_string(options.Every));
+        }
+    }
     for (const RowOption& option : RowOptions) {
         if (option.Text != nullptr && options.*option.Text) {
             add(option.Name);
@@ -171,6 +220,23 @@ bool ReadOptionsText(std::string_view text, RunOptions& options, std::string& er
     RunOptions read = options;
     std::set<std::string_view> seen;
     for (std::size_t i = 0; i < words.size();) {
+        const bool abf =
+            std::find(AbfOptions.begin(), AbfOptions.end(), words[i]) != AbfOptions.end();
+        if (abf) {
+            if (i + 1 == words.size()) {
+                error = "the option " + words[i] + " needs a value";
+                return false;
+            }
+            if (!seen.insert(words[i]).second) {
+                error = "the option " + words[i] + " is given twice";
+                return false;
+            }
+            if (!StoreAbfOption(words[i], words[i + 1], read, error)) {
+                return false;
+            }
+            i += 2;
+            continue;
+        }
         const RowOption* option = FindRowOption(words[i]);
         if (option == nullptr) {
             error = "unknown option " + ShellQuoted(words[i]);

@@ -16,7 +16,9 @@ namespace korvelin {
 std::string ShellQuoted(std::string_view text);
 
 // The options of `options` that change its row, in the order the run applies them, each
-// value quoted: "--reference-points 51 --evaluate 1150 --average 1400 2900".
+// value quoted: "--reference-points 51 --evaluate 1150 --average 1400 2900". An ABF
+// recording's begin with what is read of it: --channel (when given), --sweep (from 1) and
+// --every (when not 1).
 std::string OptionsText(const RunOptions& options);
 
 // Reads a line of OptionsText back, splitting words as a POSIX shell does (blanks, single

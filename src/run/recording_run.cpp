@@ -8,6 +8,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
+#include "files/abf_file.h"
 #include "files/result_table.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
@@ -32,6 +33,10 @@ std::optional<int> ReadIndex(std::string_view text) {
 RecordingOutcome RecordingRun::Outcome() {
     RecordingOutcome outcome;
     const Step failure = Steps();
+    if (HasAbfExtension(o_.DataFile)) {
+        outcome.Sweep = static_cast<long long>(o_.Sweep) + 1;
+        outcome.Channel = channel_;
+    }
     outcome.Provenance = Provenance();
     outcome.StartRecord = startRecord_;
     if (failure) {

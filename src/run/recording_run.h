@@ -75,6 +75,8 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
+    std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
+    std::string Channel;              // of an ABF recording, once chosen
     // What the run came from, failed or not; StartRecord is empty when the settings could
     // not be read.
     korvelin::Provenance Provenance;

@@ -58,6 +58,7 @@ private:
     Step CheckOutputPaths();
     Step ReadStartSettings();
     Step ReadDataFile();
+    Step ReadAbfSweep();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step ReadIndexes();
@@ -87,6 +88,7 @@ private:
     std::string printed_;              // what goes to the standard output, outputs named "-" too
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
+    std::string channel_; // of an ABF recording, once chosen
     std::string recordingSha256_;
     std::optional<SettingsImage> startRecord_;
     std::string spectrum_;

@@ -98,6 +98,8 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     ResultRow row = outcome.Status == ExitOk ? outcome.Row : ResultRow{};
     row.File = recording;
     row.Status = StatusOf(outcome);
+    row.Sweep = outcome.Sweep;
+    row.Channel = outcome.Channel;
     row.RecordingSha256 = outcome.Provenance.RecordingSha256;
     row.SettingsSha256 = outcome.Provenance.SettingsSha256;
     row.KorvelinVersion = outcome.Provenance.Version;

@@ -11,7 +11,7 @@
 #include "convert.h"
 #include "files/experiment_file.h"
 #include "make_cpt_test_support.h"
-#include "readable_range.h"
+#include "units/readable_range.h"
 #include "support/temp_dir.h"
 
 namespace korvelin::makecpt {

@@ -101,6 +101,23 @@ TEST(OptionsText, ComesInTheOrderTheRunAppliesAndLeavesOutOutputsAndSettings) {
     options.DataFile = "a.cpt";
     EXPECT_EQ(OptionsText(options), "--reference-points 51 --evaluate 1150 --average 1400 2900");
     EXPECT_EQ(OptionsText(RunOptions{}), "");
+
+    // What is read of an ABF recording comes first, the sweep counted from 1.
+    options.DataFile = "cell.ABF";
+    options.Sweep = 2;
+    options.Every = 3;
+    options.Channel = "IN 0";
+    const std::string abf = OptionsText(options);
+    EXPECT_EQ(abf, "--channel 'IN 0' --sweep 3 --every 3 --reference-points 51 --evaluate 1150 "
+                   "--average 1400 2900");
+    RunOptions read;
+    std::string error;
+    ASSERT_TRUE(ReadOptionsText(abf, read, error)) << error;
+    EXPECT_EQ(read.Channel, "IN 0");
+    EXPECT_EQ(read.Sweep, 2u);
+    EXPECT_EQ(read.Every, 3);
+    EXPECT_FALSE(ReadOptionsText("--sweep 0", read, error));
+    EXPECT_EQ(error, "the option --sweep needs a whole number of 1 or more, not 0");
 }
 
 TEST(OptionsText, ReadsWhatAShellWouldAndRefusesTheRest) {

@@ -14,46 +14,6 @@ namespace korvelin::batch_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
-using Row = std::vector<std::string>;
-
-// The cells of a table, RFC 4180 quoting undone; lines end in CR LF.
-std::vector<Row> ReadCsv(const std::string& text) {
-    std::vector<Row> rows;
-    Row row;
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(cell));
-            cell.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else if (c != '\r') {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
-std::string Cell(const Row& row, std::string_view column) {
-    const auto at = std::find(ResultTableColumns.begin(), ResultTableColumns.end(), column);
-    return row.at(static_cast<std::size_t>(at - ResultTableColumns.begin()));
-}
 
 fs::path Example() {
     return fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt";
@@ -104,8 +64,11 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
     EXPECT_EQ(Cell(rows[2], "status"), "--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "status"), "in/sub/damaged.CPT is not a valid experiment data file.");
+    // Only the file, the status and where the row came from (the last four) are filled.
     for (const Row& failed : {rows[2], rows[3]}) {
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""), 18);
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 4, ""),
+                  static_cast<long>(ResultTableColumns.size()) - 6);
+        EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
     }
 }
 
@@ -181,7 +144,7 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--table", "missing/t.csv", "in/good.cpt"}, "the folder missing does not exist"},
         {{"--export", "missing/{name}.txt", "in"}, "the folder missing does not exist"},
         {{"--plot", "{name}/plot.png", "in"}, "the folder good does not exist"},
-        {{"empty"}, "No experiment data file (*.cpt) found in empty"},
+        {{"empty"}, "No experiment data file (*.cpt) or ABF recording (*.abf) found in empty"},
         {{"-j", "0", "in"}, "Invalid number of jobs \"0\""},
         {{"--no-header", "in"}, "--no-header needs --table"},
         {{"--spectrum", "{name}.csv", "in"}, "--spectrum needs --fourier"},

@@ -148,6 +148,23 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
     }
 }
 
+TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions) {
+    const fs::path folder = FreshDirectory();
+    fs::create_directories(folder / "rec");
+    fs::copy_file(fs::path(KORVELIN_FIXTURES) / "abf" / "171116sh_0016.abf",
+                  folder / "rec" / "cell.abf");
+    const ToolRun made = RunTool(
+        {"--sweep", "all", "--every", "2", "--evaluate", "150", "--table", "t.csv", "rec"}, folder);
+    ASSERT_EQ(made.Status, 0) << made.Err;
+    const TableCells rows = Cells(folder / "t.csv");
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[2][Column(rows, "options")], "--sweep 2 --every 2 --evaluate 150");
+    EXPECT_EQ(rows[1][Column(rows, "recording_sha256")], rows[2][Column(rows, "recording_sha256")]);
+    const ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
+    EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
+    EXPECT_TRUE(checked.Out.ends_with(" identical\n")) << checked.Out;
+}
+
 // A record read from --settings or from korvelin.ini has the hash of its bytes, and the
 // defaults always the same one; each is kept beside its table under that hash.
 TEST(BatchRecompute, TheSettingsHashIsTheRecordsWhereverItComesFrom) {

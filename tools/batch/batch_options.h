@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/abf_recording.h"
 #include "run/run_options.h"
 
 namespace korvelin::batch {
@@ -22,6 +23,7 @@ struct BatchOptions : RunOptions {
     std::optional<std::string> Recompute; // a table to compute again instead of a run
     std::optional<std::string> Base;      // where its recordings are, if not beside it
     std::vector<std::string> Paths;       // recordings and folders, as given
+    AbfSweepChoice Sweeps;                // --sweep: of each ABF file, one sweep or all
     bool Help = false;
     bool Version = false;
 };

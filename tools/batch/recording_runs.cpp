@@ -21,6 +21,7 @@
 
 #include "batch_recompute.h"
 #include "batch_run.h"
+#include "files/abf_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
 #include "recording_list.h"
@@ -67,7 +68,9 @@ std::string TableHead(const BatchOptions& o, TableFormat format) {
 
 // One recording given by itself: its messages as they always were, then its row.
 int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
-    if (std::string refusal = CheckOutputNames(o, {o.DataFile}, false); !refusal.empty()) {
+    const std::optional<std::size_t> sweep =
+        HasAbfExtension(o.DataFile) ? std::optional(o.Sweep) : std::nullopt;
+    if (std::string refusal = CheckOutputNames(o, {{o.DataFile, sweep}}, false); !refusal.empty()) {
         err << Program << refusal << '\n';
         return ExitRefused;
     }
@@ -105,7 +108,7 @@ int WorkerCount(const BatchOptions& o, std::size_t recordings) {
 // only as many Documents exist as there are workers; the rows go to their recording's place.
 class ManyRuns {
 public:
-    ManyRuns(const BatchOptions& o, const std::vector<std::string>& recordings,
+    ManyRuns(const BatchOptions& o, const std::vector<Recording>& recordings,
              PictureWriter* pictures, const StartSettings& start, std::ostream& err)
         : o_(o), recordings_(recordings), pictures_(pictures), start_(start), err_(err),
           format_(o.Table ? TableFormatFor(*o.Table) : TableFormat::Csv), rows_(recordings.size()),
@@ -149,19 +152,19 @@ private:
         for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
             RecordingOutcome outcome = RunGuarded(recordings_[i], context);
             DeliverOutcome(outcome, printed);
-            rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i], outcome)));
+            rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i].Path, outcome)));
             Report(i, outcome);
         }
     }
 
-    RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context) {
+    RecordingOutcome RunGuarded(const Recording& recording, const RunContext& context) {
         try {
             return RunRecording(OptionsFor(o_, recording), pictures_, context);
         } catch (const std::exception& e) {
             // Such as memory running out: this recording fails, the others go on.
             RecordingOutcome outcome;
             outcome.Status = ExitFile;
-            outcome.Message = std::string("Cannot evaluate ") + recording + ": " + e.what();
+            outcome.Message = "Cannot evaluate " + recording.Label() + ": " + e.what();
             return outcome;
         }
     }
@@ -171,10 +174,10 @@ private:
     void Report(std::size_t i, const RecordingOutcome& outcome) {
         std::string lines;
         if (outcome.Status != ExitOk) {
-            lines = std::string(Program) + recordings_[i] + ": " + outcome.Message + '\n';
+            lines = std::string(Program) + recordings_[i].Label() + ": " + outcome.Message + '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
-                lines += std::string(Program) + recordings_[i] + ": note: " + note + '\n';
+                lines += std::string(Program) + recordings_[i].Label() + ": note: " + note + '\n';
             }
         }
         const std::lock_guard lock(reportLock_);
@@ -191,7 +194,7 @@ private:
     }
 
     const BatchOptions& o_;
-    const std::vector<std::string>& recordings_;
+    const std::vector<Recording>& recordings_;
     PictureWriter* pictures_;
     const StartSettings& start_;
     std::ostream& err_;
@@ -221,9 +224,9 @@ void KeepFreedMemoryForTheNextRun() {
 
 int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& out,
             std::ostream& err) {
-    std::vector<std::string> recordings;
+    std::vector<Recording> recordings;
     std::string error;
-    if (!FindRecordings(given.Paths, recordings, error)) {
+    if (!FindRecordings(given, recordings, error)) {
         err << Program << error << '\n';
         return ExitRefused;
     }
@@ -263,7 +266,7 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
         KeepFreedMemoryForTheNextRun();
         return RunRecompute(options, out, err);
     }
-    if (IsRunOverMany(options.Paths)) {
+    if (IsRunOverMany(options)) {
         return RunMany(options, pictures, out, err);
     }
     return RunOne(options, pictures, out, err);

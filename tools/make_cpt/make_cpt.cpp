@@ -105,7 +105,7 @@ Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, O
         return Parsed::Done;
     }
     if (arg != "--time-column" && arg != "--potential-column" && arg != "--time-unit" &&
-        arg != "--potential-unit" && arg != "--every") {
+        arg != "--potential-unit" && arg != "--every" && arg != "--channel" && arg != "--sweep") {
         return Parsed::NotMine;
     }
     if (i + 1 == args.size()) {
@@ -113,7 +113,19 @@ Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, O
         return Parsed::Failed;
     }
     const std::string& value = args[++i];
-    if (arg == "--every") {
+    if (arg == "--channel") {
+        if (value.empty()) {
+            error = "--channel: give a channel's name or its number, from 1";
+            return Parsed::Failed;
+        }
+        o.Channel = value;
+    } else if (arg == "--sweep") {
+        if (!ParseAbfSweepChoice(value, o.Sweep)) {
+            error = "--sweep: " + Quoted(value) + " is neither a sweep number, 1 or more, nor all";
+            return Parsed::Failed;
+        }
+        o.SweepGiven = true;
+    } else if (arg == "--every") {
         if (!ReadWholeNumber(value, 1, 1000000000, o.Columns.Every)) {
             error = "--every: " + Quoted(value) + " is not a whole number of 1 or more";
             return Parsed::Failed;
@@ -144,7 +156,10 @@ std::string Usage() {
            "\n"
            "Makes an experiment data file from a table of time and potential, one sample per\n"
            "row, read from INPUT or, without it or when it is -, from standard input: columns\n"
-           "as acquisition programs export them, or an Axon Text File (ATF).\n"
+           "as acquisition programs export them, or an Axon Text File (ATF). An INPUT named\n"
+           "*.abf is read as an Axon Binary Format recording (ABF 1 or 2): one sweep of one\n"
+           "channel, with times from the start of the sweep, potentials in volts from the\n"
+           "channel's own unit and scaling, and the period of the file.\n"
            "\n"
            "Columns are separated by tabs, semicolons, commas or spaces: the first of these\n"
            "that the first line holds, in that order (in a file separated by spaces, commas\n"
@@ -173,11 +188,20 @@ std::string Usage() {
            "                             16379 samples each, with their times kept\n"
            "  --every K                  keeps every K-th sample, starting with the first,\n"
            "                             and multiplies the period by K\n"
+           "  --channel NAME|N           of an ABF file, the channel to read, by its name or\n"
+           "                             number from 1; by default the first channel in V,\n"
+           "                             mV or \xC2\xB5V. A file without one is refused.\n"
+           "  --sweep N|all              of an ABF file or an ATF with columns \"Trace #1\",\n"
+           "                             \"Trace #2\" ..., the sweep to read, from 1 (default\n"
+           "                             1); all writes OUTPUT-s01.cpt, OUTPUT-s02.cpt ...,\n"
+           "                             all of them or none\n"
            "  --time-range MIN MAX       time axis texts; by default the recording's times,\n"
            "                             rounded outward, as in \"0\" \"3 s\"\n"
            "  --potential-range MIN MAX  potential axis texts; by default the recording's\n"
            "                             potentials, rounded outward, as in \"-60\" \"-10 mV\"\n"
-           "  --current TEXT             measuring current, default \"1 uA\"\n"
+           "  --current TEXT             measuring current, default \"1 uA\"; an ABF file's\n"
+           "                             command waveform is not a measuring current, so\n"
+           "                             it is never taken from the file\n"
            "  --period TIME              sampling period in seconds or with a unit; by\n"
            "                             default the mean step of the times (0.01 s when\n"
            "                             there are fewer than two times)\n"
@@ -191,7 +215,12 @@ std::string Usage() {
            "\n"
            "Range and current texts hold at most 20 characters, header lines 63; they are\n"
            "stored in Windows ANSI (cp1252). With --split every file gets the potential range\n"
-           "of the whole recording and a time range of its own.\n";
+           "of the whole recording and a time range of its own.\n"
+           "\n"
+           "From an ABF file, header lines 0 and 1 get the acquisition date and time of day\n"
+           "when the file's are possible, and comment lines 4 to 6 the file name, the sweep\n"
+           "and channel and the protocol; options that set those lines win. A sweep longer\n"
+           "than 16379 samples is refused as a long table is, naming the sweep.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -251,6 +280,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             if (!need(1) || !SetText(arg, args[++i], line, error)) {
                 return false;
             }
+            o.LinesGiven[static_cast<std::size_t>(named->Line)] = true;
         } else if (arg == "--line") {
             if (!need(2)) {
                 return false;
@@ -264,6 +294,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             if (!SetText(arg, args[i + 2], line, error)) {
                 return false;
             }
+            o.LinesGiven[static_cast<std::size_t>(n[0] - '0')] = true;
             i += 2;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;

@@ -1,13 +1,15 @@
-// korvelin-make-cpt: axis range texts chosen from a recording's own extent.
+// Axis range texts chosen from a recording's own extent, for recordings brought in from other
+// programs' files.
 #pragma once
 
 #include <optional>
 
-#include "column_units.h"
 #include "numeric/extended.h"
 #include "units/units.h"
 
-namespace korvelin::makecpt {
+namespace korvelin {
+
+enum class Quantity { Time, Potential };
 
 // Range texts that hold every value from `low` to `high` (base units), rounded outward to a
 // step of 1, 10, 100 ... in a unit in which the larger end lies between 1 and 1000: "0" and
@@ -18,4 +20,4 @@ namespace korvelin::makecpt {
 // one step on either side. Nullopt when both ends are 0.
 std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity quantity);
 
-} // namespace korvelin::makecpt
+} // namespace korvelin
