@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (format == TableFormat::Csv) {
-        std::string written;
+        // Written after a byte order mark, which the reader takes as the table's own, so
+        // that a first cell that begins with one keeps it.
+        std::string written = "\xEF\xBB\xBF";
         for (const std::vector<std::string>& row : rows) {
             written += TableRow(TableFormat::Csv, row);
         }
