@@ -98,6 +98,11 @@ fs::path RecordingPath(const TableLayout& layout, std::string_view file) {
     return path.is_absolute() ? path : layout.RecordingBase / path;
 }
 
+bool IsSha256Hex(std::string_view text) {
+    return text.size() == 64 &&
+           text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 bool SettingsRecordFound(const fs::path& path, std::string_view sha256) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(SettingsRecordSize + 1, '\0');
@@ -208,9 +213,13 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
         return sha256.empty() ? "recording changed: " + recording.string() + ": " + reason
                               : std::string("recording changed");
     }
+    // The hash names a file: anything but 64 hexadecimal digits could name one elsewhere.
     const std::string_view settingsSha256 = layout.Cell(cells, "settings_sha256");
+    if (!IsSha256Hex(settingsSha256)) {
+        return "settings differ: " + Quoted(settingsSha256) + " is not a SHA-256";
+    }
     const fs::path settings = SettingsRecordPath(layout.Table, settingsSha256);
-    if (settingsSha256.empty() || !SettingsRecordFound(settings, settingsSha256)) {
+    if (!SettingsRecordFound(settings, settingsSha256)) {
         return "settings differ: " + settings.string() + " is not there";
     }
     RunOptions options;

@@ -52,6 +52,17 @@ std::size_t Column(const TableCells& rows, std::string_view name) {
     return static_cast<std::size_t>(found - rows.at(0).begin());
 }
 
+// Sets `column` of the first row of a CSV table by hand.
+void EditFirstRow(const fs::path& table, std::string_view column, const std::string& text) {
+    TableCells rows = Cells(table);
+    rows.at(1).at(Column(rows, column)) = text;
+    std::string bytes;
+    for (const std::vector<std::string>& row : rows) {
+        bytes += TableRow(TableFormat::Csv, row);
+    }
+    WriteAll(table, bytes);
+}
+
 TEST(BatchRecompute, AFreshTableOfTheExampleAndTheVectorsIsIdenticalWhereverItMoves) {
     const fs::path folder = ArchiveFolder();
     for (const std::string table : {"t.csv", "t.tsv"}) {
@@ -115,19 +126,20 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
          "row 1 (rec/a.cpt): recording changed\n", "2 rows: 1 identical, 1 differ"},
         {"a cell by hand",
          [](const fs::path& folder) {
-             TableCells rows = Cells(folder / "t.csv");
-             rows.at(1).at(Column(rows, "potential_mean_v")) = "-0.0261";
-             std::string table;
-             for (const std::vector<std::string>& row : rows) {
-                 table += TableRow(TableFormat::Csv, row);
-             }
-             WriteAll(folder / "t.csv", table);
+             EditFirstRow(folder / "t.csv", "potential_mean_v", "-0.0261");
          },
          "row 1 (rec/a.cpt): cells differ: potential_mean_v is \"-0.0261\" in the table, \"-0.0",
          "2 rows: 1 identical, 1 differ"},
         {"the settings record",
          [](const fs::path& folder) { fs::remove_all(folder / "t.settings"); },
          "row 1 (rec/a.cpt): settings differ: t.settings/", "2 rows: 0 identical, 2 differ"},
+        // A hash that would name a file outside the folder is not looked for.
+        {"the settings hash",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "settings_sha256", "../../t");
+         },
+         "row 1 (rec/a.cpt): settings differ: \"../../t\" is not a SHA-256\n",
+         "2 rows: 1 identical, 1 differ"},
     };
     for (const Case& c : cases) {
         const fs::path folder = FreshDirectory();
