@@ -3,7 +3,10 @@
 // are each named; and the settings hash is the record's, wherever the record came from.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "batch_process.h"
 #include "files/table_text.h"
@@ -175,6 +178,17 @@ TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions
     const ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
     EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
     EXPECT_TRUE(checked.Out.ends_with(" identical\n")) << checked.Out;
+}
+
+TEST(BatchRecompute, EveryToolPrintsTheVersionTheRowsName) {
+    const ToolRun batch = RunTool({"--version"}, FreshDirectory());
+    EXPECT_EQ(batch.Out, "korvelin-batch " + std::string(KorvelinVersion()) + "\n");
+    const std::string makeCpt = std::string(KORVELIN_MAKE_CPT_TOOL) + " --version";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(makeCpt.c_str(), "r"), ::pclose);
+    std::array<char, 128> line{};
+    ASSERT_NE(std::fgets(line.data(), line.size(), pipe.get()), nullptr);
+    EXPECT_EQ(std::string(line.data()),
+              "korvelin-make-cpt " + std::string(KorvelinVersion()) + "\n");
 }
 
 // A record read from --settings or from korvelin.ini has the hash of its bytes, and the
