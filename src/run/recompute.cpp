@@ -44,6 +44,7 @@ recompute::TableLayout LayoutOf(const RecomputeRequest& request,
     recompute::TableLayout layout;
     layout.Table = request.Table;
     layout.RecordingBase = request.Base ? *request.Base : request.Table.parent_path();
+    layout.BaseGiven = request.Base.has_value();
     layout.Width = header.size();
     for (std::size_t i = 0; i < header.size(); ++i) {
         layout.Columns.emplace(header[i], i);

@@ -92,10 +92,19 @@ std::optional<int> IndexCell(std::string_view text) {
     return value;
 }
 
-// The recording a row names: as it stands when absolute, else under the base folder.
+// The recording a row names: a relative path under the base folder; an absolute one as it
+// stands, or, when it is not there and --base is given, by its file name under the base (the
+// window's log names recordings by their full path, which a copy elsewhere does not keep).
 fs::path RecordingPath(const TableLayout& layout, std::string_view file) {
     const fs::path path{std::string(file)};
-    return path.is_absolute() ? path : layout.RecordingBase / path;
+    if (!path.is_absolute()) {
+        return layout.RecordingBase / path;
+    }
+    std::error_code ec;
+    if (layout.BaseGiven && !fs::exists(path, ec) && path.has_filename()) {
+        return layout.RecordingBase / path.filename();
+    }
+    return path;
 }
 
 bool IsSha256Hex(std::string_view text) {

@@ -14,6 +14,7 @@ namespace korvelin::recompute {
 struct TableLayout {
     std::filesystem::path Table;
     std::filesystem::path RecordingBase;
+    bool BaseGiven = false; // RecordingBase is --base, not the table's folder
     bool ResultsLog = false; // the window's log: one row per shown result, by its kind
     std::map<std::string, std::size_t, std::less<>> Columns;
     std::size_t Width = 0;

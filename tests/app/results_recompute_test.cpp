@@ -88,6 +88,17 @@ TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
     EXPECT_EQ(identical.Summary, "8 rows: 8 identical");
     EXPECT_EQ(identical.Status, 0);
 
+    // Copied elsewhere with its recording, the log finds it under --base by its name.
+    const std::filesystem::path elsewhere = Directory() / "elsewhere";
+    std::filesystem::create_directories(elsewhere / "data");
+    std::filesystem::copy(log, elsewhere / "log.csv");
+    std::filesystem::copy(SettingsFolderOf(log), SettingsFolderOf(elsewhere / "log.csv"));
+    std::filesystem::rename(recording, elsewhere / "data" / recording.filename());
+    const RecomputeReport moved = RecomputeTable({elsewhere / "log.csv", elsewhere / "data", 2});
+    EXPECT_EQ(moved.Differences, std::vector<std::string>());
+    EXPECT_EQ(moved.Status, 0);
+    std::filesystem::rename(elsewhere / "data" / recording.filename(), recording);
+
     // The comparison is of the log's own cells: one changed by hand is named.
     std::vector<std::uint8_t> bytes = ReadFile(log);
     std::string text(bytes.begin(), bytes.end());
