@@ -28,52 +28,26 @@ inline constexpr std::array<std::string_view, 45> ResultsLogColumns = {
     "kind",   // sample, averages, fourier or conductance
     "shown",  // the result in one line, as the window showed it
     "status", // ok, or what the row's result did not do
-    "samples",
-    "sampling_period_s",
+    "samples", "sampling_period_s",
     // A picked sample.
-    "pick_index",
-    "pick_time_s",
-    "potential_v",
-    "conductance_s",
-    "time_text",
-    "potential_text",
+    "pick_index", "pick_time_s", "potential_v", "conductance_s", "time_text", "potential_text",
     "conductance_text",
     // Averages.
-    "average_from_index",
-    "average_to_index",
-    "average_from_time_s",
-    "average_to_time_s",
-    "average_samples",
-    "potential_mean_v",
-    "potential_sd_v",
-    "conductance_mean_s",
-    "conductance_sd_s",
-    "average_text",
+    "average_from_index", "average_to_index", "average_from_time_s", "average_to_time_s",
+    "average_samples", "potential_mean_v", "potential_sd_v", "conductance_mean_s",
+    "conductance_sd_s", "average_text",
     // Fourier analysis.
-    "fourier_from_index",
-    "fourier_to_index",
-    "fourier_n",
-    "fourier_last_ns",
-    "fourier_last_text",
+    "fourier_from_index", "fourier_to_index", "fourier_n", "fourier_last_ns", "fourier_last_text",
     // The conductance run of a Ctrl+click.
-    "evaluate_index",
-    "evaluate_time_s",
-    "reference_points",
-    "analytical_points",
-    "resistance_ohm",
-    "resistance_text",
-    "current_a",
-    "current_text",
+    "evaluate_index", "evaluate_time_s", "reference_points", "analytical_points", "resistance_ohm",
+    "resistance_text", "current_a", "current_text",
     "run_end",      // complete, stopped by Esc, local fit failed, or not run
     "run_computed", // samples that got a new conductance
     // Of a recording read from an ABF file, as korvelin-batch reads them.
     "sweep", "channel",
     // Where the row came from (see ResultRow): the options are those the mouse actions and
     // dialogs behind the result stand for.
-    "recording_sha256",
-    "settings_sha256",
-    "korvelin_version",
-    "options",
+    "recording_sha256", "settings_sha256", "korvelin_version", "options",
 };
 
 enum class ResultKind { Sample, Averages, Fourier, ConductanceRun };
