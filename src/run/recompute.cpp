@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/table_text.h"
+#include "run/many_runs.h"
 #include "run/recompute_rows.h"
 #include "run/run_options.h"
 
@@ -115,6 +116,7 @@ RecomputeReport RecomputeTable(const RecomputeRequest& request) {
                        ": its rows do not say where they came from";
         return report;
     }
+    KeepFreedMemoryForTheNextRun();
     const std::vector<std::string> differences = CheckRows(layout, rows, request.Jobs);
     std::size_t identical = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -59,6 +59,9 @@ RecordingOutcome RecordingRun::Outcome() {
     }
     outcome.Printed = std::move(printed_);
     outcome.Outputs = std::move(outputs_);
+    if (context_.KeepDocument) {
+        outcome.Evaluated = std::move(doc_);
+    }
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "document/document.h"
 #include "document/settings_file.h"
 #include "evaluation/shown_result.h"
+#include "files/experiment_file.h"
 #include "files/result_table.h"
 #include "output/output_transaction.h"
 #include "run/provenance.h"
@@ -62,7 +64,12 @@ public:
 struct RunContext {
     const StartSettings* Start = nullptr; // null: the run reads the settings itself
     std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
-    ShownResultSink* Shown = nullptr;     // null: nobody asks
+    // The recording itself, when the caller holds it already: the run then reads no data
+    // file, and DataFile only names it.
+    const ExperimentData* Data = nullptr;
+    const std::string* DataSha256 = nullptr; // the hash of the file Data was read from
+    bool KeepDocument = false;               // the outcome keeps the evaluated Document
+    ShownResultSink* Shown = nullptr;        // null: nobody asks
 };
 
 // What one recording's run came to.
@@ -77,6 +84,8 @@ struct RecordingOutcome {
     std::vector<OutputBytes> Outputs; // the files, to be written together
     std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
     std::string Channel;              // of an ABF recording, once chosen
+    // The Document as the run left it, when the context asked for it and the run succeeded.
+    std::shared_ptr<const Document> Evaluated;
     // What the run came from, failed or not; StartRecord is empty when the settings could
     // not be read.
     korvelin::Provenance Provenance;

@@ -106,11 +106,21 @@ Step RecordingRun::ReadStartSettings() {
 // with an empty plot; here it is an error, since nothing that follows could mean anything.
 Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
-    // The hash is of the whole file, as sha256sum gives it; one that cannot be read has none.
+    // The hash is of the whole file, as sha256sum gives it; one that cannot be read has none,
+    // and a recording the caller holds has the one the caller took when it read it.
     std::string unread;
-    FileSha256(path, recordingSha256_, unread);
+    if (context_.Data == nullptr) {
+        FileSha256(path, recordingSha256_, unread);
+    } else if (context_.DataSha256 != nullptr) {
+        recordingSha256_ = *context_.DataSha256;
+    }
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
+    if (context_.Data != nullptr) {
+        doc_->ExportNamePending = true;
+        ApplyExperimentData(*doc_, ExperimentData(*context_.Data));
+        return std::nullopt;
+    }
     if (HasAbfExtension(path)) {
         return ReadAbfSweep();
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -137,6 +138,17 @@ std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity qu
         return std::nullopt;
     }
     return texts;
+}
+
+std::string StepText(Extended step) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6Lg", step);
+    return text;
+}
+
+Extended RoundedStep(Extended step) {
+    Real rounded;
+    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
 }
 
 } // namespace korvelin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "numeric/extended.h"
 #include "units/units.h"
@@ -19,5 +20,14 @@ enum class Quantity { Time, Potential };
 // three). The step never goes below the third digit of the larger end. A constant value gets
 // one step on either side. Nullopt when both ends are 0.
 std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity quantity);
+
+// A step of the times with six significant digits: the differences of stored times carry
+// their last bits, which say nothing ("0.002", not 0.002000000000001).
+std::string StepText(Extended step);
+
+// The mean step of the times, rounded to six significant digits: times written with a few
+// decimals give back the period they were sampled with ("0.001", not 0.00100000000003), and
+// the part of a step that the rounding leaves out is far below what 16379 samples add up.
+Extended RoundedStep(Extended step);
 
 } // namespace korvelin

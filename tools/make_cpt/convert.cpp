@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "files/abf_recording.h"
 #include "files/experiment_file.h"
+#include "files/recording_checks.h"
 #include "numeric/shortest_text.h"
 #include "output/output_transaction.h"
 #include "units/readable_range.h"
@@ -48,22 +49,6 @@ std::string TooLong(const Options& options, const RecordingOutput& output, std::
 }
 
 namespace {
-
-// A step of the times with six significant digits: the differences of stored times carry
-// their last bits, which say nothing ("0.002", not 0.002000000000001).
-std::string StepText(Extended step) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6Lg", step);
-    return text;
-}
-
-// The mean step of the times, rounded to six significant digits: times written with a few
-// decimals give back the period they were sampled with ("0.001", not 0.00100000000003), and
-// the part of a step that the rounding leaves out is far below what 16379 samples add up.
-Extended RoundedStep(Extended step) {
-    Real rounded;
-    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
-}
 
 // The period of the file: the command line's, else the input's own, else the mean step of all
 // times; times K.
@@ -119,25 +104,10 @@ void Warn(const Options& options, const Recording& r, Real period, Conversion& c
     }
 }
 
-void SetPotentialRange(const std::vector<Sample>& samples, ExperimentHeader& header) {
-    if (samples.empty()) {
-        return;
-    }
-    const auto [low, high] =
-        std::minmax_element(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
-            return Extended(a.Potential) < Extended(b.Potential);
-        });
-    if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
-        header.PotentialRangeText = *texts;
-    }
-}
-
 OutputFile MakeFile(const Options& options, std::span<const Sample> part, ExperimentHeader header,
                     std::string path) {
-    if (!options.TimeRangeGiven && !part.empty()) {
-        if (const auto texts = ReadableRange(part.front().Time, part.back().Time, Quantity::Time)) {
-            header.TimeRangeText = *texts;
-        }
+    if (!options.TimeRangeGiven) {
+        SetReadableTimeRange(part, header);
     }
     OutputFile file;
     file.Bytes = EncodeExperimentFile(part, header);
@@ -185,7 +155,7 @@ bool AddRecording(const Options& options, const Recording& r, const RecordingOut
         return false;
     }
     if (!options.PotentialRangeGiven) {
-        SetPotentialRange(r.Samples, header);
+        SetReadablePotentialRange(r.Samples, header);
     }
     for (const auto& [line, text] : output.Lines) {
         if (!options.LinesGiven[static_cast<std::size_t>(line)]) {

@@ -5,75 +5,11 @@
 #include <charconv>
 
 #include "document/document.h"
-#include "document/windows_ansi.h"
+#include "files/recording_checks.h"
 #include "units/units.h"
 
 namespace korvelin::makecpt {
 namespace {
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
-template <std::size_t N>
-bool SetText(std::string_view option, std::string_view utf8, FixedText<N>& field,
-             std::string& error) {
-    std::string ansi;
-    if (!korvelin::Utf8ToAnsi(utf8, ansi)) {
-        error = std::string(option) + ": " + Quoted(utf8) +
-                " holds a character that Windows ANSI (cp1252) does not have";
-        return false;
-    }
-    if (ansi.size() > N - 1) {
-        error = std::string(option) + ": " + Quoted(utf8) + " is longer than " +
-                std::to_string(N - 1) + " characters";
-        return false;
-    }
-    field.Set(ansi);
-    return true;
-}
-
-std::string WithoutSpaces(std::string_view text) {
-    std::string s(text);
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-    return s;
-}
-
-// A bare number of seconds, or a time with its unit ("10 ms").
-bool ParsePeriod(std::string_view text, Real& seconds) {
-    const std::string s = WithoutSpaces(text);
-    if (ReadNumber(s, seconds)) {
-        return true;
-    }
-    AxisRange range;
-    if (!ParseRange("0", s, TimeUnits(), range)) {
-        return false;
-    }
-    seconds = range.Max;
-    return true;
-}
-
-bool CheckHeader(const ExperimentHeader& h, std::string& error) {
-    AxisRange range;
-    if (!ParseTimeRange(h.TimeRangeText, range)) {
-        error = "--time-range: " + Quoted(h.TimeRangeText.Min.View()) + " to " +
-                Quoted(h.TimeRangeText.Max.View()) +
-                " is not a range; the maximum needs a unit, as in \"0\" \"100 s\"";
-        return false;
-    }
-    if (!ParsePotentialRange(h.PotentialRangeText, range)) {
-        error = "--potential-range: " + Quoted(h.PotentialRangeText.Min.View()) + " to " +
-                Quoted(h.PotentialRangeText.Max.View()) +
-                " is not a range; the maximum needs a unit, as in \"-80\" \"20 mV\"";
-        return false;
-    }
-    Real amperes;
-    if (!ParseCurrent(h.CurrentText.View(), amperes)) {
-        error = "--current: " + Quoted(h.CurrentText.View()) + " is not a current, as in \"1 nA\"";
-        return false;
-    }
-    return true;
-}
 
 // Header lines that have an option of their own.
 struct NamedLine {
@@ -121,26 +57,27 @@ Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, O
         o.Channel = value;
     } else if (arg == "--sweep") {
         if (!ParseAbfSweepChoice(value, o.Sweep)) {
-            error = "--sweep: " + Quoted(value) + " is neither a sweep number, 1 or more, nor all";
+            error =
+                "--sweep: " + QuotedText(value) + " is neither a sweep number, 1 or more, nor all";
             return Parsed::Failed;
         }
         o.SweepGiven = true;
     } else if (arg == "--every") {
         if (!ReadWholeNumber(value, 1, 1000000000, o.Columns.Every)) {
-            error = "--every: " + Quoted(value) + " is not a whole number of 1 or more";
+            error = "--every: " + QuotedText(value) + " is not a whole number of 1 or more";
             return Parsed::Failed;
         }
     } else if (arg.ends_with("-column")) {
         if (!ReadWholeNumber(value, 1, 1000000,
                              time ? o.Columns.TimeColumn : o.Columns.PotentialColumn)) {
-            error = arg + ": " + Quoted(value) + " is not a column number, 1 or more";
+            error = arg + ": " + QuotedText(value) + " is not a column number, 1 or more";
             return Parsed::Failed;
         }
     } else {
         const Quantity quantity = time ? Quantity::Time : Quantity::Potential;
         const auto unit = FindColumnUnit(value, quantity);
         if (!unit) {
-            error = arg + ": " + Quoted(value) + " is none of " +
+            error = arg + ": " + QuotedText(value) + " is none of " +
                     std::string(ColumnUnitNames(quantity));
             return Parsed::Failed;
         }
@@ -257,13 +194,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             const bool time = arg == "--time-range";
             RangeTexts& texts = time ? o.Header.TimeRangeText : o.Header.PotentialRangeText;
             (time ? o.TimeRangeGiven : o.PotentialRangeGiven) = true;
-            if (!need(2) || !SetText(arg, args[i + 1], texts.Min, error) ||
-                !SetText(arg, args[i + 2], texts.Max, error)) {
+            if (!need(2) || !SetHeaderText(arg, args[i + 1], texts.Min, error) ||
+                !SetHeaderText(arg, args[i + 2], texts.Max, error)) {
                 return false;
             }
             i += 2;
         } else if (arg == "--current") {
-            if (!need(1) || !SetText(arg, args[++i], o.Header.CurrentText, error)) {
+            if (!need(1) || !SetHeaderText(arg, args[++i], o.Header.CurrentText, error)) {
                 return false;
             }
         } else if (arg == "--period") {
@@ -271,13 +208,14 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 return false;
             }
             if (!ParsePeriod(args[++i], o.Header.SamplingPeriod)) {
-                error = "--period: " + Quoted(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
+                error =
+                    "--period: " + QuotedText(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
                 return false;
             }
             o.PeriodGiven = true;
         } else if (named != std::end(NamedLines)) {
             auto& line = o.Header.HeaderLines[static_cast<std::size_t>(named->Line)];
-            if (!need(1) || !SetText(arg, args[++i], line, error)) {
+            if (!need(1) || !SetHeaderText(arg, args[++i], line, error)) {
                 return false;
             }
             o.LinesGiven[static_cast<std::size_t>(named->Line)] = true;
@@ -287,11 +225,11 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             }
             const std::string& n = args[i + 1];
             if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
-                error = "--line: the line number must be 0 to 9, not " + Quoted(n);
+                error = "--line: the line number must be 0 to 9, not " + QuotedText(n);
                 return false;
             }
             auto& line = o.Header.HeaderLines[static_cast<std::size_t>(n[0] - '0')];
-            if (!SetText(arg, args[i + 2], line, error)) {
+            if (!SetHeaderText(arg, args[i + 2], line, error)) {
                 return false;
             }
             o.LinesGiven[static_cast<std::size_t>(n[0] - '0')] = true;

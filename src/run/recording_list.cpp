@@ -1,5 +1,5 @@
 // Finding the recordings of a run over many and checking their output names before any runs.
-#include "recording_list.h"
+#include "run/recording_list.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "files/abf_file.h"
 #include "run/output_kinds.h"
 
-namespace korvelin::batch {
+namespace korvelin {
 
 namespace fs = std::filesystem;
 
@@ -32,7 +32,7 @@ bool HasRecordingExtension(const fs::path& path) {
 
 // The recordings of one file: itself, or the chosen sweeps of an ABF file. A file whose
 // sweeps cannot be counted is one recording, whose run says why.
-void AddRecordings(const BatchOptions& options, const std::string& path,
+void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path,
                    std::vector<Recording>& recordings) {
     if (!HasAbfExtension(path)) {
         recordings.push_back({path, std::nullopt});
@@ -40,8 +40,8 @@ void AddRecordings(const BatchOptions& options, const std::string& path,
     }
     AbfFile file;
     std::string error;
-    if (!options.Sweeps.All || !file.Open(path, error)) {
-        recordings.push_back({path, options.Sweeps.Number - 1});
+    if (!sweeps.All || !file.Open(path, error)) {
+        recordings.push_back({path, sweeps.Number - 1});
         return;
     }
     for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
@@ -49,7 +49,7 @@ void AddRecordings(const BatchOptions& options, const std::string& path,
     }
 }
 
-bool SearchFolder(const BatchOptions& options, const std::string& folder,
+bool SearchFolder(const AbfSweepChoice& sweeps, const std::string& folder,
                   std::vector<Recording>& recordings, std::string& error) {
     std::vector<fs::path> found;
     std::error_code ec;
@@ -66,7 +66,7 @@ bool SearchFolder(const BatchOptions& options, const std::string& folder,
     }
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
-        AddRecordings(options, path.string(), recordings);
+        AddRecordings(sweeps, path.string(), recordings);
     }
     return true;
 }
@@ -98,9 +98,9 @@ private:
 };
 
 // Claims the files one recording's run writes; empty, or the refusal.
-std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
-                         const Recording& recording, bool overMany) {
-    const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
+std::string ClaimOutputs(FileOwners& owners, const RunOptions& options, const Recording& recording,
+                         bool overMany) {
+    const RunOptions o = overMany ? OptionsFor(options, recording) : options;
     for (const OutputKind& kind : OutputKinds) {
         const std::optional<std::string>& name = o.*kind.Name;
         if (!name) {
@@ -142,26 +142,25 @@ std::string Recording::Label() const {
     return Sweep ? Path + ", sweep " + std::to_string(*Sweep + 1) : Path;
 }
 
-bool IsRunOverMany(const BatchOptions& options) {
-    const std::vector<std::string>& paths = options.Paths;
+bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps) {
     const auto isAbf = [](const std::string& path) { return HasAbfExtension(path); };
     return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder) ||
-           (options.Sweeps.All && std::any_of(paths.begin(), paths.end(), isAbf));
+           (sweeps.All && std::any_of(paths.begin(), paths.end(), isAbf));
 }
 
-bool FindRecordings(const BatchOptions& options, std::vector<Recording>& recordings,
-                    std::string& error) {
+bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
+                    std::vector<Recording>& recordings, std::string& error) {
     recordings.clear();
-    for (const std::string& path : options.Paths) {
+    for (const std::string& path : paths) {
         if (!IsFolder(path)) {
-            AddRecordings(options, path, recordings);
-        } else if (!SearchFolder(options, path, recordings, error)) {
+            AddRecordings(sweeps, path, recordings);
+        } else if (!SearchFolder(sweeps, path, recordings, error)) {
             return false;
         }
     }
     if (recordings.empty()) {
-        error = "No experiment data file (*.cpt) or ABF recording (*.abf) found in " +
-                options.Paths.front();
+        error =
+            "No experiment data file (*.cpt) or ABF recording (*.abf) found in " + paths.front();
         return false;
     }
     return true;
@@ -185,8 +184,8 @@ std::string OutputName(std::string_view pattern, const Recording& recording) {
     }
 }
 
-BatchOptions OptionsFor(const BatchOptions& options, const Recording& recording) {
-    BatchOptions o = options;
+RunOptions OptionsFor(const RunOptions& options, const Recording& recording) {
+    RunOptions o = options;
     o.DataFile = recording.Path;
     o.Sweep = recording.Sweep.value_or(0);
     for (const OutputKind& kind : OutputKinds) {
@@ -197,8 +196,8 @@ BatchOptions OptionsFor(const BatchOptions& options, const Recording& recording)
     return o;
 }
 
-std::string CheckOutputNames(const BatchOptions& options, const std::vector<Recording>& recordings,
-                             bool overMany) {
+std::string CheckOutputNames(const RunOptions& options, const std::vector<Recording>& recordings,
+                             bool overMany, const std::optional<std::string>& table) {
     if (recordings.size() > 1) {
         for (const OutputKind& kind : OutputKinds) {
             const std::optional<std::string>& name = options.*kind.Name;
@@ -222,15 +221,15 @@ std::string CheckOutputNames(const BatchOptions& options, const std::vector<Reco
             return clash;
         }
     }
-    if (options.Table && *options.Table != StandardOutputName) {
+    if (table && *table != StandardOutputName) {
         // Found now rather than when every recording has run.
-        const std::string folder = fs::path(*options.Table).parent_path().string();
+        const std::string folder = fs::path(*table).parent_path().string();
         if (!folder.empty() && !IsFolder(folder)) {
-            return "--table " + *options.Table + ": the folder " + folder + " does not exist";
+            return "--table " + *table + ": the folder " + folder + " does not exist";
         }
-        return owners.Write(*options.Table, "--table");
+        return owners.Write(*table, "--table");
     }
     return {};
 }
 
-} // namespace korvelin::batch
+} // namespace korvelin
