@@ -110,12 +110,13 @@ RecomputeReport RecomputeTable(const RecomputeRequest& request) {
         report.Error = request.Table.string() + " is empty: it has no header row";
         return report;
     }
-    const recompute::TableLayout layout = LayoutOf(request, rows.front());
+    recompute::TableLayout layout = LayoutOf(request, rows.front());
     if (const std::optional<std::string> missing = recompute::MissingColumn(layout)) {
         report.Error = request.Table.string() + " has no column " + *missing +
                        ": its rows do not say where they came from";
         return report;
     }
+    recompute::ReadStartRecords(layout, rows);
     KeepFreedMemoryForTheNextRun();
     const std::vector<std::string> differences = CheckRows(layout, rows, request.Jobs);
     std::size_t identical = 0;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <span>
 #include <system_error>
 #include <type_traits>
@@ -159,18 +160,18 @@ std::string CompareCells(const TableLayout& layout, const std::vector<std::strin
 }
 
 std::string CheckBatchRow(const TableLayout& layout, const std::vector<std::string>& cells,
-                          const RunOptions& options, std::string_view file) {
-    RecordingOutcome outcome = RunRecording(options, nullptr, {});
+                          const RunOptions& options, std::string_view file,
+                          const RunContext& context) {
+    RecordingOutcome outcome = RunRecording(options, nullptr, context);
     outcome.Message = AsTheTableNamesIt(outcome.Message, options.DataFile, file);
     const std::vector<std::string> computed = ResultRowCells(RowOf(std::string(file), outcome));
     return CompareCells(layout, cells, ResultTableColumns, computed);
 }
 
 std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string>& cells,
-                        const RunOptions& options, std::string_view file) {
+                        const RunOptions& options, std::string_view file, RunContext context) {
     const std::string_view kind = layout.Cell(cells, "kind");
     LogRowSink sink(kind, IndexCell(layout.Cell(cells, "pick_index")), file);
-    RunContext context;
     context.Shown = &sink;
     const RecordingOutcome outcome = RunRecording(options, nullptr, context);
     if (!sink.Row()) {
@@ -224,11 +225,15 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
     }
     // The hash names a file: anything but 64 hexadecimal digits could name one elsewhere.
     const std::string_view settingsSha256 = layout.Cell(cells, "settings_sha256");
+    if (settingsSha256.empty()) {
+        return "settings differ: the row names no settings record";
+    }
     if (!IsSha256Hex(settingsSha256)) {
         return "settings differ: " + Quoted(settingsSha256) + " is not a SHA-256";
     }
     const fs::path settings = SettingsRecordPath(layout.Table, settingsSha256);
-    if (!SettingsRecordFound(settings, settingsSha256)) {
+    const auto start = layout.Starts.find(settingsSha256);
+    if (start == layout.Starts.end()) {
         return "settings differ: " + settings.string() + " is not there";
     }
     RunOptions options;
@@ -237,8 +242,32 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
     }
     options.SettingsFile = settings.string();
     options.DataFile = recording.string();
-    return layout.ResultsLog ? CheckLogRow(layout, cells, options, file)
-                             : CheckBatchRow(layout, cells, options, file);
+    // The run starts from the record read once, and takes the hash just checked.
+    RunContext context;
+    context.Start = &start->second;
+    context.DataSha256 = &sha256;
+    return layout.ResultsLog ? CheckLogRow(layout, cells, options, file, context)
+                             : CheckBatchRow(layout, cells, options, file, context);
+}
+
+void ReadStartRecords(TableLayout& layout, const TableCells& rows) {
+    std::set<std::string, std::less<>> missing;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const std::string_view sha256 = layout.Cell(rows[i], "settings_sha256");
+        if (!IsSha256Hex(sha256) || layout.Starts.contains(sha256) || missing.contains(sha256)) {
+            continue;
+        }
+        const fs::path path = SettingsRecordPath(layout.Table, sha256);
+        RunOptions options;
+        options.SettingsFile = path.string();
+        StartSettings start;
+        std::string error;
+        if (SettingsRecordFound(path, sha256) && ReadStartSettings(options, start, error)) {
+            layout.Starts.emplace(std::string(sha256), std::move(start));
+        } else {
+            missing.emplace(sha256);
+        }
+    }
 }
 
 } // namespace korvelin::recompute

@@ -67,9 +67,11 @@ struct RunContext {
     // The recording itself, when the caller holds it already: the run then reads no data
     // file, and DataFile only names it.
     const ExperimentData* Data = nullptr;
-    const std::string* DataSha256 = nullptr; // the hash of the file Data was read from
-    bool KeepDocument = false;               // the outcome keeps the evaluated Document
-    ShownResultSink* Shown = nullptr;        // null: nobody asks
+    // The hash of the recording when the caller has taken it: of the file Data was read
+    // from, or of the file DataFile names.
+    const std::string* DataSha256 = nullptr;
+    bool KeepDocument = false;        // the outcome keeps the evaluated Document
+    ShownResultSink* Shown = nullptr; // null: nobody asks
 };
 
 // What one recording's run came to.

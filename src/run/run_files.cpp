@@ -107,12 +107,12 @@ Step RecordingRun::ReadStartSettings() {
 Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
     // The hash is of the whole file, as sha256sum gives it; one that cannot be read has none,
-    // and a recording the caller holds has the one the caller took when it read it.
+    // and a recording the caller has hashed (or holds) has the hash the caller took.
     std::string unread;
-    if (context_.Data == nullptr) {
-        FileSha256(path, recordingSha256_, unread);
-    } else if (context_.DataSha256 != nullptr) {
+    if (context_.DataSha256 != nullptr) {
         recordingSha256_ = *context_.DataSha256;
+    } else if (context_.Data == nullptr) {
+        FileSha256(path, recordingSha256_, unread);
     }
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
