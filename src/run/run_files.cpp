@@ -190,19 +190,26 @@ std::unique_lock<std::mutex> RecordingRun::LockPictures() const {
 }
 
 Step RecordingRun::Plot() {
-    if (o_.Plot && pictures_ == nullptr) {
+    if ((o_.Plot || o_.SvgPlot) && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
     const std::unique_lock<std::mutex> drawing = LockPictures();
-    return WriteOutput(
-        o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
-            std::string error;
-            if (!pictures_->DrawPlot(*doc_, o_.PlotFormat, o_.Size.value_or(PictureSize{}), bytes,
-                                     error)) {
-                return CannotWrite(target, error);
-            }
-            return std::nullopt;
-        });
+    for (const auto& [name, format] :
+         {std::pair{&o_.Plot, PictureFormat::Png}, std::pair{&o_.SvgPlot, PictureFormat::Svg}}) {
+        Step failure = WriteOutput(
+            *name, true, [this, format](const fs::path& target, bool, std::string& bytes) -> Step {
+                std::string error;
+                if (!pictures_->DrawPlot(*doc_, format, o_.Size.value_or(PictureSize{}), bytes,
+                                         error)) {
+                    return CannotWrite(target, error);
+                }
+                return std::nullopt;
+            });
+        if (failure) {
+            return failure;
+        }
+    }
+    return std::nullopt;
 }
 
 Step RecordingRun::Report() {

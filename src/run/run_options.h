@@ -44,14 +44,14 @@ struct RunOptions {
     std::optional<TextPair> Fourier;
     std::optional<std::string> Export;
     std::optional<std::string> WriteSettings;
-    std::optional<std::string> Plot;
-    PictureFormat PlotFormat = PictureFormat::Png;
+    std::optional<std::string> Plot;    // the plot as a PNG picture
+    std::optional<std::string> SvgPlot; // the plot as SVG
     std::optional<PictureSize> Size;
     std::optional<std::string> Report;
     std::optional<std::string> Spectrum; // the Fourier values as a table
     std::string DataFile;                // the recording of this run
 
-    bool NeedsPictures() const { return Plot.has_value() || Report.has_value(); }
+    bool NeedsPictures() const { return Plot || SvgPlot || Report; }
 };
 
 } // namespace korvelin

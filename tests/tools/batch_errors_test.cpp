@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "batch_process.h"
+#include "files/experiment_file.h"
 #include "output/output_registry.h"
 #include "output/output_transaction.h"
-#include "files/experiment_file.h"
 #include "support/output_faults.h"
 
 namespace korvelin::batch_test {
@@ -105,6 +105,8 @@ TEST(BatchErrors, RefusedOptionsIndexesAndResultsExitWithTwo) {
             {{"--frobnicate"}, true, 2, "Unknown option --frobnicate"},
             {{"--resistance", "1 G", "--resistance", "2 G"}, true, 2, "given twice"},
             {{"--plot", "out.jpg"}, true, 2, ".png or .svg"},
+            {{"--plot", "a.png", "--plot", "b.PNG"}, true, 2, "twice for one kind of picture"},
+            {{"--plot", "a.svg", "--plot", "b.svg"}, true, 2, "twice for one kind of picture"},
             {{"--report", "out.png"}, true, 2, ".pdf"},
             {{"--plot", "p.png", "--size", "0x10"}, true, 2, "Invalid picture size"},
             {{"--plot", "p.png", "--size", "800"}, true, 2, "Invalid picture size"},

@@ -19,6 +19,7 @@ struct OptionRule {
     int Arity;
     // Stores the values; returns an error text when they cannot be stored.
     std::string (*Store)(BatchOptions&, const Values&);
+    bool Repeatable = false; // its store refuses what may not come twice
 };
 
 // `ending` is in lower case.
@@ -61,18 +62,28 @@ std::string StoreSize(BatchOptions& o, const Values& v) {
     return {};
 }
 
-// The kinds of file an output's name may ask for; the plot's name also chooses its format.
-std::string CheckOutputName(std::optional<std::string> RunOptions::*output, BatchOptions& o,
-                            const std::string& name) {
-    if (output == &RunOptions::Plot) {
-        if (name == StandardOutputName || EndsWithIgnoringCase(name, ".png")) {
-            o.PlotFormat = PictureFormat::Png;
-        } else if (EndsWithIgnoringCase(name, ".svg")) {
-            o.PlotFormat = PictureFormat::Svg;
-        } else {
-            return "The plot must be a .png or .svg file: " + name;
-        }
+// The plot's name chooses its format; each format may be asked for once.
+std::string StorePlot(BatchOptions& o, const Values& v) {
+    const std::string& name = v[0];
+    std::optional<std::string>* picture = nullptr;
+    if (name == StandardOutputName || EndsWithIgnoringCase(name, ".png")) {
+        picture = &o.Plot;
+    } else if (EndsWithIgnoringCase(name, ".svg")) {
+        picture = &o.SvgPlot;
+    } else {
+        return "The plot must be a .png or .svg file: " + name;
     }
+    if (picture->has_value()) {
+        return "The option --plot is given twice for one kind of picture: " + **picture + " and " +
+               name;
+    }
+    *picture = name;
+    return {};
+}
+
+// The kinds of file an output's name may ask for.
+std::string CheckOutputName(std::optional<std::string> RunOptions::*output,
+                            const std::string& name) {
     if (output == &RunOptions::Report && name != StandardOutputName &&
         !EndsWithIgnoringCase(name, ".pdf")) {
         return "The report must be a .pdf file: " + name;
@@ -82,7 +93,7 @@ std::string CheckOutputName(std::optional<std::string> RunOptions::*output, Batc
 
 template <std::size_t Kind> std::string StoreOutput(BatchOptions& o, const Values& v) {
     constexpr auto output = OutputKinds[Kind].Name;
-    if (std::string refused = CheckOutputName(output, o, v[0]); !refused.empty()) {
+    if (std::string refused = CheckOutputName(output, v[0]); !refused.empty()) {
         return refused;
     }
     o.*output = v[0];
@@ -136,10 +147,10 @@ constexpr std::array<OptionRule, 20> Options{{
     {"--fourier", 2, StorePair<&RunOptions::Fourier>},
     {OutputKinds[0].Option, 1, StoreOutput<0>},
     {OutputKinds[1].Option, 1, StoreOutput<1>},
-    {OutputKinds[2].Option, 1, StoreOutput<2>},
+    {"--plot", 1, StorePlot, true},
     {"--size", 1, StoreSize},
-    {OutputKinds[3].Option, 1, StoreOutput<3>},
     {OutputKinds[4].Option, 1, StoreOutput<4>},
+    {OutputKinds[5].Option, 1, StoreOutput<5>},
     {"--table", 1, StoreText<BatchOptions, &BatchOptions::Table>},
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
@@ -162,7 +173,7 @@ bool IsShortJobs(std::string_view argument) {
 
 // What the options need of each other, checked once all are read.
 std::string MissingCompanion(const BatchOptions& o) {
-    if (o.Size && !o.Plot) {
+    if (o.Size && !o.Plot && !o.SvgPlot) {
         return "The option --size needs --plot";
     }
     if (o.Spectrum && !o.Fourier) {
@@ -216,7 +227,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         if (rule == nullptr) {
             return Refuse("Unknown option " + argument + " (see --help)");
         }
-        if (!seen.insert(rule->Name).second) {
+        if (!seen.insert(rule->Name).second && !rule->Repeatable) {
             return Refuse("The option " + argument + " is given twice");
         }
         const int arity = attached.empty() ? rule->Arity : 0;
@@ -265,7 +276,8 @@ The options are applied in this order, whatever their order on the command line:
   --write-settings OUT.ini   write the settings record, as "&Config write" would
   --plot OUT.png|OUT.svg     draw the plot as the window shows it, as a PNG picture or as
                              SVG vector graphics (for publications), chosen by the extension;
-                             --size WxH for the client area (default 1024x768)
+                             give it twice for both; --size WxH for the client area (default
+                             1024x768)
   --report OUT.pdf           the report page, as Print would put it on paper
   --spectrum OUT.csv         the Fourier transform of --fourier as a table (OUT.tsv: tabs)
   --help, --version
