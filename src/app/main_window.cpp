@@ -63,6 +63,13 @@ Qt::Key QtKeyOf(VirtualKey key) {
     return Qt::Key_unknown;
 }
 
+// A shortcut that the menu shows and that never fires: its context is the menu item's own
+// widget having the focus, which a menu item never has.
+void ShowKey(QAction& action, const QKeySequence& key) {
+    action.setShortcutContext(Qt::WidgetShortcut);
+    action.setShortcut(key);
+}
+
 // F1 carries a command of its own that nothing handles; it opens the help index, as the
 // menu item of that command names F1 as its key.
 int CommandOfKey(int command) {
@@ -84,6 +91,21 @@ QSize DefaultWindowSize() {
     }
     const QSize available = screen->availableSize();
     return QSize(available.width() * 3 / 4, available.height() * 3 / 4);
+}
+
+// Shows the first accelerator key of `command` in the shortcut column of its menu item, unless
+// the item's text names a key already (File's F2, F3, F5 and Help's F1). The key is only
+// shown: the window's own shortcuts handle it, so that a key works exactly as before.
+void ShowKeyOf(QAction& action, int command, const QString& text) {
+    for (const Accelerator& entry : MainAccelerators().Entries) {
+        const QKeySequence key(QtKeyOf(entry.Key));
+        if (CommandOfKey(entry.Command) != command ||
+            text.endsWith(QLatin1Char(' ') + key.toString())) {
+            continue;
+        }
+        ShowKey(action, key);
+        return;
+    }
 }
 
 } // namespace
@@ -141,6 +163,7 @@ void MainWindow::CreateMenu() {
             }
             QAction* action = menu->addAction(FromAnsi(item.Text));
             const int command = item.Command;
+            ShowKeyOf(*action, command, action->text());
             connect(action, &QAction::triggered, this,
                     [this, command] { Dispatch(CommandSource::Command, command); });
             menuActions_[command] = action;
@@ -156,6 +179,7 @@ void MainWindow::CreateMenu() {
     connect(results, &QAction::triggered, this,
             [this] { Dispatch(CommandSource::Command, CmResultsLog); });
     menuActions_[CmResultsLog] = results;
+    ShowKey(*results, QKeySequence(Qt::Key_L));
 }
 
 void MainWindow::CreateAccelerators() {
