@@ -15,7 +15,6 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/recording_runs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
-target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(korvelin_batch PUBLIC korvelin_run)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)

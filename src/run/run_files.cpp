@@ -58,6 +58,12 @@ Step RecordingRun::CheckOutputPaths() {
 Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
     std::error_code ec;
     doc.StartDirectory = fs::current_path(ec).string();
+    if (o.NoSettings) {
+        doc.Header = ExperimentHeader::Defaults();
+        doc.GraphSettings = GraphSettings::Defaults();
+        doc.ParseRangesAfresh();
+        return std::nullopt;
+    }
     if (!o.SettingsFile) {
         ReadSettings(doc, doc.StartDirectory);
         doc.ParseRangesAfresh();

@@ -33,6 +33,7 @@ struct PictureSize {
 
 struct RunOptions {
     std::optional<std::string> SettingsFile;
+    bool NoSettings = false; // start from the defaults, whatever korvelin.ini there is
     std::optional<std::string> Resistance;
     std::optional<std::string> ReferencePoints;
     std::optional<std::string> AnalyticalPoints;

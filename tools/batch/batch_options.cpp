@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "document/version_text.h"
 #include "run/output_kinds.h"
 
 namespace korvelin::batch {
@@ -133,9 +134,15 @@ std::string StorePair(BatchOptions& o, const Values& v) {
     return {};
 }
 
+std::string StoreNoSettings(BatchOptions& o, const Values&) {
+    o.NoSettings = true;
+    return {};
+}
+
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 20> Options{{
+constexpr std::array<OptionRule, 21> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
+    {"--no-settings", 0, StoreNoSettings},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
     {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
     {"--analytical-points", 1, StoreText<RunOptions, &RunOptions::AnalyticalPoints>},
@@ -166,6 +173,11 @@ const OptionRule* FindOption(std::string_view name) {
     return nullptr;
 }
 
+// A value that names an option is an option whose value is missing before it.
+bool IsOptionName(std::string_view value) {
+    return FindOption(value) != nullptr || value == "--help" || value == "--version";
+}
+
 // "-j N" and "-jN" stand for "--jobs N".
 bool IsShortJobs(std::string_view argument) {
     return argument.starts_with("-j");
@@ -181,6 +193,9 @@ std::string MissingCompanion(const BatchOptions& o) {
     }
     if (o.NoHeader && !o.Table) {
         return "The option --no-header needs --table";
+    }
+    if (o.NoSettings && o.SettingsFile) {
+        return "The options --settings and --no-settings exclude each other";
     }
     return {};
 }
@@ -198,6 +213,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     BatchOptions& o = outcome.Options;
     std::set<std::string_view> seen;
     std::vector<std::string> files;
+    std::string lastValueTaker; // the option that took the last argument as its value
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -237,11 +253,29 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         Values values(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                       arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1 + arity);
+        for (const std::string& value : values) {
+            if (IsOptionName(value)) {
+                return Refuse("The option " + argument + " is missing its value (" + value +
+                              " is an option)");
+            }
+        }
+        // A recording's name as the last value, with no recording before it, was most
+        // likely meant as the recording.
+        if (arity > 0 && i + static_cast<std::size_t>(arity) + 1 == arguments.size() &&
+            files.empty() && EndsWithIgnoringCase(arguments.back(), ".cpt")) {
+            lastValueTaker = argument;
+        }
         values.insert(values.end(), attached.begin(), attached.end());
         i += static_cast<std::size_t>(arity);
         if (std::string error = rule->Store(o, values); !error.empty()) {
             return Refuse(std::move(error));
         }
+    }
+    if (files.empty() && !lastValueTaker.empty()) {
+        // "--evaluate relaxation.cpt": the file went to the option as its value.
+        return Refuse(
+            "The option " + lastValueTaker + " is missing its value: " + arguments.back() +
+            " was taken as its value, which leaves no " + "experiment data file (see --help)");
     }
     if (files.empty()) {
         return Refuse("No experiment data file given (see --help)");
@@ -262,6 +296,8 @@ Evaluates an experiment data file as the Korvelin window does, without a window.
 The options are applied in this order, whatever their order on the command line:
   --settings FILE            start from this settings record instead of korvelin.ini in the
                              current directory (which is used when present; else the defaults)
+  --no-settings              start from the defaults, even where the current directory holds
+                             a korvelin.ini (which is otherwise read, even a stray one)
   --resistance TEXT          as typed in the Analysis dialog, e.g. "10 G"
   --reference-points N       as in the Analysis dialog
   --analytical-points N
@@ -273,7 +309,7 @@ The options are applied in this order, whatever their order on the command line:
   --fourier A B              print the Fourier values for first point A and second point B,
                              one line each, in the order the result field shows them
   --export OUT.txt           write the text export
-  --write-settings OUT.ini   write the settings record, as "&Config write" would
+  --write-settings OUT.ini   write the settings record, as File > Config write would
   --plot OUT.png|OUT.svg     draw the plot as the window shows it, as a PNG picture or as
                              SVG vector graphics (for publications), chosen by the extension;
                              give it twice for both; --size WxH for the client area (default
@@ -281,6 +317,8 @@ The options are applied in this order, whatever their order on the command line:
   --report OUT.pdf           the report page, as Print would put it on paper
   --spectrum OUT.csv         the Fourier transform of --fourier as a table (OUT.tsv: tabs)
   --help, --version
+  --                         ends the options: every argument after it is a file, even one
+                             whose name starts with -
 Sample indexes count from 0. Exit status: 0 success; 1 a file that cannot be read or
 written, or is not a valid experiment data file; 2 a refused option or an index outside
 the samples. On an error nothing is written. "-" as the name for --export, --plot,
@@ -309,7 +347,7 @@ std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options
         return ExitOk;
     }
     if (parsed.Options.Version) {
-        std::cout << "korvelin-batch " << KORVELIN_VERSION << '\n';
+        std::cout << VersionLine("korvelin-batch") << '\n';
         return ExitOk;
     }
     options = std::move(parsed.Options);

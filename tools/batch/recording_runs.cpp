@@ -164,7 +164,10 @@ private:
     void Report(std::size_t i, const RecordingOutcome& outcome) {
         std::string lines;
         if (outcome.Status != ExitOk) {
-            lines = std::string(Program) + recordings_[i] + ": " + outcome.Message + '\n';
+            // Most messages name the file already; the others get it in front.
+            const bool named = outcome.Message.find(recordings_[i]) != std::string::npos;
+            lines = std::string(Program) + (named ? "" : recordings_[i] + ": ") + outcome.Message +
+                    '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
                 lines += std::string(Program) + recordings_[i] + ": note: " + note + '\n';
