@@ -63,8 +63,9 @@ Qt::Key QtKeyOf(VirtualKey key) {
     return Qt::Key_unknown;
 }
 
-// A shortcut that the menu shows and that never fires: its context is the menu item's own
-// widget having the focus, which a menu item never has.
+// A shortcut for the menu to show. Its context is the item's own widget, the menu: it acts
+// only while that menu is open, and runs the item then; the window's shortcuts handle the
+// key at all other times, as they did before.
 void ShowKey(QAction& action, const QKeySequence& key) {
     action.setShortcutContext(Qt::WidgetShortcut);
     action.setShortcut(key);
@@ -94,8 +95,7 @@ QSize DefaultWindowSize() {
 }
 
 // Shows the first accelerator key of `command` in the shortcut column of its menu item, unless
-// the item's text names a key already (File's F2, F3, F5 and Help's F1). The key is only
-// shown: the window's own shortcuts handle it, so that a key works exactly as before.
+// the item's text names a key already (File's F2, F3, F5 and Help's F1).
 void ShowKeyOf(QAction& action, int command, const QString& text) {
     for (const Accelerator& entry : MainAccelerators().Entries) {
         const QKeySequence key(QtKeyOf(entry.Key));

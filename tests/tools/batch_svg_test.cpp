@@ -1,11 +1,13 @@
 // The SVG plot of the example recording, as a drawing program reads it: one named group per
-// part, one path per curve, real texts, and small enough to pass around.
+// part, one path per curve, real texts, small enough to pass around, and looking as the PNG does.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QXmlStreamReader>
 
+#include <cstdlib>
 #include <map>
 
 #include "batch_process.h"
@@ -60,7 +62,7 @@ Groups ReadGroups(const fs::path& file) {
     return groups;
 }
 
-TEST(BatchSvg, TheExampleIsSmallGroupedByPartAndDrawnBesideItsPng) {
+TEST(BatchSvg, TheExampleIsSmallGroupedByPartAndRendersLikeItsPng) {
     const fs::path dir = FreshDirectory();
     const fs::path example = fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt";
     const Environment platform{{"QT_QPA_PLATFORM=" + QGuiApplication::platformName().toStdString()},
@@ -85,6 +87,26 @@ TEST(BatchSvg, TheExampleIsSmallGroupedByPartAndDrawnBesideItsPng) {
     EXPECT_EQ(groups.Elements.at("grid"), (std::vector<std::string>{"path", "path"}));
     EXPECT_EQ(groups.Texts.at("labels"),
               (std::vector<std::string>{"0", "3 s", "-60", "0 mV", "10 nS", "0"}));
+
+    // Rendered, it shows what the PNG shows, apart from the smoothing of edges and where the
+    // curves cross (in the SVG the conductance lies over the potential).
+    const std::string render = "rsvg-convert -b white -o '" + (dir / "svg.png").string() + "' '" +
+                               (dir / "x.svg").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    const QImage png = QImage(QString::fromStdString((dir / "x.png").string()));
+    const QImage svg = QImage(QString::fromStdString((dir / "svg.png").string()));
+    ASSERT_EQ(svg.size(), png.size());
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) > 96 || std::abs(qGreen(a) - qGreen(b)) > 96 ||
+               std::abs(qBlue(a) - qBlue(b)) > 96;
+    };
+    int differing = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            differing += differs(png.pixel(x, y), svg.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(differing, png.width() * png.height() / 200) << differing;
 }
 
 } // namespace
