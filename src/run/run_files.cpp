@@ -200,17 +200,20 @@ Step RecordingRun::Plot() {
         return FileFailure("This program cannot draw pictures");
     }
     const std::unique_lock<std::mutex> drawing = LockPictures();
-    for (const auto& [name, format] :
-         {std::pair{&o_.Plot, PictureFormat::Png}, std::pair{&o_.SvgPlot, PictureFormat::Svg}}) {
-        Step failure = WriteOutput(
-            *name, true, [this, format](const fs::path& target, bool, std::string& bytes) -> Step {
-                std::string error;
-                if (!pictures_->DrawPlot(*doc_, format, o_.Size.value_or(PictureSize{}), bytes,
-                                         error)) {
-                    return CannotWrite(target, error);
-                }
-                return std::nullopt;
-            });
+    const std::pair<const std::optional<std::string>*, PictureFormat> plots[] = {
+        {&o_.Plot, PictureFormat::Png}, {&o_.SvgPlot, PictureFormat::Svg}};
+    for (const auto& plot : plots) {
+        const PictureFormat format = plot.second;
+        Step failure =
+            WriteOutput(*plot.first, true,
+                        [this, format](const fs::path& target, bool, std::string& bytes) -> Step {
+                            std::string error;
+                            if (!pictures_->DrawPlot(*doc_, format, o_.Size.value_or(PictureSize{}),
+                                                     bytes, error)) {
+                                return CannotWrite(target, error);
+                            }
+                            return std::nullopt;
+                        });
         if (failure) {
             return failure;
         }
