@@ -108,6 +108,8 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         RealCell(row.ConductanceDeviation),
         row.AverageText,
         IntegerCell(row.FourierN),
+        IntegerCell(row.Sweep),
+        row.Channel,
     };
     return cells;
 }

@@ -31,7 +31,7 @@ std::string RealCell(const std::optional<Real>& value);
 std::string IntegerCell(const std::optional<long long>& value);
 
 // The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
+inline constexpr std::array<std::string_view, 22> ResultTableColumns = {
     "file",
     "status",
     "samples",
@@ -52,6 +52,8 @@ inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
     "conductance_sd_s",
     "average_text",
     "fourier_n",
+    "sweep",   // of an ABF recording, from 1
+    "channel", // of an ABF recording
 };
 
 // One recording's row of the results table. An empty value was not computed and gives an
@@ -77,6 +79,8 @@ struct ResultRow {
     std::optional<Real> ConductanceDeviation;
     std::string AverageText;
     std::optional<long long> FourierN;
+    std::optional<long long> Sweep; // of an ABF recording, from 1
+    std::string Channel;            // of an ABF recording
 };
 
 // The cells of `row`, in the order of ResultTableColumns.

@@ -8,6 +8,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
+#include "files/abf_file.h"
 #include "files/result_table.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
@@ -31,7 +32,12 @@ std::optional<int> ReadIndex(std::string_view text) {
 
 RecordingOutcome RecordingRun::Outcome() {
     RecordingOutcome outcome;
-    if (const Step failure = Steps()) {
+    const Step failure = Steps();
+    if (HasAbfExtension(o_.DataFile)) {
+        outcome.Sweep = static_cast<long long>(o_.Sweep) + 1;
+        outcome.Channel = channel_;
+    }
+    if (failure) {
         outcome.Status = failure->Status;
         outcome.Message = failure->Message;
         return outcome;
@@ -48,6 +54,9 @@ RecordingOutcome RecordingRun::Outcome() {
     }
     outcome.Printed = std::move(printed_);
     outcome.Outputs = std::move(outputs_);
+    if (context_.KeepDocument) {
+        outcome.Evaluated = std::move(doc_);
+    }
     return outcome;
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/document.h"
+#include "files/experiment_file.h"
 #include "files/result_table.h"
 #include "output/output_transaction.h"
 #include "run/run_options.h"
@@ -48,6 +50,10 @@ bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::str
 struct RunContext {
     const StartSettings* Start = nullptr; // null: the run reads the settings itself
     std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
+    // The recording itself, when the caller holds it already: the run then reads no data
+    // file, and DataFile only names it.
+    const ExperimentData* Data = nullptr;
+    bool KeepDocument = false; // the outcome keeps the evaluated Document
 };
 
 // What one recording's run came to.
@@ -60,6 +66,10 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
+    std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
+    std::string Channel;              // of an ABF recording, once chosen
+    // The Document as the run left it, when the context asked for it and the run succeeded.
+    std::shared_ptr<const Document> Evaluated;
 };
 
 // Runs one recording; nothing is written yet.

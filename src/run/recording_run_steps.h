@@ -56,6 +56,7 @@ private:
     Step CheckOutputPaths();
     Step ReadStartSettings();
     Step ReadDataFile();
+    Step ReadAbfSweep();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step ReadIndexes();
@@ -85,6 +86,7 @@ private:
     std::string printed_;              // what goes to the standard output, outputs named "-" too
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
+    std::string channel_; // of an ABF recording, once chosen
     std::string spectrum_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;

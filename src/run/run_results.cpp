@@ -86,6 +86,8 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     ResultRow row = outcome.Status == ExitOk ? outcome.Row : ResultRow{};
     row.File = recording;
     row.Status = StatusOf(outcome);
+    row.Sweep = outcome.Sweep;
+    row.Channel = outcome.Channel;
     return row;
 }
 

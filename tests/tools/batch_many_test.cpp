@@ -14,46 +14,6 @@ namespace korvelin::batch_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
-using Row = std::vector<std::string>;
-
-// The cells of a table, RFC 4180 quoting undone; lines end in CR LF.
-std::vector<Row> ReadCsv(const std::string& text) {
-    std::vector<Row> rows;
-    Row row;
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(cell));
-            cell.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else if (c != '\r') {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
-std::string Cell(const Row& row, std::string_view column) {
-    const auto at = std::find(ResultTableColumns.begin(), ResultTableColumns.end(), column);
-    return row.at(static_cast<std::size_t>(at - ResultTableColumns.begin()));
-}
 
 fs::path Example() {
     return fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt";
@@ -105,7 +65,8 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[2], "status"), "--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "status"), "in/sub/damaged.CPT is not a valid experiment data file.");
     for (const Row& failed : {rows[2], rows[3]}) {
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""), 18);
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""),
+                  static_cast<long>(ResultTableColumns.size()) - 2);
     }
 }
 
@@ -118,6 +79,16 @@ TEST(BatchMany, EachRecordingWritesAllItsOutputsOrNone) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "korvelin-batch: in/good.cpt: Cannot write out/good.ini: Is a directory\n");
     EXPECT_EQ(FilesIn(dir / "out"), (Row{"good.ini", "short.ini", "short.txt"}));
+}
+
+TEST(BatchMany, EveryNameInAPatternStandsForTheRecording) {
+    const fs::path dir = MixedFolder();
+    fs::remove_all(dir / "in" / "sub");
+    fs::create_directories(dir / "out" / "good");
+    fs::create_directories(dir / "out" / "short");
+    const ToolRun run = RunTool({"--export", "out/{name}/{name}.txt", "in"}, dir);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(FilesIn(dir / "out"), (Row{"good", "good/good.txt", "short", "short/short.txt"}));
 }
 
 TEST(BatchMany, RowsKeepTheInputOrderWhateverTheWorkers) {
@@ -159,6 +130,8 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
     fs::create_directories(dir / "empty");
     const std::vector<std::pair<Arguments, std::string>> cases = {
         {{"--export", "out.txt", "in"}, "--export out.txt names one file for 3 recordings"},
+        {{"--export", "out.txt", "in/good.cpt", "in/short.cpt"},
+         "--export out.txt names one file for 2 recordings: put {name} in it"},
         {{"--plot", "{name}.png", "in", "more"}, "name the same file good.png"},
         {{"--export", "{name}.txt", "--table", "good.txt", "in"}, "name the same file good.txt"},
         {{"--table", "in/good.cpt", "in"}, "name the same file in/good.cpt"},
@@ -169,7 +142,7 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--table", "missing/t.csv", "in/good.cpt"}, "the folder missing does not exist"},
         {{"--export", "missing/{name}.txt", "in"}, "the folder missing does not exist"},
         {{"--plot", "{name}/plot.png", "in"}, "the folder good does not exist"},
-        {{"empty"}, "No experiment data file (*.cpt) found in empty"},
+        {{"empty"}, "No experiment data file (*.cpt) or ABF recording (*.abf) found in empty"},
         {{"-j", "0", "in"}, "Invalid number of jobs \"0\""},
         {{"--no-header", "in"}, "--no-header needs --table"},
         {{"--spectrum", "{name}.csv", "in"}, "--spectrum needs --fourier"},
@@ -221,6 +194,17 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
     EXPECT_NE(table.find("\tnote: " + stretch + "\t3000\t"), std::string::npos) << table;
+    // The note starts after the reference table's last sample, not on it: looked for wherever
+    // the run writes it.
+    for (const int pick : {2000, 2001}) {
+        SCOPED_TRACE(pick);
+        const ToolRun run = RunTool(
+            {"--evaluate", std::to_string(pick), "--table", "t.csv", "relaxation.cpt"}, dir);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const std::string written = run.Out + run.Err + ReadAll(dir / "t.csv");
+        const bool noted = written.find("the reference stretch ends") != std::string::npos;
+        EXPECT_EQ(noted, pick == 2001) << written;
+    }
 }
 
 TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
@@ -250,6 +234,10 @@ TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
     EXPECT_EQ(failed.Status, 1);
     EXPECT_EQ(Cell(ReadCsv(ReadAll(dir / "t.csv")).at(1), "status"),
               failed.Err.substr(16, failed.Err.size() - 17));
+    // A refused recording stays refused when its table cannot be written either.
+    const ToolRun refused = RunTool(
+        {"--evaluate", "999999", "--table", "/proc/nope.csv", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(refused.Status, 2) << refused.Err;
 }
 
 TEST(BatchProgressLine, ShowsTheRateAndTimeLeftAtMostTenTimesASecond) {

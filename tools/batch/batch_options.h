@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/abf_recording.h"
 #include "run/run_options.h"
 
 namespace korvelin::batch {
@@ -20,6 +21,7 @@ struct BatchOptions : RunOptions {
     int Jobs = 0; // workers; 0 for one per core
     bool Quiet = false;
     std::vector<std::string> Paths; // recordings and folders, as given
+    AbfSweepChoice Sweeps;          // --sweep: of each ABF file, one sweep or all
     bool Help = false;
     bool Version = false;
 };

@@ -1,42 +1,25 @@
-// korvelin-batch over one recording or many: the workers, the rows in input order, the lines
-// on standard error and the results table written whole at the end.
+// korvelin-batch over one recording or many: the lines on standard error, the progress line
+// and the results table written whole at the end, around the runs of src/run.
 #include "recording_runs.h"
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <ostream>
-#include <streambuf>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "batch_run.h"
+#include "files/abf_file.h"
 #include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
-#include "recording_list.h"
+#include "run/many_runs.h"
+#include "run/recording_list.h"
 
 namespace korvelin::batch {
 
 namespace {
 
 constexpr std::string_view Program = "korvelin-batch: ";
-
-// What the recordings of a run over many print: the table holds it instead.
-class DiscardBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 // The table after its rows: written whole to its file, or to `out` for "-".
 int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& out,
@@ -64,7 +47,10 @@ std::string TableHead(const BatchOptions& o, TableFormat format) {
 
 // One recording given by itself: its messages as they always were, then its row.
 int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
-    if (std::string refusal = CheckOutputNames(o, {o.DataFile}, false); !refusal.empty()) {
+    const std::optional<std::size_t> sweep =
+        HasAbfExtension(o.DataFile) ? std::optional(o.Sweep) : std::nullopt;
+    if (std::string refusal = CheckOutputNames(o, {{o.DataFile, sweep}}, false, o.Table);
+        !refusal.empty()) {
         err << Program << refusal << '\n';
         return ExitRefused;
     }
@@ -88,159 +74,69 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
     return outcome.Status;
 }
 
-int WorkerCount(const BatchOptions& o, std::size_t recordings) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = o.Jobs > 0 ? static_cast<std::size_t>(o.Jobs) : cores;
-    return static_cast<int>(std::min(wanted, recordings));
-}
-
-// Runs the recordings on the workers. Each takes the next recording not yet taken, so that
-// only as many Documents exist as there are workers; the rows go to their recording's place.
-class ManyRuns {
+// The lines of each recording on standard error, in input order, between the updates of the
+// progress line.
+class ErrorLines : public RecordingReports {
 public:
-    ManyRuns(const BatchOptions& o, const std::vector<std::string>& recordings,
-             PictureWriter* pictures, const StartSettings& start, std::ostream& err)
-        : o_(o), recordings_(recordings), pictures_(pictures), start_(start), err_(err),
-          format_(o.Table ? TableFormatFor(*o.Table) : TableFormat::Csv), rows_(recordings.size()),
+    ErrorLines(const BatchOptions& o, const std::vector<Recording>& recordings, std::ostream& err)
+        : o_(o), recordings_(recordings), err_(err),
           progress_(err, recordings.size(),
                     !o.Quiet && recordings.size() > 1 && &err == &std::cerr &&
                         ::isatty(STDERR_FILENO) == 1,
                     ProgressLine::Clock::now()) {}
 
-    // Returns whether every recording succeeded.
-    bool RunAll() {
-        std::vector<std::thread> workers;
-        const int count = WorkerCount(o_, recordings_.size());
-        try {
-            for (int i = 1; i < count; ++i) {
-                workers.emplace_back([this] { Work(); });
-            }
-        } catch (const std::system_error&) {
-            // The system allows no more threads: the ones started, and this one, do it all.
-        }
-        Work();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        progress_.Clear();
-        return !failed_;
-    }
-
-    std::string Table() const {
-        std::string table = TableHead(o_, format_);
-        for (const std::string& row : rows_) {
-            table += row;
-        }
-        return table;
-    }
-
-private:
-    void Work() {
-        DiscardBuffer discard;
-        std::ostream printed(&discard);
-        const RunContext context{&start_, &pictureLock_};
-        for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
-            RecordingOutcome outcome = RunGuarded(recordings_[i], context);
-            DeliverOutcome(outcome, printed);
-            rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i], outcome)));
-            Report(i, outcome);
-        }
-    }
-
-    RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context) {
-        try {
-            return RunRecording(OptionsFor(o_, recording), pictures_, context);
-        } catch (const std::exception& e) {
-            // Such as memory running out: this recording fails, the others go on.
-            RecordingOutcome outcome;
-            outcome.Status = ExitFile;
-            outcome.Message = std::string("Cannot evaluate ") + recording + ": " + e.what();
-            return outcome;
-        }
-    }
-
-    // The lines of recording `i` on standard error, after those of every recording before
-    // it, so that they come in input order whatever the workers: the same as with one.
-    void Report(std::size_t i, const RecordingOutcome& outcome) {
+    std::string Describe(std::size_t i, const RecordingOutcome& outcome) override {
         std::string lines;
         if (outcome.Status != ExitOk) {
             // Most messages name the file already; the others get it in front.
-            const bool named = outcome.Message.find(recordings_[i]) != std::string::npos;
-            lines = std::string(Program) + (named ? "" : recordings_[i] + ": ") + outcome.Message +
-                    '\n';
+            const std::string& label = recordings_[i].Label();
+            const bool named = outcome.Message.find(label) != std::string::npos;
+            lines = std::string(Program) + (named ? "" : label + ": ") + outcome.Message + '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
-                lines += std::string(Program) + recordings_[i] + ": note: " + note + '\n';
+                lines += std::string(Program) + recordings_[i].Label() + ": note: " + note + '\n';
             }
         }
-        const std::lock_guard lock(reportLock_);
-        failed_ = failed_ || outcome.Status != ExitOk;
-        waiting_.emplace(i, std::move(lines));
-        for (auto first = waiting_.begin(); first != waiting_.end() && first->first == reported_;
-             first = waiting_.erase(first), ++reported_) {
-            if (!first->second.empty()) {
-                progress_.Clear();
-                err_ << first->second << std::flush;
-            }
-        }
-        progress_.Done(ProgressLine::Clock::now());
+        return lines;
     }
+    void Say(const std::string& lines) override {
+        progress_.Clear();
+        err_ << lines << std::flush;
+    }
+    void Ended() override { progress_.Done(ProgressLine::Clock::now()); }
+    void Finish() { progress_.Clear(); }
 
+private:
     const BatchOptions& o_;
-    const std::vector<std::string>& recordings_;
-    PictureWriter* pictures_;
-    const StartSettings& start_;
+    const std::vector<Recording>& recordings_;
     std::ostream& err_;
-    TableFormat format_;
-    std::vector<std::string> rows_; // each recording's row of the table, in input order
-    std::atomic<std::size_t> next_{0};
-    std::mutex pictureLock_; // one recording at a time draws a picture
-    std::mutex reportLock_;  // one line at a time on standard error
     ProgressLine progress_;
-    // Under reportLock_:
-    bool failed_ = false;
-    std::map<std::size_t, std::string> waiting_; // the lines of recordings done out of turn
-    std::size_t reported_ = 0;                   // the recordings whose lines are written
 };
-
-// Each run allocates a Document and the evaluation's tables and frees them at its end. By
-// default the C library gives such large blocks back to the system and the next run takes
-// them again, page by page: a tenth of the run's time. Kept instead, they serve the next
-// run, so memory still grows with the workers only.
-void KeepFreedMemoryForTheNextRun() {
-#if defined(__GLIBC__)
-    constexpr int Kept = 256 << 20;
-    mallopt(M_MMAP_THRESHOLD, Kept);
-    mallopt(M_TRIM_THRESHOLD, 2 * Kept);
-#endif
-}
 
 int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& out,
             std::ostream& err) {
-    std::vector<std::string> recordings;
-    std::string error;
-    if (!FindRecordings(given.Paths, recordings, error)) {
-        err << Program << error << '\n';
-        return ExitRefused;
-    }
     // Each recording's options are a copy of these: without the paths, which no run reads and
     // which a shell pattern can make thousands long, the copies cost nothing.
     BatchOptions o = given;
     o.Paths.clear();
-    if (std::string refusal = CheckOutputNames(o, recordings, true); !refusal.empty()) {
-        err << Program << refusal << '\n';
-        return ExitRefused;
-    }
-    StartSettings start;
-    if (!ReadStartSettings(o, start, error)) {
+    ManyRecordings many;
+    std::string error;
+    if (const int status = PrepareRunOverMany(o, given.Paths, o.Sweeps, o.Table, many, error);
+        status != ExitOk) {
         err << Program << error << '\n';
-        return ExitFile;
+        return status;
     }
-    KeepFreedMemoryForTheNextRun();
-    ManyRuns runs(o, recordings, pictures, start, err);
-    const bool allSucceeded = runs.RunAll();
+    const TableFormat format = o.Table ? TableFormatFor(*o.Table) : TableFormat::Csv;
+    ErrorLines lines(o, many.Recordings, err);
+    std::vector<std::string> rows;
+    const bool allSucceeded = RunRecordings(o, many, {o.Jobs, format, pictures, &lines}, rows);
+    lines.Finish();
     if (o.Table) {
-        if (const int status = WriteTable(o, runs.Table(), out, err); status != ExitOk) {
+        std::string table = TableHead(o, format);
+        for (const std::string& row : rows) {
+            table += row;
+        }
+        if (const int status = WriteTable(o, table, out, err); status != ExitOk) {
             return status;
         }
     }
@@ -253,7 +149,7 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
                std::ostream& err) {
     // An interrupted run leaves no file of its own behind and every target as it was.
     UndoPendingOutputsOnSignals();
-    if (IsRunOverMany(options.Paths)) {
+    if (IsRunOverMany(options.Paths, options.Sweeps)) {
         return RunMany(options, pictures, out, err);
     }
     return RunOne(options, pictures, out, err);

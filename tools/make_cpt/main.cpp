@@ -4,7 +4,9 @@
 
 #include "convert.h"
 #include "document/version_text.h"
+#include "files/abf_file.h"
 #include "output/output_registry.h"
+#include "sweep_inputs.h"
 
 using namespace korvelin;
 
@@ -42,8 +44,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     makecpt::Conversion conversion;
-    if (options.Input == "-") {
-        if (!makecpt::Convert(options, std::cin, conversion, error)) {
+    const bool abf = options.Input != "-" && HasAbfExtension(options.Input);
+    if (!abf && !options.Channel.empty()) {
+        return Fail("--channel chooses a channel of an ABF file; in a text table give "
+                    "--potential-column",
+                    2);
+    }
+    const auto convert = [&](std::istream& in) {
+        return options.SweepGiven ? makecpt::ConvertAtfSweeps(options, in, conversion, error)
+                                  : makecpt::Convert(options, in, conversion, error);
+    };
+    if (abf) {
+        if (!makecpt::ConvertAbf(options, conversion, error)) {
+            return Fail(error, 1);
+        }
+    } else if (options.Input == "-") {
+        if (!convert(std::cin)) {
             return Fail(InInput("standard input", error), 1);
         }
     } else {
@@ -51,7 +67,7 @@ int main(int argc, char** argv) {
         if (!in) {
             return Fail(options.Input + ": cannot be opened", 1);
         }
-        if (!makecpt::Convert(options, in, conversion, error)) {
+        if (!convert(in)) {
             return Fail(InInput(options.Input, error), 1);
         }
     }

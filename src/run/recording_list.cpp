@@ -1,5 +1,5 @@
 // Finding the recordings of a run over many and checking their output names before any runs.
-#include "recording_list.h"
+#include "run/recording_list.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "files/abf_file.h"
 #include "run/output_kinds.h"
 
-namespace korvelin::batch {
+namespace korvelin {
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,30 @@ bool HasRecordingExtension(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".cpt";
+    return extension == ".cpt" || extension == ".abf";
 }
 
-bool SearchFolder(const std::string& folder, std::vector<std::string>& recordings,
-                  std::string& error) {
+// The recordings of one file: itself, or the chosen sweeps of an ABF file. A file whose
+// sweeps cannot be counted is one recording, whose run says why.
+void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path,
+                   std::vector<Recording>& recordings) {
+    if (!HasAbfExtension(path)) {
+        recordings.push_back({path, std::nullopt});
+        return;
+    }
+    AbfFile file;
+    std::string error;
+    if (!sweeps.All || !file.Open(path, error)) {
+        recordings.push_back({path, sweeps.Number - 1});
+        return;
+    }
+    for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
+        recordings.push_back({path, sweep});
+    }
+}
+
+bool SearchFolder(const AbfSweepChoice& sweeps, const std::string& folder,
+                  std::vector<Recording>& recordings, std::string& error) {
     std::vector<fs::path> found;
     std::error_code ec;
     fs::recursive_directory_iterator entry(folder, ec);
@@ -46,7 +66,7 @@ bool SearchFolder(const std::string& folder, std::vector<std::string>& recording
     }
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
-        recordings.push_back(path.string());
+        AddRecordings(sweeps, path.string(), recordings);
     }
     return true;
 }
@@ -78,9 +98,9 @@ private:
 };
 
 // Claims the files one recording's run writes; empty, or the refusal.
-std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
-                         const std::string& recording, bool overMany) {
-    const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
+std::string ClaimOutputs(FileOwners& owners, const RunOptions& options, const Recording& recording,
+                         bool overMany) {
+    const RunOptions o = overMany ? OptionsFor(options, recording) : options;
     for (const OutputKind& kind : OutputKinds) {
         const std::optional<std::string>& name = o.*kind.Name;
         if (!name) {
@@ -103,7 +123,7 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
                        " does not exist";
             }
         }
-        const std::string owner = std::string(kind.Option) + " of " + recording;
+        const std::string owner = std::string(kind.Option) + " of " + recording.Label();
         // A run over one recording checks its own outputs, with the messages it always gave;
         // writing the settings back over the record they came from is a wish.
         if (!overMany || (kind.Name == &RunOptions::WriteSettings && options.SettingsFile &&
@@ -118,29 +138,40 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
 
 } // namespace
 
-bool IsRunOverMany(const std::vector<std::string>& paths) {
-    return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder);
+std::string Recording::Label() const {
+    return Sweep ? Path + ", sweep " + std::to_string(*Sweep + 1) : Path;
 }
 
-bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::string>& recordings,
-                    std::string& error) {
+bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps) {
+    const auto isAbf = [](const std::string& path) { return HasAbfExtension(path); };
+    return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder) ||
+           (sweeps.All && std::any_of(paths.begin(), paths.end(), isAbf));
+}
+
+bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
+                    std::vector<Recording>& recordings, std::string& error) {
     recordings.clear();
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
-            recordings.push_back(path);
-        } else if (!SearchFolder(path, recordings, error)) {
+            AddRecordings(sweeps, path, recordings);
+        } else if (!SearchFolder(sweeps, path, recordings, error)) {
             return false;
         }
     }
     if (recordings.empty()) {
-        error = "No experiment data file (*.cpt) found in " + paths.front();
+        error =
+            "No experiment data file (*.cpt) or ABF recording (*.abf) found in " + paths.front();
         return false;
     }
     return true;
 }
 
-std::string OutputName(std::string_view pattern, std::string_view recording) {
-    const std::string name = fs::path(recording).stem().string();
+std::string OutputName(std::string_view pattern, const Recording& recording) {
+    std::string name = fs::path(recording.Path).stem().string();
+    if (recording.Sweep) {
+        const std::string number = std::to_string(*recording.Sweep + 1);
+        name += "-s" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
+    }
     std::string result;
     for (std::size_t at = 0;;) {
         const std::size_t found = pattern.find(NamePlaceholder, at);
@@ -153,9 +184,10 @@ std::string OutputName(std::string_view pattern, std::string_view recording) {
     }
 }
 
-BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording) {
-    BatchOptions o = options;
-    o.DataFile = recording;
+RunOptions OptionsFor(const RunOptions& options, const Recording& recording) {
+    RunOptions o = options;
+    o.DataFile = recording.Path;
+    o.Sweep = recording.Sweep.value_or(0);
     for (const OutputKind& kind : OutputKinds) {
         if (std::optional<std::string>& name = o.*kind.Name) {
             *name = OutputName(*name, recording);
@@ -164,8 +196,8 @@ BatchOptions OptionsFor(const BatchOptions& options, const std::string& recordin
     return o;
 }
 
-std::string CheckOutputNames(const BatchOptions& options,
-                             const std::vector<std::string>& recordings, bool overMany) {
+std::string CheckOutputNames(const RunOptions& options, const std::vector<Recording>& recordings,
+                             bool overMany, const std::optional<std::string>& table) {
     if (recordings.size() > 1) {
         for (const OutputKind& kind : OutputKinds) {
             const std::optional<std::string>& name = options.*kind.Name;
@@ -177,27 +209,27 @@ std::string CheckOutputNames(const BatchOptions& options,
         }
     }
     FileOwners owners;
-    for (const std::string& recording : recordings) {
-        owners.Read(recording, "the recording " + recording);
+    for (const Recording& recording : recordings) {
+        owners.Read(recording.Path, "the recording " + recording.Path);
     }
     if (options.SettingsFile) {
         owners.Read(*options.SettingsFile, "the settings file");
     }
-    for (const std::string& recording : recordings) {
+    for (const Recording& recording : recordings) {
         if (std::string clash = ClaimOutputs(owners, options, recording, overMany);
             !clash.empty()) {
             return clash;
         }
     }
-    if (options.Table && *options.Table != StandardOutputName) {
+    if (table && *table != StandardOutputName) {
         // Found now rather than when every recording has run.
-        const std::string folder = fs::path(*options.Table).parent_path().string();
+        const std::string folder = fs::path(*table).parent_path().string();
         if (!folder.empty() && !IsFolder(folder)) {
-            return "--table " + *options.Table + ": the folder " + folder + " does not exist";
+            return "--table " + *table + ": the folder " + folder + " does not exist";
         }
-        return owners.Write(*options.Table, "--table");
+        return owners.Write(*table, "--table");
     }
     return {};
 }
 
-} // namespace korvelin::batch
+} // namespace korvelin
