@@ -1,4 +1,4 @@
-// Fonts, text layout and system colours shared by the raster and the painter canvas.
+// Fonts, text layout and system colours shared by the raster, the painter and the SVG canvas.
 #pragma once
 
 #include <QColor>
