@@ -172,12 +172,15 @@ bool PainterCanvas::KeepsBack() const {
 }
 
 void PainterCanvas::KeepBack(int x0, int y0, int x1, int y1) {
+    // Only the latest run of the pen can go on: the search stays as short as the list of pens.
     const QPointF start = PixelCentre(x0, y0);
-    for (KeptRun& run : kept_) {
-        if (run.RunPen.Width == pen_.Width && run.RunPen.Color == pen_.Color &&
-            run.Centres.back() == start) {
-            ExtendRun(run.Centres, PixelCentre(x1, y1));
-            return;
+    for (auto run = kept_.rbegin(); run != kept_.rend(); ++run) {
+        if (run->RunPen.Width == pen_.Width && run->RunPen.Color == pen_.Color) {
+            if (run->Centres.back() == start) {
+                ExtendRun(run->Centres, PixelCentre(x1, y1));
+                return;
+            }
+            break;
         }
     }
     kept_.push_back(KeptRun{pen_, {start, PixelCentre(x1, y1)}});
