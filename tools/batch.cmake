@@ -29,7 +29,7 @@ if(TARGET korvelin_plot AND TARGET korvelin_print AND TARGET korvelin_graphics)
     ${batch_dir}/qt_pictures.cpp
   )
   target_link_libraries(korvelin-batch-pictures PRIVATE
-    korvelin_batch korvelin_plot korvelin_print korvelin_graphics Qt6::Gui Qt6::Svg)
+    korvelin_batch korvelin_plot korvelin_print korvelin_graphics Qt6::Gui)
   # korvelin-batch starts it, so it is built whenever korvelin-batch is.
   add_dependencies(korvelin-batch korvelin-batch-pictures)
   install(TARGETS korvelin-batch-pictures RUNTIME DESTINATION ${batch_pictures_dir})

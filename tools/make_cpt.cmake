@@ -12,6 +12,6 @@ target_include_directories(korvelin_make_cpt_core PUBLIC ${CMAKE_CURRENT_LIST_DI
 target_link_libraries(korvelin_make_cpt_core PUBLIC korvelin_document korvelin_files)
 
 add_executable(korvelin-make-cpt ${CMAKE_CURRENT_LIST_DIR}/make_cpt/main.cpp)
-target_link_libraries(korvelin-make-cpt PRIVATE korvelin_make_cpt_core korvelin_run)
+target_link_libraries(korvelin-make-cpt PRIVATE korvelin_make_cpt_core)
 include(GNUInstallDirs)
 install(TARGETS korvelin-make-cpt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/document.h"
+#include "evaluation/local_slopes.h"
 
 namespace korvelin {
 
@@ -16,5 +17,8 @@ namespace korvelin {
 // old slope, and the records after it stay as they were. Returns true when every record up
 // to n was rewritten.
 bool BuildReferenceTable(Document& doc, int pick);
+// The same table, taking the slopes of records 0 .. n - h from the analytical slopes of the
+// recording where those windows are the same (half the reference points equal to theirs).
+bool BuildReferenceTable(Document& doc, int pick, const LocalSlopes& analytical);
 
 } // namespace korvelin

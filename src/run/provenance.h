@@ -9,12 +9,9 @@
 #include <string_view>
 
 #include "document/settings_file.h"
+#include "document/version_text.h" // KorvelinVersion
 
 namespace korvelin {
-
-// The project's version and the source revision it was built from, "1.0 0123456789ab"
-// ("1.0 unknown" when built outside a git checkout).
-std::string_view KorvelinVersion();
 
 // SHA-256 of `bytes` as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::span<const unsigned char> bytes);

@@ -60,6 +60,12 @@ Step RecordingRun::CheckOutputPaths() {
 Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
     std::error_code ec;
     doc.StartDirectory = fs::current_path(ec).string();
+    if (o.NoSettings) {
+        doc.Header = ExperimentHeader::Defaults();
+        doc.GraphSettings = GraphSettings::Defaults();
+        doc.ParseRangesAfresh();
+        return std::nullopt;
+    }
     if (!o.SettingsFile) {
         ReadSettings(doc, doc.StartDirectory);
         doc.ParseRangesAfresh();
@@ -228,19 +234,29 @@ std::unique_lock<std::mutex> RecordingRun::LockPictures() const {
 }
 
 Step RecordingRun::Plot() {
-    if (o_.Plot && pictures_ == nullptr) {
+    if ((o_.Plot || o_.SvgPlot) && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
     const std::unique_lock<std::mutex> drawing = LockPictures();
-    return WriteOutput(
-        o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
-            std::string error;
-            if (!pictures_->DrawPlot(*doc_, o_.PlotFormat, o_.Size.value_or(PictureSize{}), bytes,
-                                     error)) {
-                return CannotWrite(target, error);
-            }
-            return std::nullopt;
-        });
+    const std::pair<const std::optional<std::string>*, PictureFormat> plots[] = {
+        {&o_.Plot, PictureFormat::Png}, {&o_.SvgPlot, PictureFormat::Svg}};
+    for (const auto& plot : plots) {
+        const PictureFormat format = plot.second;
+        Step failure =
+            WriteOutput(*plot.first, true,
+                        [this, format](const fs::path& target, bool, std::string& bytes) -> Step {
+                            std::string error;
+                            if (!pictures_->DrawPlot(*doc_, format, o_.Size.value_or(PictureSize{}),
+                                                     bytes, error)) {
+                                return CannotWrite(target, error);
+                            }
+                            return std::nullopt;
+                        });
+        if (failure) {
+            return failure;
+        }
+    }
+    return std::nullopt;
 }
 
 Step RecordingRun::Report() {

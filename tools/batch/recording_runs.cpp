@@ -95,7 +95,10 @@ public:
     std::string Describe(std::size_t i, const RecordingOutcome& outcome) override {
         std::string lines;
         if (outcome.Status != ExitOk) {
-            lines = std::string(Program) + recordings_[i].Label() + ": " + outcome.Message + '\n';
+            // Most messages name the file already; the others get it in front.
+            const std::string& label = recordings_[i].Label();
+            const bool named = outcome.Message.find(label) != std::string::npos;
+            lines = std::string(Program) + (named ? "" : label + ": ") + outcome.Message + '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
                 lines += std::string(Program) + recordings_[i].Label() + ": note: " + note + '\n';

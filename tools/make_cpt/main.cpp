@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "convert.h"
+#include "document/version_text.h"
 #include "files/abf_file.h"
 #include "output/output_registry.h"
-#include "run/provenance.h"
 #include "sweep_inputs.h"
 
 using namespace korvelin;
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        std::cout << "korvelin-make-cpt " << KorvelinVersion() << "\n";
+        std::cout << VersionLine("korvelin-make-cpt") << "\n";
         return 0;
     }
     makecpt::Conversion conversion;
