@@ -64,9 +64,11 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
     EXPECT_EQ(Cell(rows[2], "status"), "--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "status"), "in/sub/damaged.CPT is not a valid experiment data file.");
+    // Only the file, the status and where the row came from (the last four) are filled.
     for (const Row& failed : {rows[2], rows[3]}) {
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""),
-                  static_cast<long>(ResultTableColumns.size()) - 2);
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 4, ""),
+                  static_cast<long>(ResultTableColumns.size()) - 6);
+        EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
     }
 }
 
