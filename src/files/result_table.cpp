@@ -110,6 +110,10 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         IntegerCell(row.FourierN),
         IntegerCell(row.Sweep),
         row.Channel,
+        row.RecordingSha256,
+        row.SettingsSha256,
+        row.KorvelinVersion,
+        row.Options,
     };
     return cells;
 }

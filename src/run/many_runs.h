@@ -52,6 +52,10 @@ struct ManyRunsSetup {
     const std::atomic<bool>* Stop = nullptr;
 };
 
+// Lets the memory a run frees serve the next one instead of going back to the system: for
+// whatever runs many recordings one after another on each worker.
+void KeepFreedMemoryForTheNextRun();
+
 // Runs every recording of `many` with `options` and writes its outputs; `rows` gets each
 // recording's row of the results table in setup.Format, in input order. Only as many
 // Documents exist at a time as there are workers. Returns whether every recording succeeded.

@@ -7,14 +7,18 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/document.h"
+#include "document/settings_file.h"
+#include "evaluation/shown_result.h"
 #include "files/experiment_file.h"
 #include "files/result_table.h"
 #include "output/output_transaction.h"
+#include "run/provenance.h"
 #include "run/run_options.h"
 
 namespace korvelin {
@@ -46,6 +50,16 @@ struct StartSettings {
 // which file and why.
 bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error);
 
+// Told of each result of a run as the window would have shown it, with the Document as it
+// stands at that moment: for comparing a run with the rows of the window's results log.
+class ShownResultSink {
+public:
+    virtual ~ShownResultSink() = default;
+    virtual void Shown(const Document& doc, const ShownResult& result) = 0;
+    // Once every step has succeeded.
+    virtual void Finished(const Document& doc) = 0;
+};
+
 // What a run shares with the other runs of the same command.
 struct RunContext {
     const StartSettings* Start = nullptr; // null: the run reads the settings itself
@@ -53,7 +67,11 @@ struct RunContext {
     // The recording itself, when the caller holds it already: the run then reads no data
     // file, and DataFile only names it.
     const ExperimentData* Data = nullptr;
-    bool KeepDocument = false; // the outcome keeps the evaluated Document
+    // The hash of the recording when the caller has taken it: of the file Data was read
+    // from, or of the file DataFile names.
+    const std::string* DataSha256 = nullptr;
+    bool KeepDocument = false;        // the outcome keeps the evaluated Document
+    ShownResultSink* Shown = nullptr; // null: nobody asks
 };
 
 // What one recording's run came to.
@@ -70,6 +88,10 @@ struct RecordingOutcome {
     std::string Channel;              // of an ABF recording, once chosen
     // The Document as the run left it, when the context asked for it and the run succeeded.
     std::shared_ptr<const Document> Evaluated;
+    // What the run came from, failed or not; StartRecord is empty when the settings could
+    // not be read.
+    korvelin::Provenance Provenance;
+    std::optional<SettingsImage> StartRecord;
 };
 
 // Runs one recording; nothing is written yet.
@@ -80,7 +102,8 @@ RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures
 // failure the outcome gets the error, and every file is as it was.
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);
 
-// A recording's row: its results, or the message of its failure in the status.
+// A recording's row: its results, or the message of its failure in the status, and where it
+// came from.
 ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome);
 
 } // namespace korvelin

@@ -50,6 +50,8 @@ public:
     RecordingOutcome Outcome();
 
 private:
+    korvelin::Provenance Provenance() const;
+    void Shown(const ShownResult& result) const;
     Step Steps();
 
     // In the order they run (run_files.cpp and recording_run.cpp).
@@ -87,6 +89,8 @@ private:
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
     std::string channel_; // of an ABF recording, once chosen
+    std::string recordingSha256_;
+    std::optional<SettingsImage> startRecord_;
     std::string spectrum_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;

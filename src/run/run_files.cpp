@@ -10,6 +10,7 @@
 #include "files/text_export.h"
 #include "output/output_io.h"
 #include "run/output_kinds.h"
+#include "run/provenance.h"
 #include "run/recording_run_steps.h"
 
 namespace korvelin {
@@ -59,6 +60,12 @@ Step RecordingRun::CheckOutputPaths() {
 Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
     std::error_code ec;
     doc.StartDirectory = fs::current_path(ec).string();
+    if (o.NoSettings) {
+        doc.Header = ExperimentHeader::Defaults();
+        doc.GraphSettings = GraphSettings::Defaults();
+        doc.ParseRangesAfresh();
+        return std::nullopt;
+    }
     if (!o.SettingsFile) {
         ReadSettings(doc, doc.StartDirectory);
         doc.ParseRangesAfresh();
@@ -83,15 +90,21 @@ Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
     return std::nullopt;
 }
 
+// The record the run starts from is kept as it stands once read, whichever way it came:
+// the same record has the same hash from --settings, korvelin.ini or the defaults.
 Step RecordingRun::ReadStartSettings() {
     const StartSettings* start = context_.Start;
     if (start == nullptr) {
-        return ReadStartSettingsInto(o_, *doc_);
+        if (Step failure = ReadStartSettingsInto(o_, *doc_)) {
+            return failure;
+        }
+    } else {
+        doc_->StartDirectory = start->Directory;
+        doc_->Header = start->Header;
+        doc_->GraphSettings = start->Graph;
+        doc_->ParseRangesAfresh();
     }
-    doc_->StartDirectory = start->Directory;
-    doc_->Header = start->Header;
-    doc_->GraphSettings = start->Graph;
-    doc_->ParseRangesAfresh();
+    startRecord_ = EncodeSettings(doc_->Header, doc_->GraphSettings);
     return std::nullopt;
 }
 
@@ -99,6 +112,14 @@ Step RecordingRun::ReadStartSettings() {
 // with an empty plot; here it is an error, since nothing that follows could mean anything.
 Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
+    // The hash is of the whole file, as sha256sum gives it; one that cannot be read has none,
+    // and a recording the caller has hashed (or holds) has the hash the caller took.
+    std::string unread;
+    if (context_.DataSha256 != nullptr) {
+        recordingSha256_ = *context_.DataSha256;
+    } else if (context_.Data == nullptr) {
+        FileSha256(path, recordingSha256_, unread);
+    }
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
     if (context_.Data != nullptr) {
@@ -213,19 +234,29 @@ std::unique_lock<std::mutex> RecordingRun::LockPictures() const {
 }
 
 Step RecordingRun::Plot() {
-    if (o_.Plot && pictures_ == nullptr) {
+    if ((o_.Plot || o_.SvgPlot) && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
     const std::unique_lock<std::mutex> drawing = LockPictures();
-    return WriteOutput(
-        o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
-            std::string error;
-            if (!pictures_->DrawPlot(*doc_, o_.PlotFormat, o_.Size.value_or(PictureSize{}), bytes,
-                                     error)) {
-                return CannotWrite(target, error);
-            }
-            return std::nullopt;
-        });
+    const std::pair<const std::optional<std::string>*, PictureFormat> plots[] = {
+        {&o_.Plot, PictureFormat::Png}, {&o_.SvgPlot, PictureFormat::Svg}};
+    for (const auto& plot : plots) {
+        const PictureFormat format = plot.second;
+        Step failure =
+            WriteOutput(*plot.first, true,
+                        [this, format](const fs::path& target, bool, std::string& bytes) -> Step {
+                            std::string error;
+                            if (!pictures_->DrawPlot(*doc_, format, o_.Size.value_or(PictureSize{}),
+                                                     bytes, error)) {
+                                return CannotWrite(target, error);
+                            }
+                            return std::nullopt;
+                        });
+        if (failure) {
+            return failure;
+        }
+    }
+    return std::nullopt;
 }
 
 Step RecordingRun::Report() {

@@ -30,6 +30,11 @@ grep -q 'more than the 16379 .* --split .* --every 2 ' err || fail "the ways out
 [ "$(ls | grep cpt | tr '\n' ' ')" = "long-01.cpt long-02.cpt " ] || fail "the parts: $(ls)"
 [ "$(wc -c < long-02.cpt)" -eq 775 ] || fail "the second part holds one sample"
 
+case "$("$tool" --version)" in
+"korvelin-make-cpt "[0-9]*) ;;
+*) fail "--version: $("$tool" --version)" ;;
+esac
+
 "$tool" --bogus 2> err
 [ $? -eq 2 ] || fail "a usage error gives exit status 2"
 exit $failed

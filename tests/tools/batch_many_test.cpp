@@ -41,8 +41,8 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "korvelin-batch: in/short.cpt: --evaluate: sample 300 is outside the "
                        "samples 0 to 2\n"
-                       "korvelin-batch: in/sub/damaged.CPT: in/sub/damaged.CPT is not a valid "
-                       "experiment data file.\n");
+                       "korvelin-batch: in/sub/damaged.CPT is not a valid experiment data "
+                       "file.\n"); // a message that names the file gets no second name
 
     // The good recording's outputs are those of a run on it alone.
     Arguments single = options;
@@ -64,9 +64,11 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
     EXPECT_EQ(Cell(rows[2], "status"), "--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "status"), "in/sub/damaged.CPT is not a valid experiment data file.");
+    // Only the file, the status and where the row came from (the last four) are filled.
     for (const Row& failed : {rows[2], rows[3]}) {
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""),
-                  static_cast<long>(ResultTableColumns.size()) - 2);
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 4, ""),
+                  static_cast<long>(ResultTableColumns.size()) - 6);
+        EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
     }
 }
 

@@ -7,13 +7,15 @@
 
 #include <unistd.h>
 
+#include "batch_recompute.h"
 #include "batch_run.h"
 #include "files/abf_file.h"
-#include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
 #include "run/many_runs.h"
+#include "run/provenance.h"
 #include "run/recording_list.h"
+#include "run/table_settings.h"
 
 namespace korvelin::batch {
 
@@ -21,9 +23,10 @@ namespace {
 
 constexpr std::string_view Program = "korvelin-batch: ";
 
-// The table after its rows: written whole to its file, or to `out` for "-".
-int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& out,
-               std::ostream& err) {
+// The table after its rows: written whole to its file with the settings records its rows
+// start from beside it, or to `out` for "-".
+int WriteTable(const BatchOptions& o, const std::string& table, const SettingsRecords& records,
+               std::ostream& out, std::ostream& err) {
     if (*o.Table == StandardOutputName) {
         out << table;
         out.flush();
@@ -34,8 +37,8 @@ int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& ou
         return ExitOk;
     }
     std::string error;
-    if (!WriteFileAtomically(*o.Table, table.data(), table.size(), error)) {
-        err << Program << "Cannot write " << *o.Table << ": " << error << '\n';
+    if (!WriteTableWithSettings(*o.Table, table, records, error)) {
+        err << Program << error << '\n';
         return ExitFile;
     }
     return ExitOk;
@@ -65,9 +68,13 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
     }
     if (o.Table) {
         const TableFormat format = TableFormatFor(*o.Table);
-        const std::string table =
-            TableHead(o, format) + TableRow(format, ResultRowCells(RowOf(o.DataFile, outcome)));
-        if (const int status = WriteTable(o, table, out, err); status != ExitOk) {
+        const ResultRow row = RowOf(o.DataFile, outcome);
+        const std::string table = TableHead(o, format) + TableRow(format, ResultRowCells(row));
+        SettingsRecords records;
+        if (outcome.StartRecord) {
+            records.emplace(row.SettingsSha256, *outcome.StartRecord);
+        }
+        if (const int status = WriteTable(o, table, records, out, err); status != ExitOk) {
             return outcome.Status != ExitOk ? outcome.Status : status;
         }
     }
@@ -88,7 +95,10 @@ public:
     std::string Describe(std::size_t i, const RecordingOutcome& outcome) override {
         std::string lines;
         if (outcome.Status != ExitOk) {
-            lines = std::string(Program) + recordings_[i].Label() + ": " + outcome.Message + '\n';
+            // Most messages name the file already; the others get it in front.
+            const std::string& label = recordings_[i].Label();
+            const bool named = outcome.Message.find(label) != std::string::npos;
+            lines = std::string(Program) + (named ? "" : label + ": ") + outcome.Message + '\n';
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
                 lines += std::string(Program) + recordings_[i].Label() + ": note: " + note + '\n';
@@ -133,7 +143,9 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
         for (const std::string& row : rows) {
             table += row;
         }
-        if (const int status = WriteTable(o, table, out, err); status != ExitOk) {
+        const SettingsImage record = EncodeSettings(many.Start.Header, many.Start.Graph);
+        const SettingsRecords records{{Sha256Hex(record), record}};
+        if (const int status = WriteTable(o, table, records, out, err); status != ExitOk) {
             return status;
         }
     }
@@ -146,6 +158,9 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
                std::ostream& err) {
     // An interrupted run leaves no file of its own behind and every target as it was.
     UndoPendingOutputsOnSignals();
+    if (options.Recompute) {
+        return RunRecompute(options, out, err);
+    }
     if (IsRunOverMany(options.Paths, options.Sweeps)) {
         return RunMany(options, pictures, out, err);
     }
