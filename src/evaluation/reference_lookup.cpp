@@ -207,14 +207,20 @@ int ReferenceIndex::LastIndex(int from, int to) const {
 }
 
 int ReferenceIndex::GroupAbove(double potential, int near) const {
-    // Most samples of a recording lie beyond the reference stretch's potentials on one side.
+    // Most samples of a recording lie beyond the reference stretch's potentials on one side:
+    // those take the first two tests alone, inlined.
     const int groups = GroupCount();
-    if (groups == 0 || potential >= values_.back()) {
+    if (groups == 0 || potential >= values_.back()) [[likely]] {
         return groups;
     }
     if (potential < values_.front()) {
         return 0;
     }
+    return GroupWithin(potential, near);
+}
+
+int ReferenceIndex::GroupWithin(double potential, int near) const {
+    const int groups = GroupCount();
     // The answer is the first group g with potential < values_[g]: one of 1 .. groups - 1.
     // From `near`, gallop to groups lo < g <= hi, then bisect between them.
     int lo = 0;

@@ -56,8 +56,10 @@ public:
 
 private:
     int GroupCount() const { return static_cast<int>(values_.size()); }
-    // The first group above the potential, searched from `near` when it is a group.
-    int GroupAbove(double potential, int near) const;
+    // The first group above the potential, searched from `near` when it is a group; the
+    // search for a potential within the groups' range.
+    [[gnu::always_inline]] inline int GroupAbove(double potential, int near) const;
+    int GroupWithin(double potential, int near) const;
     template <class Arithmetic> int FindWith(Real potential, int& near) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
     int LastIndex(int from, int to) const;  // largest record index in groups from..to
