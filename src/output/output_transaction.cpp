@@ -31,6 +31,17 @@ bool OutputTransaction::Add(const std::filesystem::path& target, std::string_vie
     return true;
 }
 
+bool OutputTransaction::AddRemoval(const std::filesystem::path& target, std::string& error) {
+    auto staged = std::make_unique<StagedOutput>();
+    std::string reason;
+    if (!staged->StageRemoval(target, reason)) {
+        error = "Cannot remove " + target.string() + ": " + reason;
+        return false;
+    }
+    outputs_.push_back(std::move(staged));
+    return true;
+}
+
 bool OutputTransaction::Commit(std::string& error) {
     // Files first, since they can be put back; what a device or FIFO was sent cannot.
     std::stable_partition(outputs_.begin(), outputs_.end(),

@@ -30,6 +30,11 @@ public:
     // On failure `error` is "Cannot write <target>: <reason>" and nothing has changed.
     bool Add(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
+    // Adds the removal of the file or link `target` (nothing when it does not exist): it goes
+    // with the outputs, all or none, and is put back when one of them fails. On failure
+    // `error` is "Cannot remove <target>: <reason>" and nothing has changed.
+    bool AddRemoval(const std::filesystem::path& target, std::string& error);
+
     // Puts every added output in place, in the order added. On failure every target is as
     // it was (as far as the system allows putting it back: `error` says when not) and
     // `error` names the output that failed. Afterwards the transaction is empty again.

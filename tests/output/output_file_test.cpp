@@ -2,10 +2,12 @@
 // devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
 // several outputs written together, all or none.
 #include "output/output_file.h"
+#include "output/output_registry.h"
 #include "output/output_transaction.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -289,6 +291,74 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
                 EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
             }
         }
+    }
+}
+
+// A file system that keeps no modes answers fchmod with one of these: the file is replaced
+// all the same. Any other failure of fchmod still refuses.
+TEST(OutputFile, AFileSystemWithoutModesStillReplaces) {
+    for (const int error : {ENOSYS, EOPNOTSUPP, EPERM, EIO}) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        WriteText(dir / "out.txt", "the earlier export");
+        std::string reason;
+        bool written = false;
+        {
+            const InjectedOutputFault fault({OutputCall::Fchmod, 1, error});
+            written = Write(dir / "out.txt", "the new export", reason);
+        }
+        EXPECT_EQ(written, error != EIO) << reason;
+        EXPECT_EQ(ReadAll(dir / "out.txt"), written ? "the new export" : "the earlier export");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+}
+
+// A removal goes with the outputs: done when all are written, undone when any fails.
+TEST(OutputTransaction, ARemovalGoesWithTheOutputs) {
+    for (const bool fails : {false, true}) {
+        TempDir dir;
+        WriteText(dir / "a.txt", "old a");
+        WriteText(dir / "gone.txt", "old gone");
+        OutputTransaction outputs;
+        std::string error;
+        ASSERT_TRUE(outputs.AddRemoval(dir / "gone.txt", error)) << error;
+        ASSERT_TRUE(outputs.AddRemoval(dir / "missing.txt", error)) << error;
+        ASSERT_TRUE(outputs.Add(dir / "a.txt", "new a", error)) << error;
+        ASSERT_TRUE(outputs.Add(dir / "b.txt", "new b", error)) << error;
+        bool committed = false;
+        {
+            // The removal renames first, a.txt second, b.txt is linked as a new file.
+            const InjectedOutputFault fault({OutputCall::LinkAt, fails ? 3 : 0, EIO});
+            committed = outputs.Commit(error);
+        }
+        EXPECT_EQ(committed, !fails) << error;
+        if (fails) {
+            EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.txt", "gone.txt"}));
+            EXPECT_EQ(ReadAll(dir / "gone.txt") + ReadAll(dir / "a.txt"), "old goneold a");
+        } else {
+            EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+        }
+    }
+}
+
+// Every signal that ends the program from outside undoes the pending outputs first, as
+// batch schedulers send them before a kill.
+TEST(OutputRegistry, EveryTerminatingSignalUndoes) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN + 3}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const fs::path temporary = dir / ".temporary";
+        EXPECT_EXIT(
+            {
+                UndoPendingOutputsOnSignals();
+                WriteText(temporary, "half written");
+                const PendingOutput pending(PendingKind::Temporary, temporary.string());
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_TRUE(NamesIn(dir.path()).empty());
     }
 }
 

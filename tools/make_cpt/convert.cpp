@@ -9,9 +9,10 @@
 #include <span>
 
 #include "document/document.h"
-#include "output/output_transaction.h"
 #include "files/experiment_file.h"
 #include "numeric/shortest_text.h"
+#include "output/output_transaction.h"
+#include "output_names.h"
 #include "readable_range.h"
 
 namespace korvelin::makecpt {
@@ -186,6 +187,7 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
             made.Files.push_back(
                 MakeFile(options, part, header, PartPath(options.Output, k + 1, parts)));
         }
+        made.Removed = EarlierParts(options.Output, parts);
     }
     conversion = std::move(made);
     return true;
@@ -197,6 +199,11 @@ bool WriteConversion(const Conversion& conversion, std::string& error) {
         const std::string_view bytes(reinterpret_cast<const char*>(file.Bytes.data()),
                                      file.Bytes.size());
         if (!outputs.Add(file.Path, bytes, error)) {
+            return false;
+        }
+    }
+    for (const std::string& path : conversion.Removed) {
+        if (!outputs.AddRemoval(path, error)) {
             return false;
         }
     }

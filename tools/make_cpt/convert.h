@@ -19,6 +19,8 @@ struct OutputFile {
 
 struct Conversion {
     std::vector<OutputFile> Files; // one, or the parts of --split in order
+    // With --split, the earlier parts beyond this run's count: removed with the writing.
+    std::vector<std::string> Removed;
     std::vector<std::string> Warnings;
 };
 
@@ -26,9 +28,9 @@ struct Conversion {
 // `error` says why and `conversion` is left as it was.
 bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error);
 
-// Writes every file of `conversion` through the program's one checked writer, all of them or,
-// when one fails, none: the files already in place are put back as they were. On failure
-// `error` is "Cannot write NAME: reason".
+// Writes every file of `conversion` through the program's one checked writer and removes the
+// earlier parts, all of it or, when one fails, none: the files already in place are put back
+// as they were. On failure `error` is "Cannot write NAME: reason".
 bool WriteConversion(const Conversion& conversion, std::string& error);
 
 // The name of part `index` (from 1) of `count`: "out.cpt" gives "out-01.cpt"; more than 99

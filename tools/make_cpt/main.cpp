@@ -4,6 +4,7 @@
 
 #include "convert.h"
 #include "output/output_registry.h"
+#include "output_names.h"
 
 using namespace korvelin;
 
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
             return Fail(InInput(options.Input, error), 1);
         }
     }
+    if (!makecpt::SparesInput(conversion, options.Input, error)) {
+        return Fail(error, 2);
+    }
     for (const std::string& warning : conversion.Warnings) {
         std::cerr << "korvelin-make-cpt: warning: " << warning << "\n";
     }
@@ -58,6 +62,10 @@ int main(int argc, char** argv) {
     }
     for (const makecpt::OutputFile& file : conversion.Files) {
         std::cerr << file.Summary << "\n";
+    }
+    for (const std::string& path : conversion.Removed) {
+        std::cerr << path << ": removed, a part of an earlier --split beyond this one's "
+                  << conversion.Files.size() << "\n";
     }
     return 0;
 }
