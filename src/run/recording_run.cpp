@@ -55,10 +55,10 @@ Step RecordingRun::Steps() {
     for (Step (RecordingRun::*step)() :
          {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
           &RecordingRun::ReadDataFile, &RecordingRun::ApplyAnalysisOptions,
-          &RecordingRun::ApplyRangeOptions, &RecordingRun::ReadIndexes, &RecordingRun::Evaluate,
-          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
-          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
-          &RecordingRun::Report}) {
+          &RecordingRun::ApplyRangeOptions, &RecordingRun::CheckSettingsRecord,
+          &RecordingRun::ReadIndexes, &RecordingRun::Evaluate, &RecordingRun::Average,
+          &RecordingRun::Fourier, &RecordingRun::Export, &RecordingRun::WriteSettingsRecord,
+          &RecordingRun::WriteSpectrum, &RecordingRun::Plot, &RecordingRun::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }

@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,19 @@ struct StartSettings {
     ExperimentHeader Header;
     korvelin::GraphSettings Graph;
     std::string Directory; // where --write-settings of the window would go
+    std::string Record;    // the settings record read, empty for the defaults
 };
 
 // Reads the settings a run starts from, as a single run reads them; on failure `error` says
 // which file and why.
 bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error);
+
+// The settings record's name and its first value that the dialogs refuse, once the options
+// have replaced the record's values they give; empty when all are accepted or the defaults
+// stand. A run over many checks this once before the first recording.
+std::optional<std::string> RefusedStartSettings(const RunOptions& options,
+                                                const StartSettings& start);
+std::string RefusedRecordMessage(const std::string& record, const std::string& value);
 
 // What a run shares with the other runs of the same command.
 struct RunContext {

@@ -40,7 +40,8 @@ inline std::string SystemReason(int error) {
 
 // As the window starts: the record named by --settings, else korvelin.ini of the current
 // directory when there is one, else the defaults; then the three axis ranges are parsed.
-Step ReadStartSettingsInto(const RunOptions& o, Document& doc);
+// `record` is the name of the record taken, empty for the defaults.
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc, std::string& record);
 
 class RecordingRun {
 public:
@@ -58,6 +59,7 @@ private:
     Step ReadDataFile();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
+    Step CheckSettingsRecord();
     Step ReadIndexes();
     Step Evaluate();
     Step Average();
@@ -85,6 +87,7 @@ private:
     std::string printed_;              // what goes to the standard output, outputs named "-" too
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
+    std::string settingsRecord_; // the record the run started from; empty for the defaults
     std::string spectrum_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;

@@ -15,9 +15,9 @@
 #include "files/text_export.h"
 #include "graphics/ansi_text.h"
 #include "graphics/colours.h"
-#include "widgets/message_box.h"
 #include "graphics/surface.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin::test {
 namespace {
@@ -204,7 +204,8 @@ TEST_F(WindowTest, SaveAsWithNothingLoadedWritesTheThreeHeadLines) {
 TEST_F(WindowTest, ExportThatCannotBeWrittenIsReported) {
     const auto window = ShowWindow();
     OpenThroughDialog(*window, WriteRecording("ramp.cpt", Ramp()));
-    // A folder that has gone: its free space cannot be known, which counts as a full disk.
+    // A folder that has gone: its free space cannot be known, and the message says why
+    // rather than blaming a full disk.
     ScriptedDialogs().QueueSave(Chosen(Directory() / "gone" / "out.txt"));
     window->Dispatch(CommandSource::Command, CmSaveAs);
     // A name taken by a folder: the write fails and the message names the file and why.
@@ -213,7 +214,9 @@ TEST_F(WindowTest, ExportThatCannotBeWrittenIsReported) {
     window->Dispatch(CommandSource::Command, CmSaveAs);
     const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].Text, "Cannot write. Full disk.");
+    EXPECT_NE(shown[0].Text.find("out.txt"), std::string::npos) << shown[0].Text;
+    EXPECT_NE(shown[0].Text.find("No such file or directory"), std::string::npos) << shown[0].Text;
+    EXPECT_EQ(shown[0].Text.find("Full disk"), std::string::npos) << shown[0].Text;
     EXPECT_EQ(shown[0].Caption, "Korvelin");
     EXPECT_NE(shown[1].Text.find("taken.txt"), std::string::npos) << shown[1].Text;
     EXPECT_NE(shown[1].Text.find("Is a directory"), std::string::npos) << shown[1].Text;

@@ -160,8 +160,10 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
     const std::vector<std::pair<Arguments, std::string>> cases = {
         {{"--export", "out.txt", "in"}, "--export out.txt names one file for 3 recordings"},
         {{"--plot", "{name}.png", "in", "more"}, "name the same file good.png"},
-        {{"--export", "{name}.txt", "--table", "good.txt", "in"}, "name the same file good.txt"},
-        {{"--table", "in/good.cpt", "in"}, "name the same file in/good.cpt"},
+        {{"--export", "{name}.csv", "--table", "good.csv", "in"}, "name the same file good.csv"},
+        {{"--table", "in/good.cpt", "in"}, "The table must be a .csv or .tsv file"},
+        {{"--table", "t.xlsx", "in"}, "The table must be a .csv or .tsv file, or - "},
+        {{"--table", "t.xlsx", "in/good.cpt"}, "The table must be a .csv or .tsv file"},
         {{"--export", "in/{name}.cpt", "in"}, "name the same file in/good.cpt"},
         {{"--export", "-", "in", "more"}, "names one file for 4 recordings"},
         {{"--export", "-", "more"}, "--export - (standard output) is for one recording"},
@@ -193,8 +195,11 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     const ToolRun noEvaluation =
         RunTool({"--average", "100", "400", "--table", "-", "relaxation.cpt"}, dir);
     ASSERT_EQ(noEvaluation.Status, 0) << noEvaluation.Err;
-    EXPECT_EQ(noEvaluation.Err, "");
-    std::vector<Row> rows = ReadCsv(noEvaluation.Out.substr(noEvaluation.Out.find('\n') + 1));
+    // The table has the standard output to itself: the average line goes to standard error.
+    EXPECT_EQ(noEvaluation.Err, "-33.56\xC2\xB1"
+                                "3.56 mV,  0.00\xC2\xB1"
+                                "0.00 nS\n");
+    std::vector<Row> rows = ReadCsv(noEvaluation.Out);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(Cell(rows[1], "status"), "note: --average without --evaluate: no conductance is "
                                        "computed, so its mean and deviation are left empty");

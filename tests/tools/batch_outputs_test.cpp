@@ -250,6 +250,34 @@ TEST(BatchOutputs, OnANearlyFullDiskEachOutputCompletesOrLeavesTheEarlierFile) {
     }
 }
 
+// One recording's table is one of its outputs: when it cannot be written, the export it
+// came with is put back too.
+TEST(BatchOutputs, TheTableOfOneRecordingIsWrittenWithItsOutputsOrNotAtAll) {
+    const SmallDisk disk;
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const fs::path dir = FreshDirectory();
+    const fs::path table = disk.Path() / "t.csv";
+    WriteAll(dir / "e.txt", "an earlier export");
+    WriteAll(table, "an earlier table");
+    const Arguments arguments = {"--export", "e.txt", "--table", table.string(),
+                                 Fixture("rise_mv.cpt").string()};
+    disk.Fill();
+    WriteAll(disk.Path() / "page", std::string(4096, 'p')); // not a byte left
+    const ToolRun full = RunTool(arguments, dir);
+    EXPECT_EQ(full.Status, 1);
+    EXPECT_NE(full.Err.find("No space left on device"), std::string::npos) << full.Err;
+    EXPECT_EQ(ReadAll(dir / "e.txt"), "an earlier export");
+    EXPECT_EQ(ReadAll(table), "an earlier table");
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"e.txt"});
+    disk.Empty();
+    const ToolRun room = RunTool(arguments, dir);
+    EXPECT_EQ(room.Status, 0) << room.Err;
+    EXPECT_NE(ReadAll(dir / "e.txt"), "an earlier export");
+    EXPECT_EQ(ReadAll(table).rfind("file,status,", 0), 0u);
+}
+
 struct InProcessRun {
     int Status;
     std::string Out, Err;

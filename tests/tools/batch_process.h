@@ -18,6 +18,7 @@ struct ToolRun {
 struct Environment {
     std::vector<std::string> Set;   // "NAME=value"
     std::vector<std::string> Unset; // names
+    bool AsNobody = false;          // run by root: as user and group 65534, for whom modes count
 };
 
 // Runs the tool with `arguments` in `directory`; standard output and error are captured,

@@ -89,6 +89,18 @@ template <std::size_t Kind> std::string StoreOutput(BatchOptions& o, const Value
     return {};
 }
 
+// The table's name chooses its format; any other name would get CSV under a name that
+// promises something else (a spreadsheet opening x.xlsx finds no workbook in it).
+std::string StoreTable(BatchOptions& o, const Values& v) {
+    const std::string& name = v[0];
+    if (name != StandardOutputName && !EndsWithIgnoringCase(name, ".csv") &&
+        !EndsWithIgnoringCase(name, ".tsv")) {
+        return "The table must be a .csv or .tsv file, or - for the standard output: " + name;
+    }
+    o.Table = name;
+    return {};
+}
+
 // Enough workers for any machine, few enough that a typing slip cannot start thousands.
 constexpr int MaxJobs = 1024;
 
@@ -140,7 +152,7 @@ constexpr std::array<OptionRule, 20> Options{{
     {"--size", 1, StoreSize},
     {OutputKinds[3].Option, 1, StoreOutput<3>},
     {OutputKinds[4].Option, 1, StoreOutput<4>},
-    {"--table", 1, StoreText<BatchOptions, &BatchOptions::Table>},
+    {"--table", 1, StoreTable},
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
     {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},

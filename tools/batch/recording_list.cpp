@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -29,26 +30,31 @@ bool HasRecordingExtension(const fs::path& path) {
     return extension == ".cpt";
 }
 
-bool SearchFolder(const std::string& folder, std::vector<std::string>& recordings,
-                  std::string& error) {
-    std::vector<fs::path> found;
+// One folder and its subfolders. A folder that cannot be read is kept among the recordings
+// in its sorted place, with its error, so that it gets a failed row and the rest go on; a
+// link to a folder is not followed.
+void SearchFolder(const fs::path& folder, std::vector<fs::path>& found,
+                  std::map<std::string, std::string>& unreadable) {
     std::error_code ec;
-    fs::recursive_directory_iterator entry(folder, ec);
-    for (; !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+    std::vector<fs::path> subfolders;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
         std::error_code typeError;
-        if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
+        const fs::file_status own = entry->symlink_status(typeError);
+        if (fs::is_directory(own)) {
+            subfolders.push_back(entry->path());
+        } else if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
             found.push_back(entry->path());
         }
     }
     if (ec) {
-        error = "Cannot search the folder " + folder + ": " + ec.message();
-        return false;
+        found.push_back(folder);
+        unreadable[folder.string()] =
+            "Cannot search the folder " + folder.string() + ": " + ec.message();
+        return;
     }
-    std::sort(found.begin(), found.end());
-    for (const fs::path& path : found) {
-        recordings.push_back(path.string());
+    for (const fs::path& subfolder : subfolders) {
+        SearchFolder(subfolder, found, unreadable);
     }
-    return true;
 }
 
 std::string Canonical(const std::string& path) {
@@ -123,13 +129,19 @@ bool IsRunOverMany(const std::vector<std::string>& paths) {
 }
 
 bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::string>& recordings,
-                    std::string& error) {
+                    std::map<std::string, std::string>& unreadable, std::string& error) {
     recordings.clear();
+    unreadable.clear();
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
             recordings.push_back(path);
-        } else if (!SearchFolder(path, recordings, error)) {
-            return false;
+            continue;
+        }
+        std::vector<fs::path> found;
+        SearchFolder(path, found, unreadable);
+        std::sort(found.begin(), found.end());
+        for (const fs::path& recording : found) {
+            recordings.push_back(recording.string());
         }
     }
     if (recordings.empty()) {
@@ -173,6 +185,16 @@ std::string CheckOutputNames(const BatchOptions& options,
                 return std::string(kind.Option) + " " + *name + " names one file for " +
                        std::to_string(recordings.size()) +
                        " recordings: put {name} in it, which stands for each recording's name";
+            }
+        }
+    }
+    if (options.Table && *options.Table == StandardOutputName) {
+        for (const OutputKind& kind : OutputKinds) {
+            const std::optional<std::string>& name = options.*kind.Name;
+            if (name && *name == StandardOutputName && !overMany) {
+                return std::string(kind.Option) +
+                       " - and --table - both name the standard output, which the table "
+                       "has to itself";
             }
         }
     }

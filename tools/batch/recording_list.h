@@ -2,6 +2,7 @@
 // recordings, and each recording's own output names made from the patterns of the options.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,11 @@ bool IsRunOverMany(const std::vector<std::string>& paths);
 
 // Every recording the paths name, in their order: a path that is not a folder stands for
 // itself (read or refused by its own run); a folder gives every file below it whose name ends
-// in ".cpt" in any case, in sorted path order. False with `error` when a folder cannot be
-// searched or no recording is found.
+// in ".cpt" in any case, in sorted path order. A folder that cannot be searched stands in its
+// place among them, with its error in `unreadable`. False with `error` when no recording is
+// found.
 bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::string>& recordings,
-                    std::string& error);
+                    std::map<std::string, std::string>& unreadable, std::string& error);
 
 // `pattern` with every {name} replaced by the recording's file name without its extension.
 std::string OutputName(std::string_view pattern, std::string_view recording);

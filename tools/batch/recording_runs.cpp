@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -62,14 +63,30 @@ std::string TableHead(const BatchOptions& o, TableFormat format) {
     return o.NoHeader ? std::string() : ResultTableHeader(format);
 }
 
-// One recording given by itself: its messages as they always were, then its row.
+bool TableToStandardOutput(const BatchOptions& o) {
+    return o.Table && *o.Table == StandardOutputName;
+}
+
+// The table's row of one recording given by itself, which a file of it holds alone.
+std::string SingleTable(const BatchOptions& o, const RecordingOutcome& outcome) {
+    const TableFormat format = TableFormatFor(*o.Table);
+    return TableHead(o, format) + TableRow(format, ResultRowCells(RowOf(o.DataFile, outcome)));
+}
+
+// One recording given by itself: its messages as they always were, then its row. A table on
+// the standard output has it to itself: what the run prints goes to standard error then. A
+// table file is one of the run's outputs, written with the others or not at all.
 int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
     if (std::string refusal = CheckOutputNames(o, {o.DataFile}, false); !refusal.empty()) {
         err << Program << refusal << '\n';
         return ExitRefused;
     }
     RecordingOutcome outcome = RunRecording(o, pictures, {});
-    DeliverOutcome(outcome, out);
+    const bool tableWithOutputs = o.Table && !TableToStandardOutput(o) && outcome.Status == ExitOk;
+    if (tableWithOutputs) {
+        outcome.Outputs.push_back({*o.Table, SingleTable(o, outcome)});
+    }
+    DeliverOutcome(outcome, TableToStandardOutput(o) ? err : out);
     if (outcome.Status != ExitOk) {
         err << Program << outcome.Message << '\n';
     } else if (!o.Quiet) {
@@ -77,11 +94,8 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
             err << Program << "note: " << note << '\n';
         }
     }
-    if (o.Table) {
-        const TableFormat format = TableFormatFor(*o.Table);
-        const std::string table =
-            TableHead(o, format) + TableRow(format, ResultRowCells(RowOf(o.DataFile, outcome)));
-        if (const int status = WriteTable(o, table, out, err); status != ExitOk) {
+    if (o.Table && !tableWithOutputs) {
+        if (const int status = WriteTable(o, SingleTable(o, outcome), out, err); status != ExitOk) {
             return outcome.Status != ExitOk ? outcome.Status : status;
         }
     }
@@ -99,9 +113,11 @@ int WorkerCount(const BatchOptions& o, std::size_t recordings) {
 class ManyRuns {
 public:
     ManyRuns(const BatchOptions& o, const std::vector<std::string>& recordings,
-             PictureWriter* pictures, const StartSettings& start, std::ostream& err)
-        : o_(o), recordings_(recordings), pictures_(pictures), start_(start), err_(err),
-          format_(o.Table ? TableFormatFor(*o.Table) : TableFormat::Csv), rows_(recordings.size()),
+             const std::map<std::string, std::string>& unreadable, PictureWriter* pictures,
+             const StartSettings& start, std::ostream& err)
+        : o_(o), recordings_(recordings), unreadable_(unreadable), pictures_(pictures),
+          start_(start), err_(err), format_(o.Table ? TableFormatFor(*o.Table) : TableFormat::Csv),
+          rows_(recordings.size()),
           progress_(err, recordings.size(),
                     !o.Quiet && recordings.size() > 1 && &err == &std::cerr &&
                         ::isatty(STDERR_FILENO) == 1,
@@ -148,6 +164,12 @@ private:
     }
 
     RecordingOutcome RunGuarded(const std::string& recording, const RunContext& context) {
+        if (const auto folder = unreadable_.find(recording); folder != unreadable_.end()) {
+            RecordingOutcome outcome;
+            outcome.Status = ExitFile;
+            outcome.Message = folder->second;
+            return outcome;
+        }
         try {
             return RunRecording(OptionsFor(o_, recording), pictures_, context);
         } catch (const std::exception& e) {
@@ -185,6 +207,7 @@ private:
 
     const BatchOptions& o_;
     const std::vector<std::string>& recordings_;
+    const std::map<std::string, std::string>& unreadable_; // folders that cannot be searched
     PictureWriter* pictures_;
     const StartSettings& start_;
     std::ostream& err_;
@@ -215,8 +238,9 @@ void KeepFreedMemoryForTheNextRun() {
 int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& out,
             std::ostream& err) {
     std::vector<std::string> recordings;
+    std::map<std::string, std::string> unreadable;
     std::string error;
-    if (!FindRecordings(given.Paths, recordings, error)) {
+    if (!FindRecordings(given.Paths, recordings, unreadable, error)) {
         err << Program << error << '\n';
         return ExitRefused;
     }
@@ -224,7 +248,10 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     // which a shell pattern can make thousands long, the copies cost nothing.
     BatchOptions o = given;
     o.Paths.clear();
-    if (std::string refusal = CheckOutputNames(o, recordings, true); !refusal.empty()) {
+    std::vector<std::string> readable;
+    std::copy_if(recordings.begin(), recordings.end(), std::back_inserter(readable),
+                 [&](const std::string& path) { return !unreadable.contains(path); });
+    if (std::string refusal = CheckOutputNames(o, readable, true); !refusal.empty()) {
         err << Program << refusal << '\n';
         return ExitRefused;
     }
@@ -233,8 +260,12 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
         err << Program << error << '\n';
         return ExitFile;
     }
+    if (const std::optional<std::string> refused = RefusedStartSettings(o, start)) {
+        err << Program << *refused << '\n';
+        return ExitRefused;
+    }
     KeepFreedMemoryForTheNextRun();
-    ManyRuns runs(o, recordings, pictures, start, err);
+    ManyRuns runs(o, recordings, unreadable, pictures, start, err);
     const bool allSucceeded = runs.RunAll();
     if (o.Table) {
         if (const int status = WriteTable(o, runs.Table(), out, err); status != ExitOk) {
