@@ -156,5 +156,29 @@ TEST(BatchInputs, AnExportIntoAMissingFolderNamesTheFolderNotAFullDisk) {
     EXPECT_EQ(run.Err, "korvelin-batch: Cannot write missing/x.txt: No such file or directory\n");
 }
 
+// A recording named "...cpt" has the name "..", which would lead a pattern out of its folder;
+// a name's control characters reach the terminal as escapes.
+TEST(BatchInputs, NamesCannotLeadOutOfTheFolderOrControlTheTerminal) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "results" / "good");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "...cpt");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "good.cpt");
+    const ToolRun out = RunTool({"--export", "results/{name}/x.txt", "in"}, dir);
+    EXPECT_EQ(out.Status, 2);
+    EXPECT_EQ(out.Err, "korvelin-batch: --export results/{name}/x.txt: the name of the recording "
+                       "in/...cpt is \"..\", which would write outside the pattern's folder\n");
+    EXPECT_FALSE(fs::exists(dir / "results" / "x.txt"));
+
+    WriteAll(dir / "in" / "\x1B[2J\x07.cpt", "not a recording");
+    const ToolRun shown = RunTool({"--table", "t.csv", "in"}, dir);
+    EXPECT_EQ(shown.Status, 1);
+    EXPECT_NE(shown.Err.find("korvelin-batch: in/\\x1B[2J\\x07.cpt: in/\\x1B[2J\\x07.cpt is not a "
+                             "valid experiment data file.\n"),
+              std::string::npos)
+        << shown.Err;
+    EXPECT_EQ(shown.Err.find('\x1B'), std::string::npos);
+}
+
 } // namespace
 } // namespace korvelin::batch_test

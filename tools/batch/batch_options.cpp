@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "document/shown_text.h"
 #include "run/output_kinds.h"
 
 namespace korvelin::batch {
@@ -301,7 +302,7 @@ others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, befor
 std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options) {
     ParseOutcome parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Ok) {
-        std::cerr << "korvelin-batch: " << parsed.Error << '\n';
+        std::cerr << "korvelin-batch: " << WithoutControls(parsed.Error) << '\n';
         return ExitRefused;
     }
     if (parsed.Options.Help) {

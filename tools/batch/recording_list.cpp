@@ -122,6 +122,22 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
     return {};
 }
 
+// A recording named "...cpt" has the name "..": in a pattern such as results/{name}/x.txt
+// it would lead out of the pattern's folder.
+std::string NameLeadingOut(const BatchOptions& options, const std::string& recording) {
+    if (fs::path(recording).stem() != "..") {
+        return {};
+    }
+    for (const OutputKind& kind : OutputKinds) {
+        const std::optional<std::string>& pattern = options.*kind.Name;
+        if (pattern && pattern->find(NamePlaceholder) != std::string::npos) {
+            return std::string(kind.Option) + " " + *pattern + ": the name of the recording " +
+                   recording + " is \"..\", which would write outside the pattern's folder";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool IsRunOverMany(const std::vector<std::string>& paths) {
@@ -206,6 +222,10 @@ std::string CheckOutputNames(const BatchOptions& options,
         owners.Read(*options.SettingsFile, "the settings file");
     }
     for (const std::string& recording : recordings) {
+        if (std::string out = overMany ? NameLeadingOut(options, recording) : std::string();
+            !out.empty()) {
+            return out;
+        }
         if (std::string clash = ClaimOutputs(owners, options, recording, overMany);
             !clash.empty()) {
             return clash;

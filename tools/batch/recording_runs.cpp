@@ -21,6 +21,7 @@
 #endif
 
 #include "batch_run.h"
+#include "document/shown_text.h"
 #include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
@@ -31,6 +32,12 @@ namespace korvelin::batch {
 namespace {
 
 constexpr std::string_view Program = "korvelin-batch: ";
+
+// One line on standard error. The names in it come from outside: their control characters
+// are shown as escapes, so that a name cannot send the terminal an escape sequence.
+std::string ErrorLine(std::string_view text) {
+    return std::string(Program) + WithoutControls(text) + '\n';
+}
 
 // What the recordings of a run over many print: the table holds it instead.
 class DiscardBuffer : public std::streambuf {
@@ -46,14 +53,14 @@ int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& ou
         out << table;
         out.flush();
         if (!out) {
-            err << Program << "Cannot write the standard output\n";
+            err << ErrorLine("Cannot write the standard output");
             return ExitFile;
         }
         return ExitOk;
     }
     std::string error;
     if (!WriteFileAtomically(*o.Table, table.data(), table.size(), error)) {
-        err << Program << "Cannot write " << *o.Table << ": " << error << '\n';
+        err << ErrorLine("Cannot write " + *o.Table + ": " + error);
         return ExitFile;
     }
     return ExitOk;
@@ -78,7 +85,7 @@ std::string SingleTable(const BatchOptions& o, const RecordingOutcome& outcome) 
 // table file is one of the run's outputs, written with the others or not at all.
 int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, std::ostream& err) {
     if (std::string refusal = CheckOutputNames(o, {o.DataFile}, false); !refusal.empty()) {
-        err << Program << refusal << '\n';
+        err << ErrorLine(refusal);
         return ExitRefused;
     }
     RecordingOutcome outcome = RunRecording(o, pictures, {});
@@ -88,10 +95,10 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
     }
     DeliverOutcome(outcome, TableToStandardOutput(o) ? err : out);
     if (outcome.Status != ExitOk) {
-        err << Program << outcome.Message << '\n';
+        err << ErrorLine(outcome.Message);
     } else if (!o.Quiet) {
         for (const std::string& note : outcome.Notes) {
-            err << Program << "note: " << note << '\n';
+            err << ErrorLine("note: " + note);
         }
     }
     if (o.Table && !tableWithOutputs) {
@@ -186,10 +193,10 @@ private:
     void Report(std::size_t i, const RecordingOutcome& outcome) {
         std::string lines;
         if (outcome.Status != ExitOk) {
-            lines = std::string(Program) + recordings_[i] + ": " + outcome.Message + '\n';
+            lines = ErrorLine(recordings_[i] + ": " + outcome.Message);
         } else if (!o_.Quiet) {
             for (const std::string& note : outcome.Notes) {
-                lines += std::string(Program) + recordings_[i] + ": note: " + note + '\n';
+                lines += ErrorLine(recordings_[i] + ": note: " + note);
             }
         }
         const std::lock_guard lock(reportLock_);
@@ -241,7 +248,7 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     std::map<std::string, std::string> unreadable;
     std::string error;
     if (!FindRecordings(given.Paths, recordings, unreadable, error)) {
-        err << Program << error << '\n';
+        err << ErrorLine(error);
         return ExitRefused;
     }
     // Each recording's options are a copy of these: without the paths, which no run reads and
@@ -252,16 +259,16 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     std::copy_if(recordings.begin(), recordings.end(), std::back_inserter(readable),
                  [&](const std::string& path) { return !unreadable.contains(path); });
     if (std::string refusal = CheckOutputNames(o, readable, true); !refusal.empty()) {
-        err << Program << refusal << '\n';
+        err << ErrorLine(refusal);
         return ExitRefused;
     }
     StartSettings start;
     if (!ReadStartSettings(o, start, error)) {
-        err << Program << error << '\n';
+        err << ErrorLine(error);
         return ExitFile;
     }
     if (const std::optional<std::string> refused = RefusedStartSettings(o, start)) {
-        err << Program << *refused << '\n';
+        err << ErrorLine(*refused);
         return ExitRefused;
     }
     KeepFreedMemoryForTheNextRun();
