@@ -108,6 +108,7 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         RealCell(row.ConductanceDeviation),
         row.AverageText,
         IntegerCell(row.FourierN),
+        row.Message,
     };
     return cells;
 }

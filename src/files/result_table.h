@@ -31,7 +31,7 @@ std::string RealCell(const std::optional<Real>& value);
 std::string IntegerCell(const std::optional<long long>& value);
 
 // The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
+inline constexpr std::array<std::string_view, 21> ResultTableColumns = {
     "file",
     "status",
     "samples",
@@ -52,13 +52,14 @@ inline constexpr std::array<std::string_view, 20> ResultTableColumns = {
     "conductance_sd_s",
     "average_text",
     "fourier_n",
+    "message",
 };
 
 // One recording's row of the results table. An empty value was not computed and gives an
 // empty cell. The texts are UTF-8.
 struct ResultRow {
     std::string File;
-    std::string Status; // "ok", or what stands in the way of the values or qualifies them
+    std::string Status; // "ok" when the values stand (qualified or not), "failed" otherwise
     std::optional<long long> Samples;
     std::optional<Real> SamplingPeriod;
     std::optional<long long> ReferencePoints;
@@ -77,7 +78,11 @@ struct ResultRow {
     std::optional<Real> ConductanceDeviation;
     std::string AverageText;
     std::optional<long long> FourierN;
+    std::string Message; // the error of a failed row, or what qualifies the values of one
 };
+
+inline constexpr std::string_view StatusOk = "ok";
+inline constexpr std::string_view StatusFailed = "failed";
 
 // The cells of `row`, in the order of ResultTableColumns.
 std::vector<std::string> ResultRowCells(const ResultRow& row);

@@ -143,7 +143,9 @@ void FillFourier(const ShownFourier& shown, RowCells& cells) {
 }
 
 void FillRun(const Document& doc, const ShownConductanceRun& shown, RowCells& cells) {
-    cells.Set("status", RunStatus(doc, shown));
+    const std::string status = RunStatus(doc, shown);
+    cells.Set("status", status);
+    cells.Set("message", status == "ok" ? std::string() : status);
     cells.Set("shown", "at " + std::to_string(shown.Pick) + ", " +
                            AnsiToUtf8(doc.GraphSettings.ResistanceText.View()) + ", " +
                            AnsiToUtf8(doc.Header.CurrentText.View()) + ": " +

@@ -104,7 +104,7 @@ TEST(BatchInputs, AnUnreadableSubfolderGetsItsRowAndTheRestRuns) {
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_EQ(run.Err, "korvelin-batch: in/locked: Cannot search the folder in/locked: "
                        "Permission denied\n");
-    const std::size_t locked = run.Out.find("\nin/locked,Cannot search the folder in/locked");
+    const std::size_t locked = run.Out.find("\nin/locked,failed,");
     const std::size_t open = run.Out.find("\nin/open/a.cpt,ok,");
     const std::size_t last = run.Out.find("\nin/z.cpt,ok,");
     EXPECT_NE(locked, std::string::npos) << run.Out;

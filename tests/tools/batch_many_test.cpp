@@ -102,10 +102,12 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[1], "average_text") + "\n", alone.Out);
     EXPECT_NE(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
-    EXPECT_EQ(Cell(rows[2], "status"), "--evaluate: sample 300 is outside the samples 0 to 2");
-    EXPECT_EQ(Cell(rows[3], "status"), "in/sub/damaged.CPT is not a valid experiment data file.");
+    EXPECT_EQ(Cell(rows[1], "message"), "");
+    EXPECT_EQ(Cell(rows[2], "message"), "--evaluate: sample 300 is outside the samples 0 to 2");
+    EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
     for (const Row& failed : {rows[2], rows[3]}) {
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""), 18);
+        EXPECT_EQ(Cell(failed, "status"), "failed");
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 1, ""), 18);
     }
 }
 
@@ -201,14 +203,17 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
                                 "0.00 nS\n");
     std::vector<Row> rows = ReadCsv(noEvaluation.Out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Cell(rows[1], "status"), "note: --average without --evaluate: no conductance is "
-                                       "computed, so its mean and deviation are left empty");
+    // Good but qualified values are "ok", with what qualifies them in the message.
+    EXPECT_EQ(Cell(rows[1], "status"), "ok");
+    EXPECT_EQ(Cell(rows[1], "message"), "--average without --evaluate: no conductance is "
+                                        "computed, so its mean and deviation are left empty");
     EXPECT_EQ(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[1], "conductance_sd_s"), "");
     EXPECT_NE(Cell(rows[1], "potential_mean_v"), "");
     const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
-    EXPECT_NE(zeros.Out.find(",\"note: --fourier without --evaluate: no conductance is computed, "
-                             "so the transform is that of zeros\",3000,"),
+    EXPECT_NE(zeros.Out.find(",ok,3000,"), std::string::npos) << zeros.Out;
+    EXPECT_NE(zeros.Out.find(",64,\"--fourier without --evaluate: no conductance is computed, "
+                             "so the transform is that of zeros\"\r\n"),
               std::string::npos)
         << zeros.Out;
 
@@ -225,7 +230,14 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Status, 0);
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
-    EXPECT_NE(table.find("\tnote: " + stretch + "\t3000\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tok\t3000\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t" + stretch + "\n"), std::string::npos) << table;
+
+    // A note that many recordings share is said once, with their count, at the end.
+    fs::copy_file(dir / "relaxation.cpt", dir / "second.cpt");
+    const ToolRun shared = RunTool({"--evaluate", "2500", "--table", "t.tsv", "."}, dir);
+    EXPECT_EQ(shared.Status, 0);
+    EXPECT_EQ(shared.Err, "korvelin-batch: note: " + stretch + " (2 recordings)\n");
 }
 
 TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
@@ -253,8 +265,9 @@ TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
     // A failed single run still gets its row, and the error and exit status of today.
     const ToolRun failed = RunTool({"--table", "t.csv", "missing.cpt"}, dir);
     EXPECT_EQ(failed.Status, 1);
-    EXPECT_EQ(Cell(ReadCsv(ReadAll(dir / "t.csv")).at(1), "status"),
-              failed.Err.substr(16, failed.Err.size() - 17));
+    const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
+    EXPECT_EQ(Cell(row, "status"), "failed");
+    EXPECT_EQ(Cell(row, "message"), failed.Err.substr(16, failed.Err.size() - 17));
 }
 
 TEST(BatchProgressLine, ShowsTheRateAndTimeLeftAtMostTenTimesASecond) {

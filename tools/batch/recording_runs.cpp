@@ -115,6 +115,44 @@ int WorkerCount(const BatchOptions& o, std::size_t recordings) {
     return static_cast<int>(std::min(wanted, recordings));
 }
 
+// The notes of the recordings of a run over many, said once each at the end of the run: a
+// note that many recordings share would otherwise bury the errors among thousands of lines.
+class RepeatedNotes {
+public:
+    void Add(const std::string& note, std::size_t recording) {
+        auto found = std::find_if(notes_.begin(), notes_.end(),
+                                  [&](const Note& n) { return n.Text == note; });
+        if (found == notes_.end()) {
+            notes_.push_back({note, recording, 0});
+            found = notes_.end() - 1;
+        }
+        found->First = std::min(found->First, recording);
+        ++found->Count;
+    }
+
+    // One line each, in the order of the recordings they first came with: the recording's
+    // name for a note of one, the count for a note of several.
+    std::string Lines(const std::vector<std::string>& recordings) {
+        std::sort(notes_.begin(), notes_.end(),
+                  [](const Note& a, const Note& b) { return a.First < b.First; });
+        std::string lines;
+        for (const Note& note : notes_) {
+            lines += note.Count == 1 ? ErrorLine(recordings[note.First] + ": note: " + note.Text)
+                                     : ErrorLine("note: " + note.Text + " (" +
+                                                 std::to_string(note.Count) + " recordings)");
+        }
+        return lines;
+    }
+
+private:
+    struct Note {
+        std::string Text;
+        std::size_t First; // the first recording it came with, in input order
+        std::size_t Count;
+    };
+    std::vector<Note> notes_;
+};
+
 // Runs the recordings on the workers. Each takes the next recording not yet taken, so that
 // only as many Documents exist as there are workers; the rows go to their recording's place.
 class ManyRuns {
@@ -146,6 +184,7 @@ public:
             worker.join();
         }
         progress_.Clear();
+        err_ << notes_.Lines(recordings_) << std::flush;
         return !failed_;
     }
 
@@ -194,13 +233,14 @@ private:
         std::string lines;
         if (outcome.Status != ExitOk) {
             lines = ErrorLine(recordings_[i] + ": " + outcome.Message);
-        } else if (!o_.Quiet) {
-            for (const std::string& note : outcome.Notes) {
-                lines += ErrorLine(recordings_[i] + ": note: " + note);
-            }
         }
         const std::lock_guard lock(reportLock_);
         failed_ = failed_ || outcome.Status != ExitOk;
+        if (outcome.Status == ExitOk && !o_.Quiet) {
+            for (const std::string& note : outcome.Notes) {
+                notes_.Add(note, i);
+            }
+        }
         waiting_.emplace(i, std::move(lines));
         for (auto first = waiting_.begin(); first != waiting_.end() && first->first == reported_;
              first = waiting_.erase(first), ++reported_) {
@@ -226,6 +266,7 @@ private:
     ProgressLine progress_;
     // Under reportLock_:
     bool failed_ = false;
+    RepeatedNotes notes_;
     std::map<std::size_t, std::string> waiting_; // the lines of recordings done out of turn
     std::size_t reported_ = 0;                   // the recordings whose lines are written
 };
