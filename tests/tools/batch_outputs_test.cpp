@@ -278,6 +278,46 @@ TEST(BatchOutputs, TheTableOfOneRecordingIsWrittenWithItsOutputsOrNotAtAll) {
     EXPECT_EQ(ReadAll(table).rfind("file,status,", 0), 0u);
 }
 
+// SIGTERM in a run over many with a table: the recordings finished keep their outputs, the
+// others write none, the table has every row, and the exit status is the signal's.
+TEST(BatchOutputs, AnInterruptedRunOverManyWritesTheTableOfWhatHappened) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    constexpr int Count = 300;
+    for (int k = 0; k < Count; ++k) {
+        fs::copy_file(Fixture("large_600.cpt"),
+                      dir / "in" / ("r" + std::to_string(1000 + k) + ".cpt"));
+    }
+    Environment interrupt;
+    interrupt.Signal = SIGTERM;
+    interrupt.SignalWhenExists = dir / "out" / "r1002.txt";
+    const ToolRun run = RunTool({"-j", "1", "--export", "out/{name}.txt", "--table", "t.tsv", "in"},
+                                dir, interrupt);
+    EXPECT_EQ(run.Status, 128 + SIGTERM);
+    EXPECT_NE(run.Err.find("korvelin-batch: interrupted by SIGTERM: "), std::string::npos)
+        << run.Err;
+    std::istringstream table(ReadAll(dir / "t.tsv"));
+    std::string line;
+    std::getline(table, line);
+    int rows = 0;
+    int finished = 0;
+    while (std::getline(table, line)) {
+        const std::string name = line.substr(3, 8); // "in/r1234.cpt"
+        const bool ok = line.find("\tok\t") != std::string::npos;
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(ok ||
+                    line.ends_with("\tfailed" + std::string(19, '\t') + "not run: interrupted"));
+        EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
+        finished += ok ? 1 : 0;
+        ++rows;
+    }
+    EXPECT_EQ(rows, Count);
+    EXPECT_GE(finished, 3);
+    EXPECT_LT(finished, Count);
+    EXPECT_EQ(NamesIn(dir).size(), 3u); // in, out and the table: nothing hidden is left
+}
+
 struct InProcessRun {
     int Status;
     std::string Out, Err;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -80,7 +82,16 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& direc
         ExecTool(arguments, directory, environment, out, err);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    bool reaped = false;
+    while (child > 0 && environment.Signal != 0 && !reaped) {
+        reaped = ::waitpid(child, &status, WNOHANG) == child;
+        if (!reaped && fs::exists(environment.SignalWhenExists)) {
+            ::kill(child, environment.Signal);
+            break;
+        }
+        ::usleep(200);
+    }
+    if (child < 0 || (!reaped && ::waitpid(child, &status, 0) != child)) {
         return run;
     }
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <system_error>
@@ -22,6 +23,7 @@
 
 #include "batch_run.h"
 #include "document/shown_text.h"
+#include "interruption.h"
 #include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
@@ -153,6 +155,15 @@ private:
     std::vector<Note> notes_;
 };
 
+constexpr std::string_view NotRunMessage = "not run: interrupted";
+
+RecordingOutcome NotRun() {
+    RecordingOutcome outcome;
+    outcome.Status = ExitFile;
+    outcome.Message = NotRunMessage;
+    return outcome;
+}
+
 // Runs the recordings on the workers. Each takes the next recording not yet taken, so that
 // only as many Documents exist as there are workers; the rows go to their recording's place.
 class ManyRuns {
@@ -188,12 +199,22 @@ public:
         return !failed_;
     }
 
+    // Every row; after an interruption, the recordings not finished as "not run".
     std::string Table() const {
         std::string table = TableHead(o_, format_);
-        for (const std::string& row : rows_) {
-            table += row;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            table += rows_[i].empty()
+                         ? TableRow(format_, ResultRowCells(RowOf(recordings_[i], NotRun())))
+                         : rows_[i];
         }
         return table;
+    }
+
+    // The recordings whose outputs were not put in place because of an interruption.
+    std::size_t NotRunCount() const {
+        return notRun_.load() +
+               static_cast<std::size_t>(std::count_if(
+                   rows_.begin(), rows_.end(), [](const std::string& row) { return row.empty(); }));
     }
 
 private:
@@ -201,9 +222,14 @@ private:
         DiscardBuffer discard;
         std::ostream printed(&discard);
         const RunContext context{&start_, &pictureLock_};
-        for (std::size_t i = next_++; i < recordings_.size(); i = next_++) {
+        for (std::size_t i = next_++; i < recordings_.size() && Interruption::Signal() == 0;
+             i = next_++) {
             RecordingOutcome outcome = RunGuarded(recordings_[i], context);
-            DeliverOutcome(outcome, printed);
+            if (Interruption::Signal() != 0) {
+                outcome = NotRun(); // in progress: none of its outputs is put in place
+            } else {
+                DeliverOutcome(outcome, printed);
+            }
             rows_[i] = TableRow(format_, ResultRowCells(RowOf(recordings_[i], outcome)));
             Report(i, outcome);
         }
@@ -231,7 +257,9 @@ private:
     // it, so that they come in input order whatever the workers: the same as with one.
     void Report(std::size_t i, const RecordingOutcome& outcome) {
         std::string lines;
-        if (outcome.Status != ExitOk) {
+        if (outcome.Message == NotRunMessage) {
+            ++notRun_;
+        } else if (outcome.Status != ExitOk) {
             lines = ErrorLine(recordings_[i] + ": " + outcome.Message);
         }
         const std::lock_guard lock(reportLock_);
@@ -261,8 +289,9 @@ private:
     TableFormat format_;
     std::vector<std::string> rows_; // each recording's row of the table, in input order
     std::atomic<std::size_t> next_{0};
-    std::mutex pictureLock_; // one recording at a time draws a picture
-    std::mutex reportLock_;  // one line at a time on standard error
+    std::atomic<std::size_t> notRun_{0}; // taken, then stopped by an interruption
+    std::mutex pictureLock_;             // one recording at a time draws a picture
+    std::mutex reportLock_;              // one line at a time on standard error
     ProgressLine progress_;
     // Under reportLock_:
     bool failed_ = false;
@@ -313,8 +342,24 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
         return ExitRefused;
     }
     KeepFreedMemoryForTheNextRun();
+    // With a table, an interruption lets the finished recordings stay and the table say so.
+    std::optional<Interruption> interruption;
+    if (o.Table) {
+        interruption.emplace();
+    }
     ManyRuns runs(o, recordings, unreadable, pictures, start, err);
     const bool allSucceeded = runs.RunAll();
+    if (interruption) {
+        interruption->Restore();
+    }
+    if (const int signal = Interruption::Signal(); signal != 0) {
+        WriteTable(o, runs.Table(), out, err);
+        err << ErrorLine(std::string("interrupted by ") + SignalName(signal) + ": " +
+                         std::to_string(runs.NotRunCount()) + " of " +
+                         std::to_string(recordings.size()) + " recordings not run");
+        err.flush();
+        Interruption::EndBy(signal);
+    }
     if (o.Table) {
         if (const int status = WriteTable(o, runs.Table(), out, err); status != ExitOk) {
             return status;
