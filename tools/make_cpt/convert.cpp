@@ -12,7 +12,6 @@
 #include "files/experiment_file.h"
 #include "numeric/shortest_text.h"
 #include "output/output_transaction.h"
-#include "output_names.h"
 #include "readable_range.h"
 
 namespace korvelin::makecpt {
@@ -97,6 +96,16 @@ void Warn(const Options& options, const Recording& r, Real period, Conversion& c
             (micro ? "; if they are microvolts, give --potential-unit uV"
                    : "; if they are millivolts, give --potential-unit mV"));
     }
+    if (!options.PeriodGiven && r.Rows >= 2 && r.LastTime == r.FirstTime) {
+        conversion.Warnings.push_back("all times are equal (" + StepText(r.FirstTime) +
+                                      " s); the period is " + StepText(Extended(period)) +
+                                      " s; give --period");
+    } else if (!options.PeriodGiven && r.Rows >= 2 && Extended(period) == 0) {
+        conversion.Warnings.push_back(
+            "the step of the times, " +
+            StepText((r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1)) +
+            " s, is below the smallest period the file holds: the period is 0; give --period");
+    }
     if (!options.PeriodGiven && r.Rows >= 3) {
         const Extended mean = (r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1);
         if (r.LongestStep - r.ShortestStep > mean / 100) {
@@ -161,6 +170,11 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
     if (!ReadRecording(in, setup, r, error)) {
         return false;
     }
+    if (r.Rows == 0) {
+        error = r.Titles.empty() ? "no samples: the input holds no row of data"
+                                 : "no samples: the input holds a row of column titles alone";
+        return false;
+    }
     const auto every = static_cast<std::size_t>(setup.Every);
     const std::size_t kept = (r.Rows + every - 1) / every;
     if (kept > Limit && !options.Split) {
@@ -187,7 +201,6 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
             made.Files.push_back(
                 MakeFile(options, part, header, PartPath(options.Output, k + 1, parts)));
         }
-        made.Removed = EarlierParts(options.Output, parts);
     }
     conversion = std::move(made);
     return true;

@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
             return Fail(InInput(options.Input, error), 1);
         }
     }
+    if (options.Split) {
+        conversion.Removed = makecpt::EarlierParts(options.Output, conversion.Files.size());
+    }
     if (!makecpt::SparesInput(conversion, options.Input, error)) {
         return Fail(error, 2);
     }

@@ -159,6 +159,7 @@ bool TableReader::ReadLine(std::string& text) {
     if (!text.empty() && text.back() == '\r') {
         text.pop_back();
     }
+    crAlone_ = crAlone_ || text.find('\r') != std::string::npos;
     if (line_ == 1 && text.starts_with("\xEF\xBB\xBF")) {
         text.erase(0, 3); // the byte order mark of UTF-8
     }
@@ -175,6 +176,18 @@ bool TableReader::NextSignificantLine(std::string& text) {
     return false;
 }
 
+// The lines of old Mac text end in CR alone: the whole file reads as one line, whose cells
+// would make no sense.
+bool TableReader::LineEndsInCrAlone(std::string& error) const {
+    if (!crAlone_) {
+        return false;
+    }
+    error = "line " + std::to_string(line_) +
+            ": the lines end in CR alone, as in old Mac text; convert the line ends to LF or "
+            "CR LF";
+    return true;
+}
+
 bool TableReader::Start(std::string& error) {
     const int first = in_.peek();
     if (first == 0xFF || first == 0xFE) {
@@ -183,7 +196,10 @@ bool TableReader::Start(std::string& error) {
     }
     std::string text;
     if (!NextSignificantLine(text)) {
-        return true;
+        return !LineEndsInCrAlone(error);
+    }
+    if (LineEndsInCrAlone(error)) {
+        return false;
     }
     const std::vector<std::string> words = SplitCells(text, Separator::Whitespace);
     if (words.size() == 2 && words[0] == "ATF" && LooksLikeNumber(words[1])) {
@@ -264,6 +280,9 @@ bool TableReader::Next(std::vector<std::string>& cells, int& line, std::string& 
         line = pendingLine_;
     } else if (NextSignificantLine(text)) {
         line = line_;
+        if (LineEndsInCrAlone(error)) {
+            return false;
+        }
     } else {
         if (in_.bad()) {
             error = "the input could not be read";
