@@ -2,6 +2,9 @@
 // up to the one picked by a Ctrl+click, which the conductance computation looks up.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "document/document.h"
 
 namespace korvelin {
@@ -16,5 +19,11 @@ namespace korvelin {
 // old slope, and the records after it stay as they were. Returns true when every record up
 // to n was rewritten.
 bool BuildReferenceTable(Document& doc, int pick);
+
+// When a pick lies within h samples of the end, so that BuildReferenceTable leaves the table
+// as an earlier pick (or none) made it, the text that says so, the same wherever it is shown:
+// "the reference table was not rebuilt: the pick at sample 2995 lies within 3 samples of the
+// end, so the values use the earlier table". Nothing for any other pick.
+std::optional<std::string> StaleReferenceTableText(const Document& doc, int pick);
 
 } // namespace korvelin

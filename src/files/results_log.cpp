@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "document/windows_ansi.h"
+#include "evaluation/reference_table.h"
 
 namespace korvelin {
 namespace {
@@ -78,7 +79,10 @@ std::string RunStatus(const Document& doc, const ShownConductanceRun& shown) {
     case ConductanceRunEnd::Completed:
         break;
     }
-    if (!shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun) {
+    if (const auto stale = StaleReferenceTableText(doc, shown.Pick);
+        !shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun && stale) {
+        notes.push_back(*stale);
+    } else if (!shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun) {
         notes.push_back("the reference table is left from an earlier pick");
     }
     if (shown.Pick > ReferenceStretchEnd) {

@@ -8,6 +8,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
+#include "evaluation/reference_table.h"
 #include "files/result_table.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
@@ -156,7 +157,9 @@ Step RecordingRun::Evaluate() {
         return Refused(at + " nothing is computed: it lies among the first half of the "
                             "analytical points");
     }
-    if (!tableBuilt) {
+    if (const auto stale = StaleReferenceTableText(doc, evaluateAt_); !tableBuilt && stale) {
+        notes_.push_back(*stale);
+    } else if (!tableBuilt) {
         notes_.push_back(at + " the reference table cannot be built in full (too near an end "
                               "for the reference points, or a fit failed); the conductance uses "
                               "it as it stands");
