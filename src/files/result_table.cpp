@@ -43,15 +43,6 @@ std::vector<std::string> Header(const auto& columns) {
     return std::vector<std::string>(columns.begin(), columns.end());
 }
 
-std::optional<Real> Frequency(int k, int n, Real period) {
-    const Extended span = Extended(n) * Extended(period);
-    if (span == 0) {
-        return std::nullopt;
-    }
-    const int signedK = k <= n / 2 ? k : k - n;
-    return Real::FromExtended(Extended(signedK) / span);
-}
-
 } // namespace
 
 TableFormat TableFormatFor(const std::filesystem::path& path) {
@@ -117,15 +108,12 @@ std::string ResultTableHeader(TableFormat format) {
     return TableRow(format, Header(ResultTableColumns));
 }
 
-std::string SpectrumTable(const Document& doc, int n, TableFormat format) {
+std::string SpectrumTable(const std::vector<SpectrumPoint>& points, TableFormat format) {
     std::string table = TableRow(format, Header(SpectrumColumns));
-    for (int k = 0; k < n; ++k) {
-        const Real re = doc.FourierBuffer[2 * k + 1];
-        const Real im = doc.FourierBuffer[2 * k + 2];
-        const Extended magnitude = std::hypot(Extended(re), Extended(im));
-        table += TableRow(format,
-                          {std::to_string(k), RealCell(Frequency(k, n, doc.Header.SamplingPeriod)),
-                           RealCell(re), RealCell(im), RealCell(Real::FromExtended(magnitude))});
+    const auto cell = [](double value) { return RealCell(Real::FromExtended(value)); };
+    for (const SpectrumPoint& point : points) {
+        table += TableRow(format, {std::to_string(point.K), RealCell(point.Frequency),
+                                   cell(point.Re), cell(point.Im), cell(point.Magnitude)});
     }
     return table;
 }

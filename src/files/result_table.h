@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "evaluation/real_spectrum.h"
 
 namespace korvelin {
 
@@ -94,12 +95,11 @@ std::string ResultTableHeader(TableFormat format);
 inline constexpr std::array<std::string_view, 5> SpectrumColumns = {"k", "frequency_hz", "re_ns",
                                                                     "im_ns", "magnitude_ns"};
 
-// The spectrum that ComputeFourier left in doc.FourierBuffer for `n` complex points, as a
-// table with its header: one row per k = 0 .. n - 1, the real and imaginary parts in
-// nanosiemens as the transform stored them, their magnitude, and the frequency
-// k / (n x SamplingPeriod) for k <= n / 2 and (k - n) / (n x SamplingPeriod) above. Values
-// that are not stored by the transform (frequency, magnitude) are rounded to a Real for their
-// text; a frequency is empty when the sampling period is 0.
-std::string SpectrumTable(const Document& doc, int n, TableFormat format = TableFormat::Csv);
+// The spectrum of the conductance (RealSpectrum) as a table with its header: one row per
+// k = 0 .. N / 2 with its frequency in Hz and the real part, imaginary part and magnitude in
+// nanosiemens, each rounded to a Real for its text; a frequency is empty when the sampling
+// period is 0.
+std::string SpectrumTable(const std::vector<SpectrumPoint>& points,
+                          TableFormat format = TableFormat::Csv);
 
 } // namespace korvelin

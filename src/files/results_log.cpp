@@ -220,6 +220,7 @@ ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
     } else if (const auto* fourier = std::get_if<ShownFourier>(&result)) {
         FillFourier(*fourier, cells);
         row.Spectrum = fourier->Spectrum;
+        row.Conductances = fourier->Conductances;
         row.SamplingPeriod = doc.Header.SamplingPeriod;
     } else if (const auto* run = std::get_if<ShownConductanceRun>(&result)) {
         FillRun(doc, *run, cells);
@@ -252,11 +253,7 @@ std::string ResultsLog::SpectrumCsv(int index) const {
     if (row.Kind != ResultKind::Fourier) {
         return {};
     }
-    // SpectrumTable reads a Document's buffer and period; this one holds the row's.
-    Document scratch;
-    std::copy(row.Spectrum.begin(), row.Spectrum.end(), scratch.FourierBuffer.begin() + 1);
-    scratch.Header.SamplingPeriod = row.SamplingPeriod;
-    return SpectrumTable(scratch, static_cast<int>(row.Spectrum.size() / 2));
+    return SpectrumTable(RealSpectrum(row.Conductances, row.SamplingPeriod));
 }
 
 } // namespace korvelin

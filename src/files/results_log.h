@@ -52,6 +52,7 @@ struct ResultsLogRow {
     // A Fourier row keeps its spectrum (see ShownFourier) and the sampling period of its
     // recording, for SpectrumTable.
     std::vector<Real> Spectrum;
+    std::vector<double> Conductances; // what the spectrum table transforms, in nS
     Real SamplingPeriod;
 };
 

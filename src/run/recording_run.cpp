@@ -204,7 +204,10 @@ Step RecordingRun::Fourier() {
     }
     fourierLength_ = static_cast<int>(values.size());
     if (o_.Spectrum) {
-        spectrum_ = SpectrumTable(*doc_, fourierLength_, TableFormatFor(*o_.Spectrum));
+        const auto [first, second] = fourierPoints_;
+        spectrum_ = SpectrumTable(
+            RealSpectrum(FourierConductances(*doc_, first, second), doc_->Header.SamplingPeriod),
+            TableFormatFor(*o_.Spectrum));
     }
     return std::nullopt;
 }

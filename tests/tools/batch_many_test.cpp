@@ -258,7 +258,7 @@ TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
     EXPECT_EQ(Cell(rows[1], "file"), Fixture("random_1.cpt").string());
     const std::vector<Row> spectrum = ReadCsv(ReadAll(dir / "s.csv"));
     const std::size_t n = static_cast<std::size_t>(std::stoi(Cell(rows[1], "fourier_n")));
-    ASSERT_EQ(spectrum.size(), n + 1);
+    ASSERT_EQ(spectrum.size(), n / 2 + 2); // the header, then k = 0 .. N / 2
     EXPECT_EQ(spectrum[0], Row(SpectrumColumns.begin(), SpectrumColumns.end()));
     EXPECT_EQ(std::count(plain.Out.begin(), plain.Out.end(), '\n'), static_cast<long>(n));
 
