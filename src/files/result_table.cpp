@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "document/shown_text.h"
 #include "numeric/shortest_text.h"
 
 namespace korvelin {
@@ -15,7 +16,27 @@ bool NeedsQuotes(std::string_view cell) {
         return false;
     }
     return cell.find_first_of(",\"\r\n") != std::string_view::npos || cell.front() == ' ' ||
-           cell.back() == ' ';
+           cell.back() == ' ' || cell.front() == '\'';
+}
+
+// A spreadsheet takes a cell that begins with one of these for a formula.
+bool BeginsLikeFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A name from outside as a cell: valid UTF-8 with its control characters shown as escapes,
+// and "./" before one that would begin like a formula, which keeps it a path to the same file.
+std::string PathCell(std::string_view path) {
+    std::string cell = WithoutControls(path);
+    return BeginsLikeFormula(cell) ? "./" + cell : cell;
+}
+
+// Any other text: an apostrophe before one that would begin like a formula, which a
+// spreadsheet takes for "this is text" and does not show.
+std::string TextCell(std::string_view text) {
+    std::string cell = WithoutControls(text);
+    return BeginsLikeFormula(cell) ? "'" + cell : cell;
 }
 
 void AppendCsvCell(std::string& line, std::string_view cell) {
@@ -79,7 +100,7 @@ std::string IntegerCell(const std::optional<long long>& value) {
 
 std::vector<std::string> ResultRowCells(const ResultRow& row) {
     std::vector<std::string> cells = {
-        row.File,
+        PathCell(row.File),
         row.Status,
         IntegerCell(row.Samples),
         RealCell(row.SamplingPeriod),
@@ -97,9 +118,9 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         RealCell(row.PotentialDeviation),
         RealCell(row.ConductanceMean),
         RealCell(row.ConductanceDeviation),
-        row.AverageText,
+        TextCell(row.AverageText),
         IntegerCell(row.FourierN),
-        row.Message,
+        TextCell(row.Message),
     };
     return cells;
 }

@@ -85,7 +85,10 @@ struct ResultRow {
 inline constexpr std::string_view StatusOk = "ok";
 inline constexpr std::string_view StatusFailed = "failed";
 
-// The cells of `row`, in the order of ResultTableColumns.
+// The cells of `row`, in the order of ResultTableColumns. The texts are made safe for a
+// spreadsheet: bytes that are no UTF-8 and control characters (tabs and line breaks too)
+// become \xHH, a file name that would begin like a formula (=, +, -, @) gets "./" before
+// it, and any other such text an apostrophe.
 std::vector<std::string> ResultRowCells(const ResultRow& row);
 
 // The header row of the results table.

@@ -70,5 +70,36 @@ TEST(ResultTable, SpectrumRowsOfTheRealTransform) {
     EXPECT_EQ(SpectrumTable(points, TableFormat::Tsv).substr(0, 2), "k\t");
 }
 
+// What a spreadsheet would take for a formula is guarded, a name that is no UTF-8 or holds
+// control characters is escaped, and numbers stay as they are.
+TEST(ResultTable, CellsAreSafeForASpreadsheet) {
+    const struct {
+        std::string File, Message;
+        std::string Csv; // file, message and the resistance cell, in CSV
+    } cases[] = {
+        {"=HYPERLINK(\"x\").cpt", "", "\"./=HYPERLINK(\"\"x\"\").cpt\",,-1e-09"},
+        {"+1.cpt", "=1+1", "./+1.cpt,\"'=1+1\",-1e-09"},
+        {"-2.cpt", "@SUM(1) is bad", "./-2.cpt,\"'@SUM(1) is bad\",-1e-09"},
+        {"@SUM(1).cpt", "-", "./@SUM(1).cpt,\"'-\",-1e-09"},
+        {"in/=x.cpt", "ok, this is fine", "in/=x.cpt,\"ok, this is fine\",-1e-09"},
+        {"bad\xFF\xC3.cpt", "\xFF\xC3.cpt is no file",
+         "bad\\xFF\\xC3.cpt,\\xFF\\xC3.cpt is no file,-1e-09"},
+        {"\ttab\r\n.cpt", "", "\\x09tab\\x0D\\x0A.cpt,,-1e-09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ResultRow row;
+        row.File = c.File;
+        row.Status = "ok";
+        row.Message = c.Message;
+        row.Resistance = Real::Make(-1e-9L);
+        std::vector<std::string> cells = ResultRowCells(row);
+        const std::string csv = TableRow(TableFormat::Csv, {cells[0], cells[20], cells[6]});
+        EXPECT_EQ(csv, c.Csv + "\r\n");
+        // Tabs and line breaks of a name do not become spaces in TSV either.
+        EXPECT_EQ(TableRow(TableFormat::Tsv, {cells[0]}).find_first_of("\t\r"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace korvelin

@@ -99,11 +99,12 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[1], "status"), "ok");
     EXPECT_EQ(Cell(rows[1], "samples"), "600");
     EXPECT_EQ(Cell(rows[1], "evaluate_index"), "300");
-    EXPECT_EQ(Cell(rows[1], "average_text") + "\n", alone.Out);
+    // A text that begins like a formula (here with "-") gets an apostrophe for spreadsheets.
+    EXPECT_EQ(Cell(rows[1], "average_text") + "\n", "'" + alone.Out);
     EXPECT_NE(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
     EXPECT_EQ(Cell(rows[1], "message"), "");
-    EXPECT_EQ(Cell(rows[2], "message"), "--evaluate: sample 300 is outside the samples 0 to 2");
+    EXPECT_EQ(Cell(rows[2], "message"), "'--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
     for (const Row& failed : {rows[2], rows[3]}) {
         EXPECT_EQ(Cell(failed, "status"), "failed");
@@ -205,14 +206,14 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     ASSERT_EQ(rows.size(), 2u);
     // Good but qualified values are "ok", with what qualifies them in the message.
     EXPECT_EQ(Cell(rows[1], "status"), "ok");
-    EXPECT_EQ(Cell(rows[1], "message"), "--average without --evaluate: no conductance is "
+    EXPECT_EQ(Cell(rows[1], "message"), "'--average without --evaluate: no conductance is "
                                         "computed, so its mean and deviation are left empty");
     EXPECT_EQ(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[1], "conductance_sd_s"), "");
     EXPECT_NE(Cell(rows[1], "potential_mean_v"), "");
     const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
     EXPECT_NE(zeros.Out.find(",ok,3000,"), std::string::npos) << zeros.Out;
-    EXPECT_NE(zeros.Out.find(",64,\"--fourier without --evaluate: no conductance is computed, "
+    EXPECT_NE(zeros.Out.find(",64,\"'--fourier without --evaluate: no conductance is computed, "
                              "so the transform is that of zeros\"\r\n"),
               std::string::npos)
         << zeros.Out;
@@ -231,7 +232,7 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
     EXPECT_NE(table.find("\tok\t3000\t"), std::string::npos) << table;
-    EXPECT_NE(table.find("\t" + stretch + "\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t'" + stretch + "\n"), std::string::npos) << table;
 
     // A note that many recordings share is said once, with their count, at the end.
     fs::copy_file(dir / "relaxation.cpt", dir / "second.cpt");
