@@ -79,14 +79,22 @@ bool OutputTransaction::Commit(std::string& error) {
             return fail(*outputs_[i]);
         }
     }
+    std::string kept;
     {
         // Final as a whole: a signal now must not put back some outputs and keep others.
         const SignalsHeldBack held;
         for (const auto& output : outputs_) {
-            output->Finish();
+            if (!output->Finish(reason)) {
+                kept += (kept.empty() ? "" : "; ") + output->Target().string() +
+                        " is written, but " + reason;
+            }
         }
     }
     Clear();
+    if (!kept.empty()) {
+        error = kept;
+        return false;
+    }
     return true;
 }
 

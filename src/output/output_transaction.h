@@ -38,6 +38,8 @@ public:
     // Puts every added output in place, in the order added. On failure every target is as
     // it was (as far as the system allows putting it back: `error` says when not) and
     // `error` names the output that failed. Afterwards the transaction is empty again.
+    // When every output is in place but a kept previous version cannot be removed, the
+    // result is false as well, with `error` naming the file left behind.
     bool Commit(std::string& error);
 
     // Discards everything added and not committed.

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "output/leftovers.h"
 #include "output/output_io.h"
 #include "output/output_system_calls.h"
 
@@ -111,6 +112,7 @@ bool StagedOutput::Resolve(std::string& reason) {
 
 bool StagedOutput::OpenFolder(std::string& reason) {
     folderPath_ = FolderOfFinalName(finalPath_);
+    RemoveLeftoversOnce(folderPath_);
     folder_ =
         OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (folder_ < 0 && errno == EACCES) {
@@ -392,12 +394,24 @@ bool StagedOutput::WriteInPlace(std::string& reason) {
 }
 
 void StagedOutput::Finish() {
+    std::string reason;
+    Finish(reason);
+}
+
+bool StagedOutput::Finish(std::string& reason) {
+    bool removed = true;
     if (!previousName_.empty()) {
-        OutputCalls().UnlinkAt(folder_, previousName_.c_str(), 0);
+        if (OutputCalls().UnlinkAt(folder_, previousName_.c_str(), 0) != 0 && errno != ENOENT) {
+            Fail(reason, errno);
+            reason = "its previous version " + (folderPath_ / previousName_).string() +
+                     " could not be removed: " + reason;
+            removed = false;
+        }
         previousName_.clear();
     }
     previousEntry_.Forget();
     createdEntry_.Forget();
+    return removed;
 }
 
 void StagedOutput::RemoveTemporary() {

@@ -44,7 +44,9 @@ public:
     bool PutBack(std::string& reason);
     // Writes the kept bytes to the device, FIFO or socket.
     bool WriteInPlace(std::string& reason);
-    // The output is final: a kept previous version is removed.
+    // The output is final: a kept previous version is removed. False, with the reason naming
+    // the kept file, when it cannot be: the output is in place all the same.
+    bool Finish(std::string& reason);
     void Finish();
 
 private:

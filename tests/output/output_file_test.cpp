@@ -1,12 +1,14 @@
 // The one writer of output files: regular files replaced whole or not at all, links,
 // devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
 // several outputs written together, all or none.
+#include "output/leftovers.h"
 #include "output/output_file.h"
 #include "output/output_registry.h"
 #include "output/output_transaction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -339,6 +341,52 @@ TEST(OutputTransaction, ARemovalGoesWithTheOutputs) {
             EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
         }
     }
+}
+
+// The hidden files of a killed run are removed by the next run that writes into their
+// folder, when their process is gone and they are this user's; the others stay.
+TEST(OutputFile, HiddenFilesOfAKilledRunAreRemovedByTheNextWrite) {
+    TempDir dir;
+    const std::string gone = ".korvelin-" + std::to_string(1 << 30) + "-3"; // above any pid
+    const std::string running = ".korvelin-" + std::to_string(::getppid()) + "-0";
+    const std::string own = ".korvelin-" + std::to_string(::getpid()) + "-99";
+    for (const std::string& name :
+         {gone, running, own, std::string(".korvelin-x-1"), std::string(".korvelin-12-")}) {
+        WriteText(dir / name, "a copy of an earlier file");
+    }
+    std::vector<std::string> kept = {".korvelin-12-", ".korvelin-x-1", own, running};
+    if (::geteuid() == 0) {
+        const std::string others = ".korvelin-" + std::to_string((1 << 30) + 1) + "-0";
+        WriteText(dir / others, "another user's");
+        ASSERT_EQ(::chown((dir / others).c_str(), 65534, 65534), 0);
+        kept.push_back(others);
+    }
+    std::string error;
+    ASSERT_TRUE(Write(dir / "out.txt", "new", error)) << error;
+    kept.push_back("out.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(NamesIn(dir.path()), kept);
+    EXPECT_TRUE(IsWriterFileName(gone));
+    EXPECT_FALSE(IsWriterFileName(".korvelin-12-"));
+}
+
+// A kept previous version that cannot be removed once all is in place is said, not left
+// behind in silence.
+TEST(OutputTransaction, AKeptVersionThatCannotBeRemovedIsSaid) {
+    TempDir dir;
+    WriteText(dir / "a.txt", "old a");
+    std::string error;
+    bool written = true;
+    {
+        const InjectedOutputFault fault({OutputCall::UnlinkAt, 1, EIO});
+        written = WriteOutputsTogether({{dir / "a.txt", "new a"}}, error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(dir / "a.txt"), "new a");
+    const std::vector<std::string> names = NamesIn(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(error, (dir / "a.txt").string() + " is written, but its previous version " +
+                         (dir / names[0]).string() + " could not be removed: Input/output error");
 }
 
 // Every signal that ends the program from outside undoes the pending outputs first, as
