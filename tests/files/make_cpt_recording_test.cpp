@@ -1,6 +1,8 @@
 // korvelin-make-cpt: text tables as acquisition programs export them, read as samples.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <sstream>
 
 #include "make_cpt_test_support.h"
@@ -172,6 +174,20 @@ TEST(MakeCptRecording, RefusesWithLineAndColumn) {
     std::string error;
     EXPECT_FALSE(ReadRecording(nul, {}, recording, error));
     EXPECT_EQ(error, "line 2, column 2: \"-0\\0\" is not a number");
+}
+
+// A line of ten million empty cells costs about its own size, not a string for each cell.
+TEST(MakeCptRecording, ALongLineOfEmptyCellsIsReadInLittleMemory) {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::istringstream in("0,-0.07\n" + std::string(10'000'000, ',') + "\n");
+    Recording recording;
+    std::string error;
+    EXPECT_FALSE(ReadRecording(in, {}, recording, error));
+    EXPECT_EQ(error, "line 2: 0 columns, where line 1 has 2");
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 150L * 1024) << "kB";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // no table, and a table on the standard output beside what a run prints.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +180,44 @@ TEST(BatchInputs, NamesCannotLeadOutOfTheFolderOrControlTheTerminal) {
               std::string::npos)
         << shown.Err;
     EXPECT_EQ(shown.Err.find('\x1B'), std::string::npos);
+}
+
+// An empty output name is named as such, not taken for the current folder.
+TEST(BatchInputs, AnEmptyOutputNameIsRefused) {
+    const fs::path dir = FreshDirectory();
+    for (const std::string option : {"--export", "--plot", "--report", "--write-settings"}) {
+        const ToolRun run = RunTool({option, "", Fixture("tiny3.cpt").string()}, dir);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Err, "korvelin-batch: The option " + option +
+                               " needs a file name, not an empty text\n");
+    }
+}
+
+// A folder scan leaves links to folders alone unless --follow-links asks, and then searches
+// each folder once, whatever loops the links make.
+TEST(BatchInputs, LinksToFoldersAreFollowedOnlyWhenAsked) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in" / "real");
+    fs::create_directories(dir / "elsewhere");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "real" / "a.cpt");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "elsewhere" / "b.cpt");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "in" / "linked");
+    fs::create_directory_symlink(dir / "in", dir / "in" / "real" / "loop");
+    const auto files = [](const ToolRun& run) {
+        std::vector<std::string> names;
+        std::istringstream lines(run.Out);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            names.push_back(line.substr(0, line.find(',')));
+        }
+        return names;
+    };
+    const ToolRun plain = RunTool({"--table", "-", "in"}, dir);
+    EXPECT_EQ(files(plain), std::vector<std::string>{"in/real/a.cpt"});
+    const ToolRun followed = RunTool({"--follow-links", "--table", "-", "in"}, dir);
+    EXPECT_EQ(followed.Status, 0) << followed.Err;
+    EXPECT_EQ(files(followed), (std::vector<std::string>{"in/linked/b.cpt", "in/real/a.cpt"}));
 }
 
 } // namespace

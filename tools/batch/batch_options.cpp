@@ -83,6 +83,10 @@ std::string CheckOutputName(std::optional<std::string> RunOptions::*output, Batc
 
 template <std::size_t Kind> std::string StoreOutput(BatchOptions& o, const Values& v) {
     constexpr auto output = OutputKinds[Kind].Name;
+    if (v[0].empty()) {
+        return "The option " + std::string(OutputKinds[Kind].Option) +
+               " needs a file name, not an empty text";
+    }
     if (std::string refused = CheckOutputName(output, o, v[0]); !refused.empty()) {
         return refused;
     }
@@ -136,7 +140,7 @@ std::string StorePair(BatchOptions& o, const Values& v) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 20> Options{{
+constexpr std::array<OptionRule, 21> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
     {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
@@ -157,6 +161,7 @@ constexpr std::array<OptionRule, 20> Options{{
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
     {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},
+    {"--follow-links", 0, StoreFlag<&BatchOptions::FollowLinks>},
 }};
 
 const OptionRule* FindOption(std::string_view name) {
@@ -294,6 +299,7 @@ then need {name}, the recording's file name without its extension (out/{name}.tx
   --no-header                leave out the table's header row, to join tables later
   -j N, --jobs N             N recordings at a time (default: one per core)
   --quiet                    no notes and no progress line
+  --follow-links             search the folders that links in a folder name, too
 A failed recording gets its message in the table's status and on standard error, and the
 others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
 )";

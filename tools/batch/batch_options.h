@@ -19,6 +19,7 @@ struct BatchOptions : RunOptions {
     bool NoHeader = false;
     int Jobs = 0; // workers; 0 for one per core
     bool Quiet = false;
+    bool FollowLinks = false;       // a folder scan follows links to folders
     std::vector<std::string> Paths; // recordings and folders, as given
     bool Help = false;
     bool Version = false;

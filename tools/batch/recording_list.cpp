@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 
@@ -33,14 +34,23 @@ bool HasRecordingExtension(const fs::path& path) {
 // One folder and its subfolders. A folder that cannot be read is kept among the recordings
 // in its sorted place, with its error, so that it gets a failed row and the rest go on; a
 // link to a folder is not followed.
+struct FolderSearch {
+    bool FollowLinks = false;
+    std::set<std::string> Searched; // canonical folders, when links are followed: no loops
+};
+
 void SearchFolder(const fs::path& folder, std::vector<fs::path>& found,
-                  std::map<std::string, std::string>& unreadable) {
+                  std::map<std::string, std::string>& unreadable, FolderSearch& search) {
     std::error_code ec;
+    if (search.FollowLinks && !search.Searched.insert(fs::canonical(folder, ec).string()).second) {
+        return; // reached again through a link
+    }
     std::vector<fs::path> subfolders;
     for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
         std::error_code typeError;
         const fs::file_status own = entry->symlink_status(typeError);
-        if (fs::is_directory(own)) {
+        if (fs::is_directory(own) ||
+            (search.FollowLinks && fs::is_symlink(own) && entry->is_directory(typeError))) {
             subfolders.push_back(entry->path());
         } else if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
             found.push_back(entry->path());
@@ -53,7 +63,7 @@ void SearchFolder(const fs::path& folder, std::vector<fs::path>& found,
         return;
     }
     for (const fs::path& subfolder : subfolders) {
-        SearchFolder(subfolder, found, unreadable);
+        SearchFolder(subfolder, found, unreadable, search);
     }
 }
 
@@ -144,17 +154,19 @@ bool IsRunOverMany(const std::vector<std::string>& paths) {
     return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder);
 }
 
-bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::string>& recordings,
+bool FindRecordings(const std::vector<std::string>& paths, bool followLinks,
+                    std::vector<std::string>& recordings,
                     std::map<std::string, std::string>& unreadable, std::string& error) {
     recordings.clear();
     unreadable.clear();
+    FolderSearch search{followLinks, {}};
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
             recordings.push_back(path);
             continue;
         }
         std::vector<fs::path> found;
-        SearchFolder(path, found, unreadable);
+        SearchFolder(path, found, unreadable, search);
         std::sort(found.begin(), found.end());
         for (const fs::path& recording : found) {
             recordings.push_back(recording.string());

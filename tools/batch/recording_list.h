@@ -20,10 +20,12 @@ bool IsRunOverMany(const std::vector<std::string>& paths);
 
 // Every recording the paths name, in their order: a path that is not a folder stands for
 // itself (read or refused by its own run); a folder gives every file below it whose name ends
-// in ".cpt" in any case, in sorted path order. A folder that cannot be searched stands in its
+// in ".cpt" in any case, in sorted path order. A link to a folder is searched only with
+// `followLinks`, and each folder once. A folder that cannot be searched stands in its
 // place among them, with its error in `unreadable`. False with `error` when no recording is
 // found.
-bool FindRecordings(const std::vector<std::string>& paths, std::vector<std::string>& recordings,
+bool FindRecordings(const std::vector<std::string>& paths, bool followLinks,
+                    std::vector<std::string>& recordings,
                     std::map<std::string, std::string>& unreadable, std::string& error);
 
 // `pattern` with every {name} replaced by the recording's file name without its extension.

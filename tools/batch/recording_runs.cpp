@@ -317,7 +317,7 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     std::vector<std::string> recordings;
     std::map<std::string, std::string> unreadable;
     std::string error;
-    if (!FindRecordings(given.Paths, recordings, unreadable, error)) {
+    if (!FindRecordings(given.Paths, given.FollowLinks, recordings, unreadable, error)) {
         err << ErrorLine(error);
         return ExitRefused;
     }

@@ -100,6 +100,19 @@ std::vector<std::string> JoinedUnits(std::vector<std::string> words) {
 
 std::vector<std::string> SplitCells(std::string_view line, Separator separator) {
     std::vector<std::string> cells;
+    // Empty cells are counted and made only when a cell with text follows them: the empty
+    // cells at the end of a line are dropped, and a long line of nothing but separators
+    // must not cost a string for each.
+    std::size_t emptyCells = 0;
+    const auto add = [&](std::string cell) {
+        if (cell.empty()) {
+            ++emptyCells;
+            return;
+        }
+        cells.resize(cells.size() + emptyCells);
+        emptyCells = 0;
+        cells.push_back(std::move(cell));
+    };
     std::size_t at = 0;
     const bool collapse = separator == Separator::Whitespace;
     while (true) {
@@ -115,17 +128,11 @@ std::vector<std::string> SplitCells(std::string_view line, Separator separator) 
                 ++at;
             }
         }
-        cells.push_back(ReadCell(line, at, separator));
+        add(ReadCell(line, at, separator));
         if (at == line.size()) {
             break;
         }
         ++at; // the separator
-        if (!collapse && at == line.size()) {
-            cells.emplace_back(); // "a;b;" ends in an empty cell
-        }
-    }
-    while (!cells.empty() && cells.back().empty()) {
-        cells.pop_back();
     }
     return cells;
 }
