@@ -318,6 +318,36 @@ TEST_F(WindowTest, DamagedSettingsFilesStartTheWindow) {
     }
 }
 
+// A record the dialogs would refuse is used as it stands, and said once when the window
+// appears; a good record says nothing.
+TEST_F(WindowTest, ARefusedSettingsRecordIsSaidOnceAtStart) {
+    MessageBoxLog::Taken();
+    WriteFile(SettingsFileName, std::vector<std::uint8_t>(1054, 0));
+    {
+        const auto window = ShowWindow();
+        QCoreApplication::processEvents();
+        const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, "korvelin.ini holds values that the dialogs would refuse; they "
+                                 "are used as they stand:\n"
+                                 "Invalid value of resistance: \"\"\n"
+                                 "Invalid value of point number: \"0\"\n"
+                                 "Invalid value of point number: \"0\"\n"
+                                 "Conductance axis error: \"\" \"\"\n"
+                                 "Invalid value of parts: \"0\"");
+        EXPECT_EQ(window->Doc().GraphSettings.ReferencePoints, 0); // used as it stands
+        window->RedrawNow();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(MessageBoxLog::Taken().empty());
+    }
+    const SettingsImage good =
+        EncodeSettings(ExperimentHeader::Defaults(), GraphSettings::Defaults());
+    WriteFile(SettingsFileName, {good.begin(), good.end()});
+    const auto window = ShowWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
+}
+
 // One shipped vector through the window: the Analysis dialog sets the resistance and point
 // numbers, a Ctrl+click evaluates, a click and a Shift+click give the averages and, with the
 // Options menu switched, the Fourier values, and Save writes the export byte for byte.
