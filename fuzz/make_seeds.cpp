@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "document/byte_codec.h"
 #include "document/settings_file.h"
 #include "evaluation_input.h"
+#include "files/abf_file.h"
 #include "files/experiment_file.h"
 #include "support/manifest_line.h"
 
@@ -134,6 +136,37 @@ Bytes RecordAfter(const ExperimentHeader& header, const Run& run) {
     return {image.begin(), image.end()};
 }
 
+void PutU32(Bytes& b, std::size_t at, std::uint32_t value) {
+    bytes::WriteU32(b.data() + at, value);
+}
+
+// The first two sweeps of an ABF 1 file without a sweep table: the samples end after them.
+Bytes ShortAbf1(Bytes file, std::uint32_t sweepValues) {
+    constexpr std::size_t DataAt = 2048;
+    PutU32(file, 10, 2 * sweepValues); // values of the whole file
+    PutU32(file, 16, 2);               // sweeps
+    file.resize(DataAt + 2 * sweepValues * 2);
+    return file;
+}
+
+// The first two sweeps of an ABF 2 file: the samples cut after them and the sweep table moved
+// right behind them.
+Bytes ShortAbf2(Bytes file, std::uint32_t sweepValues) {
+    constexpr std::size_t Sections = 76, Entry = 16, Data = 10, Synch = 15;
+    const std::size_t dataAt = bytes::ReadU32(file.data() + Sections + Entry * Data) * 512;
+    const std::size_t synchAt = bytes::ReadU32(file.data() + Sections + Entry * Synch) * 512;
+    const Bytes table(file.begin() + static_cast<std::ptrdiff_t>(synchAt),
+                      file.begin() + static_cast<std::ptrdiff_t>(synchAt + 16));
+    const std::size_t newSynchAt = (dataAt + 2 * sweepValues * 2 + 511) / 512 * 512;
+    PutU32(file, Sections + Entry * Data + 8, 2 * sweepValues);
+    PutU32(file, Sections + Entry * Synch, static_cast<std::uint32_t>(newSynchAt / 512));
+    PutU32(file, Sections + Entry * Synch + 8, 2);
+    PutU32(file, 12, 2);
+    file.resize(newSynchAt);
+    file.insert(file.end(), table.begin(), table.end());
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +255,21 @@ int main(int argc, char** argv) {
     };
     for (const auto& table : tables) {
         WriteSeed(out / "fuzz_text_table", table.Name, table.Choice + table.Text);
+    }
+    // Small ABF files cut from real ones, each version once.
+    const fs::path abf = fs::path(argv[1]) / "abf";
+    const std::pair<std::string, Bytes> abfSeeds[] = {
+        {"abf1", ShortAbf1(ReadFile(abf / "invalidDate-abf1.abf"), 2400)},
+        {"abf2", ShortAbf2(ReadFile(abf / "2018_12_09_pCLAMP11_0001.abf"), 2000)}};
+    for (const auto& [name, file] : abfSeeds) {
+        AbfFile opened;
+        std::string error;
+        if (!opened.Open(file, name, error) || opened.SweepCount() != 2) {
+            std::cerr << "korvelin-fuzz-seeds: the " << name << " seed does not read: " << error
+                      << "\n";
+            return 1;
+        }
+        WriteSeed(out / "fuzz_abf_file", name, AsText(file));
     }
     return 0;
 }

@@ -12,7 +12,6 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/batch_options.cpp
   ${batch_dir}/interruption.cpp
   ${batch_dir}/progress_line.cpp
-  ${batch_dir}/recording_list.cpp
   ${batch_dir}/recording_runs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})

@@ -121,6 +121,8 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         TextCell(row.AverageText),
         IntegerCell(row.FourierN),
         TextCell(row.Message),
+        IntegerCell(row.Sweep),
+        TextCell(row.Channel),
     };
     return cells;
 }

@@ -32,7 +32,7 @@ std::string RealCell(const std::optional<Real>& value);
 std::string IntegerCell(const std::optional<long long>& value);
 
 // The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 21> ResultTableColumns = {
+inline constexpr std::array<std::string_view, 23> ResultTableColumns = {
     "file",
     "status",
     "samples",
@@ -54,6 +54,8 @@ inline constexpr std::array<std::string_view, 21> ResultTableColumns = {
     "average_text",
     "fourier_n",
     "message",
+    "sweep",   // of an ABF recording, from 1
+    "channel", // of an ABF recording
 };
 
 // One recording's row of the results table. An empty value was not computed and gives an
@@ -80,6 +82,8 @@ struct ResultRow {
     std::string AverageText;
     std::optional<long long> FourierN;
     std::string Message; // the error of a failed row, or what qualifies the values of one
+    std::optional<long long> Sweep; // of an ABF recording, from 1
+    std::string Channel;            // of an ABF recording
 };
 
 inline constexpr std::string_view StatusOk = "ok";

@@ -20,7 +20,7 @@ namespace korvelin {
 // The columns in order; names of values carry their SI unit, "_text" columns hold what the
 // window showed, with its units, and "shown" puts those texts in one line for reading. Each
 // row fills the columns of its kind and leaves the others empty.
-inline constexpr std::array<std::string_view, 40> ResultsLogColumns = {
+inline constexpr std::array<std::string_view, 42> ResultsLogColumns = {
     "time",   // clock time of the result, local, "2026-12-22 19:30:05"
     "file",   // the recording's path
     "kind",   // sample, averages, fourier or conductance
@@ -42,6 +42,8 @@ inline constexpr std::array<std::string_view, 40> ResultsLogColumns = {
     "run_end",      // complete, stopped by Esc, local fit failed, or not run
     "run_computed", // samples that got a new conductance
     "message",      // what the row's result did not do, as in the status, or empty
+    // Of a recording read from an ABF file, as korvelin-batch reads them.
+    "sweep", "channel",
 };
 
 enum class ResultKind { Sample, Averages, Fourier, ConductanceRun };

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MaxLinks = 40; // as the system allows in one name
+constexpr int MaxLinks = 40; // as many as the system follows in one name
 
 // A FIFO whose reader has gone would raise SIGPIPE, which ends the program; the write
 // gives EPIPE instead, and a SIGPIPE it left pending is taken back.
@@ -76,11 +76,15 @@ int ConnectSocket(const fs::path& path) {
 // The name that is finally written when `path` is a chain of symbolic links; it need not
 // exist. A link's relative target counts from the link's own folder.
 bool FollowLinks(fs::path path, fs::path& final, int& error) {
-    for (int i = 0; i < MaxLinks; ++i) {
+    for (int followed = 0;; ++followed) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             final = path;
             return true;
+        }
+        if (followed == MaxLinks) {
+            error = ELOOP;
+            return false;
         }
         std::error_code ec;
         const fs::path next = fs::read_symlink(path, ec);
@@ -90,8 +94,6 @@ bool FollowLinks(fs::path path, fs::path& final, int& error) {
         }
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
-    error = ELOOP;
-    return false;
 }
 
 bool IsWrittenInPlace(const fs::path& path) {

@@ -9,6 +9,7 @@
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
 #include "evaluation/reference_table.h"
+#include "files/abf_file.h"
 #include "files/result_table.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
@@ -32,7 +33,12 @@ std::optional<int> ReadIndex(std::string_view text) {
 
 RecordingOutcome RecordingRun::Outcome() {
     RecordingOutcome outcome;
-    if (const Step failure = Steps()) {
+    const Step failure = Steps();
+    if (HasAbfExtension(o_.DataFile)) {
+        outcome.Sweep = static_cast<long long>(o_.Sweep) + 1;
+        outcome.Channel = channel_;
+    }
+    if (failure) {
         outcome.Status = failure->Status;
         outcome.Message = failure->Message;
         return outcome;
@@ -47,8 +53,12 @@ RecordingOutcome RecordingRun::Outcome() {
         outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
                                   "the transform is that of zeros");
     }
+    outcome.FourierConductances = std::move(fourierConductances_);
     outcome.Printed = std::move(printed_);
     outcome.Outputs = std::move(outputs_);
+    if (context_.KeepDocument) {
+        outcome.Evaluated = std::move(doc_);
+    }
     return outcome;
 }
 
@@ -203,11 +213,11 @@ Step RecordingRun::Fourier() {
         printed_ += '\n';
     }
     fourierLength_ = static_cast<int>(values.size());
+    const auto [first, second] = fourierPoints_;
+    fourierConductances_ = FourierConductances(*doc_, first, second);
     if (o_.Spectrum) {
-        const auto [first, second] = fourierPoints_;
-        spectrum_ = SpectrumTable(
-            RealSpectrum(FourierConductances(*doc_, first, second), doc_->Header.SamplingPeriod),
-            TableFormatFor(*o_.Spectrum));
+        spectrum_ = SpectrumTable(RealSpectrum(fourierConductances_, doc_->Header.SamplingPeriod),
+                                  TableFormatFor(*o_.Spectrum));
     }
     return std::nullopt;
 }

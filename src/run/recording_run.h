@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "files/experiment_file.h"
 #include "files/result_table.h"
 #include "output/output_transaction.h"
 #include "run/run_options.h"
@@ -57,6 +59,10 @@ std::string RefusedRecordMessage(const std::string& record, const std::string& v
 struct RunContext {
     const StartSettings* Start = nullptr; // null: the run reads the settings itself
     std::mutex* PictureLock = nullptr;    // held while the run draws a picture with Qt
+    // The recording itself, when the caller holds it already: the run then reads no data
+    // file, and DataFile only names it.
+    const ExperimentData* Data = nullptr;
+    bool KeepDocument = false; // the outcome keeps the evaluated Document
 };
 
 // What one recording's run came to.
@@ -67,8 +73,14 @@ struct RecordingOutcome {
     ResultRow Row;                    // the results of a run that succeeded, File and Status
                                       // left to the caller
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
+    // The N conductances of --fourier in nS, which the spectrum table transforms.
+    std::vector<double> FourierConductances;
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
+    std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
+    std::string Channel;              // of an ABF recording, once chosen
+    // The Document as the run left it, when the context asked for it and the run succeeded.
+    std::shared_ptr<const Document> Evaluated;
 };
 
 // Runs one recording; nothing is written yet.

@@ -57,6 +57,7 @@ private:
     Step CheckOutputPaths();
     Step ReadStartSettings();
     Step ReadDataFile();
+    Step ReadAbfSweep();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step CheckSettingsRecord();
@@ -88,7 +89,9 @@ private:
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
     std::string settingsRecord_; // the record the run started from; empty for the defaults
+    std::string channel_;        // of an ABF recording, once chosen
     std::string spectrum_;
+    std::vector<double> fourierConductances_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;
     std::pair<int, int> fourierPoints_;

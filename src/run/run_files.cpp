@@ -5,6 +5,7 @@
 #include "document/message_texts.h"
 #include "document/settings_check.h"
 #include "document/settings_file.h"
+#include "files/abf_recording.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
 #include "output/output_io.h"
@@ -137,6 +138,14 @@ Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
+    if (context_.Data != nullptr) {
+        doc_->ExportNamePending = true;
+        ApplyExperimentData(*doc_, ExperimentData(*context_.Data));
+        return std::nullopt;
+    }
+    if (HasAbfExtension(path)) {
+        return ReadAbfSweep();
+    }
     std::string reason;
     switch (ReadExperimentFile(*doc_, path, reason)) {
     case ReadResult::Ok:
@@ -151,6 +160,20 @@ Step RecordingRun::ReadDataFile() {
         break;
     }
     return FileFailure(MalformedFileMessage(o_.DataFile));
+}
+
+// One sweep of an ABF recording, as korvelin-make-cpt would write it without options.
+Step RecordingRun::ReadAbfSweep() {
+    doc_->Samples.clear();
+    doc_->ExportNamePending = true;
+    ExperimentData data;
+    std::string error;
+    if (!ReadAbfExperimentData(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, data, channel_,
+                               error)) {
+        return FileFailure(error);
+    }
+    ApplyExperimentData(*doc_, std::move(data));
+    return std::nullopt;
 }
 
 // Makes one output: `draw` fills its bytes and gives the failure, if any, that the run ends

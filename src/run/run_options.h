@@ -4,6 +4,7 @@
 // been read.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ struct RunOptions {
     std::optional<std::string> Report;
     std::optional<std::string> Spectrum; // the Fourier values as a table
     std::string DataFile;                // the recording of this run
+    // Of an ABF recording: the sweep to read (from 0), the channel (empty: the first in a
+    // unit of potential) and --every, which keeps every K-th sample.
+    std::size_t Sweep = 0;
+    std::string Channel;
+    int Every = 1;
 
     bool NeedsPictures() const { return Plot.has_value() || Report.has_value(); }
 };

@@ -90,6 +90,8 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     row.File = recording;
     row.Status = outcome.Status == ExitOk ? StatusOk : StatusFailed;
     row.Message = MessageOf(outcome);
+    row.Sweep = outcome.Sweep;
+    row.Channel = outcome.Channel;
     return row;
 }
 

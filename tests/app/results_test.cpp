@@ -19,8 +19,8 @@
 #include "app/results_window.h"
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
-#include "widgets/message_box.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin::test {
 namespace {
@@ -169,6 +169,8 @@ TEST_F(WindowTest, ResultsLogCopiesSelectedRowsAndSavesTheLogAndASpectrum) {
 
     QPushButton* spectrum = Button(results, QString::fromUtf8("Save &spectrum\u2026"));
     EXPECT_FALSE(spectrum->isEnabled()); // two sample rows
+    SelectRows(results, {1, 2});
+    EXPECT_FALSE(spectrum->isEnabled()); // the Fourier row, but not alone
     SelectRows(results, {1});
     ASSERT_TRUE(spectrum->isEnabled());
     ScriptedDialogs().QueueSave(SaveAnswer(Directory() / "spectrum.csv"));

@@ -48,6 +48,7 @@ TEST(ComputeAverages, NothingToCompute) {
     EXPECT_EQ(ComputeAverages(doc, 1, 1), std::nullopt);  // the same sample
     EXPECT_EQ(ComputeAverages(doc, -1, 2), std::nullopt); // outside the samples
     EXPECT_EQ(ComputeAverages(doc, 1, 4), std::nullopt);
+    EXPECT_EQ(ComputeAverages(doc, 2, 4), std::nullopt); // ends at the count
     EXPECT_EQ(ComputeAverages(doc, 0, 1), std::nullopt); // the sum is beyond a Real
     EXPECT_EQ(ComputeAverages(doc, 1, 2), std::nullopt); // so is a square
     EXPECT_NE(ComputeAverages(doc, 2, 3), std::nullopt);

@@ -106,6 +106,8 @@ TEST(MakeCptCells, UnitsOfTitles) {
         {"Vm [mV]", Quantity::Potential, Kind::Known, "mV"},
         {"time_s", Quantity::Time, Kind::Known, "s"},
         {"t/us", Quantity::Time, Kind::Known, "us"},
+        {"membrane_potential_mV", Quantity::Potential, Kind::Known, "mV"}, // the last "_"
+        {"a/b/t_ms", Quantity::Time, Kind::Known, "ms"},
         {"Trace #1 (\xC2\xB5V)", Quantity::Potential, Kind::Known, "uV"}, // micro sign
         {"V (\xCE\xBCV)", Quantity::Potential, Kind::Known, "uV"},        // Greek mu
         {"I (pA)", Quantity::Potential, Kind::Unknown, "pA"},

@@ -11,7 +11,7 @@
 #include "convert.h"
 #include "files/experiment_file.h"
 #include "make_cpt_test_support.h"
-#include "readable_range.h"
+#include "units/readable_range.h"
 #include "support/temp_dir.h"
 
 namespace korvelin::makecpt {
@@ -170,6 +170,15 @@ TEST(MakeCptConvert, SplitKeepsTheTimes) {
 
     EXPECT_EQ(PartPath("a/b.c/rec.cpt", 7, 12), "a/b.c/rec-07.cpt");
     EXPECT_EQ(PartPath("rec", 7, 120), "rec-007");
+    // As wide as the last part's number, so that the names sort in order.
+    const struct {
+        std::size_t Index, Count;
+        const char* Path;
+    } parts[] = {{1, 99, "rec-01"},     {99, 99, "rec-99"},    {1, 100, "rec-001"},
+                 {100, 100, "rec-100"}, {1, 1000, "rec-0001"}, {1000, 1000, "rec-1000"}};
+    for (const auto& p : parts) {
+        EXPECT_EQ(PartPath("rec", p.Index, p.Count), p.Path) << p.Count;
+    }
 }
 
 TEST(MakeCptConvert, SplitPartsAreWrittenAllOrNone) {
@@ -207,11 +216,14 @@ TEST(MakeCptConvert, EveryKeepsEveryKthSample) {
     ASSERT_EQ(m.Data[0].Samples.size(), 3u);
     EXPECT_EQ(m.Data[0].Header.SamplingPeriod, R("1"));
 
-    m = Make({"--every", "2"}, Rows(2 * MaxSamples + 2));
-    EXPECT_FALSE(m.Ok);
-    EXPECT_NE(m.Error.find("of which --every 2 keeps 16380, more than the 16379"),
-              std::string::npos)
-        << m.Error;
+    // One kept sample over the limit is refused, also when the last row is one of them.
+    for (const int rows : {2 * MaxSamples + 1, 2 * MaxSamples + 2}) {
+        m = Make({"--every", "2"}, Rows(rows));
+        EXPECT_FALSE(m.Ok) << rows;
+        EXPECT_NE(m.Error.find("of which --every 2 keeps 16380, more than the 16379"),
+                  std::string::npos)
+            << m.Error;
+    }
 }
 
 TEST(MakeCptConvert, EmptyAndSingleSampleInputs) {

@@ -86,6 +86,8 @@ TEST(MakeCptRecording, ReadsWhatOtherProgramsWrite) {
         EXPECT_EQ(r.AboveTenVolts, 0u);
     }
     EXPECT_EQ(Read(Atf).Titles[1], "Trace #1 (mV)");
+    // Two equal times in a row are no going back.
+    EXPECT_EQ(Read("0 -0.07\n0.001 -0.07\n0.001 -0.07\n0.002 -0.07\n").Samples.size(), 4u);
 }
 
 TEST(MakeCptRecording, OptionsChooseColumnsAndUnits) {
@@ -142,6 +144,8 @@ TEST(MakeCptRecording, RefusesWithLineAndColumn) {
          "line 3: expected ATF header record 1 of 1, a quoted \"key=value\""},
         {"ATF\t1.0\n0\t3\n\"t (s)\"\t\"V (mV)\"\n0\t1\n",
          "line 3: the ATF preamble announces 3 columns, but the title line names 2"},
+        {"ATF\t1.0\n0\t2\n\"t (s)\"\t\"V (mV)\"\t\"I (pA)\"\n0\t1\t2\n",
+         "line 3: the ATF preamble announces 2 columns, but the title line names 3"},
         {"ATF 1.0\nsome\n",
          "line 2: an ATF file gives here the number of header records and of columns"},
         {"\xFF\xFE"

@@ -27,6 +27,7 @@ TEST(ResultTable, ShortestTextReadsBackToTheSameReal) {
         {0.0001L, "0.0001"},
         {120.5L, "120.5"},
         {1.0L / 3.0L, "0.3333333333335"},
+        {1.2e6L, "1.2e+06"}, // as long as "1200000": the plain form only when shorter
     };
     for (const Case& c : cases) {
         const Real real = Real::Make(c.Value);
@@ -40,10 +41,10 @@ TEST(ResultTable, ShortestTextReadsBackToTheSameReal) {
 }
 
 TEST(ResultTable, CsvQuotesWhatNeedsItAndTsvNeverQuotes) {
-    const std::vector<std::string> cells = {"plain",   "a,b",        "say \"hi\"",
-                                            " padded", "two\nlines", ""};
+    const std::vector<std::string> cells = {
+        "plain", "a,b", "say \"hi\"", " padded", "two\nlines", "carriage\r", ""};
     EXPECT_EQ(TableRow(TableFormat::Csv, cells),
-              "plain,\"a,b\",\"say \"\"hi\"\"\",\" padded\",\"two\nlines\",\r\n");
+              "plain,\"a,b\",\"say \"\"hi\"\"\",\" padded\",\"two\nlines\",\"carriage\r\",\r\n");
     EXPECT_EQ(TableRow(TableFormat::Tsv, {"a\tb", "c\r\nd", "e,f"}), "a b\tc  d\te,f\n");
     EXPECT_EQ(TableFormatFor("out/T.TSV"), TableFormat::Tsv);
     EXPECT_EQ(TableFormatFor("t.csv"), TableFormat::Csv);

@@ -173,6 +173,9 @@ TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
          "the reference table is left from an earlier pick"},
         {ConductanceRunEnd::Completed, 20, true, 2500, "complete",
          "the reference stretch ends at sample 2000"},
+        {ConductanceRunEnd::Completed, 20, true, 2001, "complete",
+         "the reference stretch ends at sample 2000"},
+        {ConductanceRunEnd::Completed, 20, true, 2000, "complete", "ok"},
         {ConductanceRunEnd::NotRun, 0, false, 2, "not run",
          "not run: the pick is one of the first 3 samples"},
     };
@@ -213,7 +216,7 @@ TEST(ResultsLog, SelectedRowsAsTsvAndTheWholeLogAsCsv) {
     for (const std::string_view column : ResultsLogColumns) {
         header += std::string(header.empty() ? "" : "\t") + std::string(column);
     }
-    const std::vector<int> selected = {2, 0, 7};
+    const std::vector<int> selected = {2, 0, 3, 7}; // 3 and 7 are beyond the last row
     const std::string tsv = log.Table(TableFormat::Tsv, selected);
     const std::string rowOf2 = TableRow(TableFormat::Tsv, log.Rows()[2].Cells);
     const std::string rowOf0 = TableRow(TableFormat::Tsv, log.Rows()[0].Cells);

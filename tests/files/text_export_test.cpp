@@ -90,14 +90,20 @@ TEST(TextExport, EmptyDocumentWritesThreeLines) {
 }
 
 // An axis whose texts never parsed writes its values in the base unit instead of dividing by
-// the missing unit factor.
+// the missing unit factor, with four decimals, and the time one more as always.
 TEST(TextExport, AxisWithoutRangeWritesBaseUnits) {
     Document d;
     d.PotentialRange = AxisRange{};
     d.Samples = {MakeSample(1, -0.0126L, 0)};
-    const auto lines = Lines(BuildExportText(d));
+    auto lines = Lines(BuildExportText(d));
     EXPECT_EQ(lines[2], "[s]\t[V]\t[nS]");
     EXPECT_EQ(lines[3], "  1.00\t-0.0126\t  0.00");
+    d = WithRanges("5 s", "-1", "1 V", "10 nS");
+    d.TimeRange = AxisRange{};
+    d.Samples = {MakeSample(1.5L, -0.0126L, 0)};
+    lines = Lines(BuildExportText(d));
+    EXPECT_EQ(lines[2], "[s]\t[V]\t[nS]");
+    EXPECT_EQ(lines[3].substr(0, lines[3].find('\t')), "1.50000");
 }
 
 // The text of each shipped recording: the whole export where nothing was evaluated, and the

@@ -15,10 +15,12 @@
 #include <iterator>
 #include <thread>
 
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/dir_entries.h"
@@ -63,26 +65,74 @@ TEST(OutputFile, NewAndReplacedFilesGetAllBytesAndNothingElseRemains) {
 TEST(OutputFile, ReplacedFileKeepsItsModeAndOwner) {
     TempDir dir;
     const fs::path path = dir / "private.ini";
-    WriteText(path, "old");
-    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    }
-    std::string error;
-    ASSERT_TRUE(Write(path, "new", error)) << error;
-    struct stat s {};
-    ASSERT_EQ(::stat(path.c_str(), &s), 0);
-    EXPECT_EQ(s.st_mode & 07777, 0600u);
-    if (root) {
-        EXPECT_EQ(s.st_uid, 65534u);
-        EXPECT_EQ(s.st_gid, 65534u);
+    // The set-user-id, set-group-id and sticky bits too; giving the file back its owner
+    // clears the first two, so the mode must be set after.
+    for (const mode_t mode : {0600u, 02775u, 04755u, 01755u}) {
+        SCOPED_TRACE(mode);
+        WriteText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        }
+        std::string error;
+        ASSERT_TRUE(Write(path, "new", error)) << error;
+        struct stat s {};
+        ASSERT_EQ(::stat(path.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(s.st_uid, 65534u);
+            EXPECT_EQ(s.st_gid, 65534u);
+        }
+        fs::remove(path);
     }
     // A new file has what any new file gets: 0666 less the umask.
     const mode_t mask = ::umask(022);
+    std::string error;
     ASSERT_TRUE(Write(dir / "new.txt", "new", error)) << error;
     ::umask(mask);
     EXPECT_EQ(ModeOf(dir / "new.txt") & 07777, 0644u);
+}
+
+// Renaming over a file needs only the folder's permission: a user who owns the folder but
+// made the file read-only is refused, and the file stays. Root may write any file, so the
+// writer runs in a child that has become an ordinary user.
+TEST(OutputFile, AReadOnlyFileIsRefusedNotReplaced) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to become another user";
+    }
+    constexpr uid_t Nobody = 65534;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path folder = dir / "home";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+    const fs::path path = folder / "out.txt";
+    WriteText(path, "read only");
+    ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Also where the temporary folder lies below one that user cannot enter.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 ||
+            ::access(path.c_str(), R_OK) != 0) {
+            std::_Exit(3);
+        }
+        std::string error;
+        const bool written = Write(path, "replaced", error);
+        std::_Exit(written ? 1 : error == "Permission denied" ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: another reason";
+    EXPECT_EQ(ReadAll(path), "read only");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"out.txt"});
 }
 
 TEST(OutputFile, LinksAreFollowedAndStayLinks) {
@@ -105,6 +155,29 @@ TEST(OutputFile, LinksAreFollowedAndStayLinks) {
     fs::create_symlink("loop", dir / "loop");
     EXPECT_FALSE(Write(dir / "loop", "x", error));
     EXPECT_EQ(error, "Too many levels of symbolic links");
+}
+
+// As many links as the system follows in one name (40), and not one more.
+TEST(OutputFile, LinkChainsAreFollowedAsFarAsTheSystemFollowsThem) {
+    TempDir dir;
+    WriteText(dir / "real.txt", "old");
+    fs::create_symlink("real.txt", dir / "link1");
+    for (int k = 2; k <= 41; ++k) {
+        fs::create_symlink("link" + std::to_string(k - 1), dir / ("link" + std::to_string(k)));
+    }
+    for (const int links : {10, 40}) {
+        SCOPED_TRACE(links);
+        const fs::path first = dir / ("link" + std::to_string(links));
+        ASSERT_EQ(ReadAll(first), ReadAll(dir / "real.txt")) << "the system follows the chain";
+        std::string error;
+        ASSERT_TRUE(Write(first, "through " + std::to_string(links), error)) << error;
+        EXPECT_EQ(ReadAll(dir / "real.txt"), "through " + std::to_string(links));
+        EXPECT_TRUE(fs::is_symlink(first));
+    }
+    std::string error;
+    EXPECT_FALSE(Write(dir / "link41", "x", error));
+    EXPECT_EQ(error, "Too many levels of symbolic links");
+    EXPECT_EQ(ReadAll(dir / "real.txt"), "through 40");
 }
 
 TEST(OutputFile, FifoGetsTheBytesInPlace) {
@@ -149,6 +222,8 @@ TEST(OutputFile, DeviceNodeIsWrittenInPlace) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"null"});
 }
 
+// A socket's name goes into an address of 108 bytes with its ending NUL: a name of 107 bytes
+// reaches the socket, one of 108 is refused. Both name the same socket, with more slashes.
 TEST(OutputFile, SocketGetsTheBytes) {
     TempDir dir;
     const fs::path path = dir / "socket";
@@ -157,21 +232,41 @@ TEST(OutputFile, SocketGetsTheBytes) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::listen(listener, 2), 0);
     std::string received;
     std::thread reader([&] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
-            received.append(buffer, static_cast<std::size_t>(n));
+        for (int connection = 0; connection < 2; ++connection) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+            ::close(peer);
         }
-        ::close(peer);
     });
+    const auto named = [&](std::size_t length) {
+        std::string padded = dir.path().string();
+        padded.resize(length - std::strlen("socket"), '/');
+        return fs::path(padded + "socket");
+    };
+    ASSERT_LT(path.native().size(), 100u);
     std::string error;
     EXPECT_TRUE(Write(path, "to a socket", error)) << error;
+    EXPECT_TRUE(Write(named(107), ", by 107 bytes", error)) << error;
+    EXPECT_FALSE(Write(named(108), ", by 108 bytes", error));
+    EXPECT_EQ(error, "File name too long");
     reader.join();
     ::close(listener);
-    EXPECT_EQ(received, "to a socket");
+    EXPECT_EQ(received, "to a socket, by 107 bytes");
+}
+
+// A device, FIFO or socket keeps nothing to put back: a close that fails after the bytes were
+// sent is the write's failure.
+TEST(OutputFile, AFailedCloseInPlaceIsAnError) {
+    std::string error;
+    const InjectedOutputFault fault({OutputCall::Close, 1, EIO});
+    EXPECT_FALSE(Write("/dev/null", "discarded", error));
+    EXPECT_EQ(error, "Input/output error");
 }
 
 TEST(OutputFile, FoldersAndUnwritableNamesAreRefusedAndNothingChanges) {
@@ -408,6 +503,55 @@ TEST(OutputRegistry, EveryTerminatingSignalUndoes) {
             ::testing::KilledBySignal(signal), "");
         EXPECT_TRUE(NamesIn(dir.path()).empty());
     }
+}
+
+// A target named twice keeps two previous versions, the second holding the first output's new
+// bytes: only putting them back last to first ends with the bytes it had.
+TEST(OutputTransaction, AFailedRunPutsBackLastToFirst) {
+    TempDir dir;
+    WriteText(dir / "x", "old x");
+    WriteText(dir / "y", "old y");
+    std::string error;
+    {
+        const InjectedOutputFault fault({OutputCall::RenameAt, 3, EIO});
+        EXPECT_FALSE(WriteOutputsTogether(
+            {{dir / "x", "first x"}, {dir / "x", "second x"}, {dir / "y", "new y"}}, error));
+    }
+    EXPECT_EQ(error, "Cannot write " + (dir / "y").string() + ": Input/output error");
+    EXPECT_EQ(ReadAll(dir / "x"), "old x");
+    EXPECT_EQ(ReadAll(dir / "y"), "old y");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"x", "y"}));
+}
+
+// What a signal's undo does with a kept previous version: renamed back over its target, also
+// when it is still a second name of the target itself; and where it cannot go back, kept,
+// since it is then the only copy of the user's file.
+TEST(OutputRegistry, UndoPutsBackAKeptVersionOrKeepsIt) {
+    TempDir dir;
+    WriteText(dir / "out.txt", "new");
+    WriteText(dir / "kept", "old");
+    fs::create_directory(dir / "linked");
+    WriteText(dir / "linked" / "out.txt", "old");
+    fs::create_hard_link(dir / "linked" / "out.txt", dir / "linked" / "kept");
+    fs::create_directory(dir / "stuck");
+    WriteText(dir / "stuck" / "kept", "old");
+    fs::create_directories(dir / "stuck" / "out.txt" / "in the way");
+    {
+        const PendingOutput replaced(PendingKind::Previous, (dir / "kept").string(),
+                                     (dir / "out.txt").string());
+        const PendingOutput notYetReplaced(PendingKind::Previous,
+                                           (dir / "linked" / "kept").string(),
+                                           (dir / "linked" / "out.txt").string());
+        const PendingOutput cannotGoBack(PendingKind::Previous, (dir / "stuck" / "kept").string(),
+                                         (dir / "stuck" / "out.txt").string());
+        UndoPendingOutputs();
+    }
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"linked", "out.txt", "stuck"}));
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "old");
+    EXPECT_EQ(NamesIn(dir / "linked"), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadAll(dir / "linked" / "out.txt"), "old");
+    EXPECT_EQ(NamesIn(dir / "stuck"), (std::vector<std::string>{"kept", "out.txt"}));
+    EXPECT_EQ(ReadAll(dir / "stuck" / "kept"), "old");
 }
 
 } // namespace

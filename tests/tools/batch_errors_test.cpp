@@ -222,25 +222,29 @@ TEST(BatchErrors, ADashAloneNamesAFile) {
 }
 
 // Staged outputs with named temporary files, as on a file system without unnamed ones, and
-// one already in place over an earlier file: the signal removes the temporary files and puts
-// the earlier file back.
+// an earlier file: each signal that ends a run removes the temporary files and leaves the
+// earlier file as it was.
 TEST(OutputTransaction, AnInterruptedRunLeavesNoTemporaryFile) {
-    const fs::path dir = FreshDirectory();
-    WriteAll(dir / "out.txt", "an earlier export");
-    EXPECT_EXIT(
-        {
-            UndoPendingOutputsOnSignals();
-            const testing::InjectedOutputFault namedFiles({testing::OutputCall::Write, 0, 0},
-                                                          false);
-            OutputTransaction outputs;
-            std::string error;
-            outputs.Add(dir / "out.txt", "a new export", error);
-            outputs.Add(dir / "out.ini", "a new record", error);
-            std::raise(SIGTERM);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.txt"});
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path dir = FreshDirectory();
+        WriteAll(dir / "out.ini", "an earlier record");
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_DFL); // whatever the test was started with
+                UndoPendingOutputsOnSignals();
+                const testing::InjectedOutputFault namedFiles({testing::OutputCall::Write, 0, 0},
+                                                              false);
+                OutputTransaction outputs;
+                std::string error;
+                outputs.Add(dir / "out.txt", "a new export", error);
+                outputs.Add(dir / "out.ini", "a new record", error);
+                std::raise(signal);
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.ini"});
+        EXPECT_EQ(ReadAll(dir / "out.ini"), "an earlier record");
+    }
 }
 
 // A signal that comes while another thread makes its outputs final waits for it: that

@@ -14,46 +14,6 @@ namespace korvelin::batch_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
-using Row = std::vector<std::string>;
-
-// The cells of a table, RFC 4180 quoting undone; lines end in CR LF.
-std::vector<Row> ReadCsv(const std::string& text) {
-    std::vector<Row> rows;
-    Row row;
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(cell));
-            cell.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else if (c != '\r') {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
-std::string Cell(const Row& row, std::string_view column) {
-    const auto at = std::find(ResultTableColumns.begin(), ResultTableColumns.end(), column);
-    return row.at(static_cast<std::size_t>(at - ResultTableColumns.begin()));
-}
 
 fs::path Example() {
     return fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt";
@@ -108,7 +68,8 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
     for (const Row& failed : {rows[2], rows[3]}) {
         EXPECT_EQ(Cell(failed, "status"), "failed");
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 1, ""), 18);
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""),
+                  static_cast<long>(ResultTableColumns.size()) - 3); // all but the message
     }
 }
 
@@ -121,6 +82,16 @@ TEST(BatchMany, EachRecordingWritesAllItsOutputsOrNone) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "korvelin-batch: in/good.cpt: Cannot write out/good.ini: Is a directory\n");
     EXPECT_EQ(FilesIn(dir / "out"), (Row{"good.ini", "short.ini", "short.txt"}));
+}
+
+TEST(BatchMany, EveryNameInAPatternStandsForTheRecording) {
+    const fs::path dir = MixedFolder();
+    fs::remove_all(dir / "in" / "sub");
+    fs::create_directories(dir / "out" / "good");
+    fs::create_directories(dir / "out" / "short");
+    const ToolRun run = RunTool({"--export", "out/{name}/{name}.txt", "in"}, dir);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(FilesIn(dir / "out"), (Row{"good", "good/good.txt", "short", "short/short.txt"}));
 }
 
 TEST(BatchMany, RowsKeepTheInputOrderWhateverTheWorkers) {
@@ -162,6 +133,8 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
     fs::create_directories(dir / "empty");
     const std::vector<std::pair<Arguments, std::string>> cases = {
         {{"--export", "out.txt", "in"}, "--export out.txt names one file for 3 recordings"},
+        {{"--export", "out.txt", "in/good.cpt", "in/short.cpt"},
+         "--export out.txt names one file for 2 recordings: put {name} in it"},
         {{"--plot", "{name}.png", "in", "more"}, "name the same file good.png"},
         {{"--export", "{name}.csv", "--table", "good.csv", "in"}, "name the same file good.csv"},
         {{"--table", "in/good.cpt", "in"}, "The table must be a .csv or .tsv file"},
@@ -174,7 +147,7 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--table", "missing/t.csv", "in/good.cpt"}, "the folder missing does not exist"},
         {{"--export", "missing/{name}.txt", "in"}, "the folder missing does not exist"},
         {{"--plot", "{name}/plot.png", "in"}, "the folder good does not exist"},
-        {{"empty"}, "No experiment data file (*.cpt) found in empty"},
+        {{"empty"}, "No experiment data file (*.cpt) or ABF recording (*.abf) found in empty"},
         {{"-j", "0", "in"}, "Invalid number of jobs \"0\""},
         {{"--no-header", "in"}, "--no-header needs --table"},
         {{"--spectrum", "{name}.csv", "in"}, "--spectrum needs --fourier"},
@@ -214,7 +187,7 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
     EXPECT_NE(zeros.Out.find(",ok,3000,"), std::string::npos) << zeros.Out;
     EXPECT_NE(zeros.Out.find(",64,\"'--fourier without --evaluate: no conductance is computed, "
-                             "so the transform is that of zeros\"\r\n"),
+                             "so the transform is that of zeros\",,\r\n"),
               std::string::npos)
         << zeros.Out;
 
@@ -232,7 +205,18 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
     EXPECT_NE(table.find("\tok\t3000\t"), std::string::npos) << table;
-    EXPECT_NE(table.find("\t'" + stretch + "\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t'" + stretch + "\t"), std::string::npos) << table;
+    // The note starts after the reference table's last sample, not on it: looked for wherever
+    // the run writes it.
+    for (const int pick : {2000, 2001}) {
+        SCOPED_TRACE(pick);
+        const ToolRun run = RunTool(
+            {"--evaluate", std::to_string(pick), "--table", "t.csv", "relaxation.cpt"}, dir);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const std::string written = run.Out + run.Err + ReadAll(dir / "t.csv");
+        const bool noted = written.find("the reference stretch ends") != std::string::npos;
+        EXPECT_EQ(noted, pick == 2001) << written;
+    }
 
     // A note that many recordings share is said once, with their count, at the end.
     fs::copy_file(dir / "relaxation.cpt", dir / "second.cpt");
@@ -269,6 +253,10 @@ TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
     const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
     EXPECT_EQ(Cell(row, "status"), "failed");
     EXPECT_EQ(Cell(row, "message"), failed.Err.substr(16, failed.Err.size() - 17));
+    // A refused recording stays refused when its table cannot be written either.
+    const ToolRun refused = RunTool(
+        {"--evaluate", "999999", "--table", "/proc/nope.csv", Fixture("tiny3.cpt").string()}, dir);
+    EXPECT_EQ(refused.Status, 2) << refused.Err;
 }
 
 TEST(BatchProgressLine, ShowsTheRateAndTimeLeftAtMostTenTimesASecond) {

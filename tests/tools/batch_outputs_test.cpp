@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "batch_options.h"
@@ -174,6 +176,56 @@ TEST(BatchOutputs, TheReportGoesToTheStandardOutputAndOnlyOneOutputCan) {
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"-"});
 }
 
+// A device takes what it is sent for good, so the files of the run are in place before it is
+// written, whichever option names it first.
+TEST(BatchOutputs, FilesAreFinalBeforeADeviceIsWritten) {
+    const fs::path dir = FreshDirectory();
+    const ToolRun run = RunTool(
+        {"--export", "/dev/null", "--write-settings", "out.ini", Fixture("tiny3.cpt").string()},
+        dir);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.ini"});
+    EXPECT_EQ(fs::file_size(dir / "out.ini"), SettingsRecordSize);
+}
+
+// A run started with SIGHUP ignored (nohup, trap '' HUP) keeps ignoring it: a hang-up while
+// it waits for a slow reader of its export does not end it.
+TEST(BatchOutputs, ASignalTheCallerIgnoresStaysIgnored) {
+    const fs::path dir = FreshDirectory();
+    const fs::path fifo = dir / "export.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096); // smaller than the export, so that the run waits
+    const std::string tool = KORVELIN_BATCH_TOOL;
+    const std::string fixture = Fixture("large_600.cpt").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(tool.c_str(), tool.c_str(), "--export", fifo.c_str(), fixture.c_str(), nullptr);
+        ::_exit(127);
+    }
+    pollfd waiting{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 20000), 1); // the run has begun its export
+    ::kill(child, SIGHUP);
+    ::fcntl(reader, F_SETFL, 0);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(received.size(), 4096u);
+    EXPECT_EQ(received.rfind("Korvelin\r\n", 0), 0u);
+}
+
 // A 256 KB file system of the test's own, mounted where the test runs as root.
 class SmallDisk {
 public:
@@ -306,8 +358,8 @@ TEST(BatchOutputs, AnInterruptedRunOverManyWritesTheTableOfWhatHappened) {
         const std::string name = line.substr(3, 8); // "in/r1234.cpt"
         const bool ok = line.find("\tok\t") != std::string::npos;
         SCOPED_TRACE(line);
-        EXPECT_TRUE(ok ||
-                    line.ends_with("\tfailed" + std::string(19, '\t') + "not run: interrupted"));
+        EXPECT_TRUE(ok || line.find("\tfailed" + std::string(19, '\t') +
+                                    "not run: interrupted\t") != std::string::npos);
         EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
         finished += ok ? 1 : 0;
         ++rows;
@@ -412,6 +464,17 @@ TEST_F(TwoOutputs, APreviousVersionThatCannotBePutBackIsKeptAndNamed) {
     const std::string keptPath =
         result.Err.substr(at + kept.size(), result.Err.find('\n', at) - at - kept.size());
     EXPECT_EQ(ReadAll(keptPath), "an earlier export");
+}
+
+// The folder of every output is flushed once all are in place, the first output's too: a
+// failing flush of it fails the run and puts both back.
+TEST_F(TwoOutputs, AFailedFolderFlushOfTheFirstOutputFailsTheRun) {
+    const InjectedOutputFault fault({OutputCall::Fsync, 3, EIO}); // after the two files' own
+    const InProcessRun result = Run();
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, "korvelin-batch: Cannot write " + (dir_ / "out.txt").string() +
+                              ": Input/output error\n");
+    ExpectEarlierFiles();
 }
 
 // SIGTERM at every call the writer makes, with the writes cut short as a slow disk cuts

@@ -1,5 +1,7 @@
-// Running korvelin-batch as a separate process, and reading the vector manifest.
+// Running korvelin-batch as a separate process, reading the vector manifest and its tables.
 #include "batch_process.h"
+
+#include "files/result_table.h"
 #include "support/manifest_line.h"
 
 #include <algorithm>
@@ -155,6 +157,45 @@ std::vector<std::string> ArgumentsFor(const Vector& vector, const fs::path& outp
         }
     }
     return arguments;
+}
+
+// The cells of a table, RFC 4180 quoting undone; lines end in CR LF.
+std::vector<Row> ReadCsv(const std::string& text) {
+    std::vector<Row> rows;
+    Row row;
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(cell));
+            cell.clear();
+        } else if (c == '\n') {
+            row.push_back(std::move(cell));
+            cell.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+        } else if (c != '\r') {
+            cell += c;
+        }
+    }
+    return rows;
+}
+
+std::string Cell(const Row& row, std::string_view column) {
+    const auto at = std::find(ResultTableColumns.begin(), ResultTableColumns.end(), column);
+    return row.at(static_cast<std::size_t>(at - ResultTableColumns.begin()));
 }
 
 } // namespace korvelin::batch_test

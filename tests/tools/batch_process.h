@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvelin::batch_test {
@@ -49,5 +50,12 @@ std::vector<Vector> Manifest();
 // A vector's arguments for a run in another directory: the data file from the fixtures and
 // the export into `outputDirectory`.
 std::vector<std::string> ArgumentsFor(const Vector& vector, const fs::path& outputDirectory);
+
+using Row = std::vector<std::string>;
+
+// The cells of a CSV table, RFC 4180 quoting undone; lines end in CR LF.
+std::vector<Row> ReadCsv(const std::string& text);
+// The cell of a results table's row in `column`.
+std::string Cell(const Row& row, std::string_view column);
 
 } // namespace korvelin::batch_test

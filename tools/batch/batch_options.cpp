@@ -122,6 +122,33 @@ std::string StoreJobs(BatchOptions& o, const Values& v) {
     return {};
 }
 
+std::string StoreChannel(BatchOptions& o, const Values& v) {
+    if (v[0].empty()) {
+        return "--channel: give a channel's name or its number, from 1";
+    }
+    o.Channel = v[0];
+    return {};
+}
+
+std::string StoreSweep(BatchOptions& o, const Values& v) {
+    if (!ParseAbfSweepChoice(v[0], o.Sweeps)) {
+        return "--sweep: \"" + v[0] + "\" is neither a sweep number, 1 or more, nor all";
+    }
+    o.Sweep = o.Sweeps.Number - 1;
+    return {};
+}
+
+std::string StoreEvery(BatchOptions& o, const Values& v) {
+    const std::string_view text = v[0];
+    int every = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), every);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || every < 1) {
+        return "--every: \"" + v[0] + "\" is not a whole number of 1 or more";
+    }
+    o.Every = every;
+    return {};
+}
+
 template <bool BatchOptions::*Field> std::string StoreFlag(BatchOptions& o, const Values&) {
     o.*Field = true;
     return {};
@@ -140,7 +167,7 @@ std::string StorePair(BatchOptions& o, const Values& v) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 21> Options{{
+constexpr std::array<OptionRule, 24> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
     {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
@@ -161,6 +188,9 @@ constexpr std::array<OptionRule, 21> Options{{
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
     {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},
+    {"--channel", 1, StoreChannel},
+    {"--sweep", 1, StoreSweep},
+    {"--every", 1, StoreEvery},
     {"--follow-links", 0, StoreFlag<&BatchOptions::FollowLinks>},
 }};
 
@@ -302,6 +332,16 @@ then need {name}, the recording's file name without its extension (out/{name}.tx
   --follow-links             search the folders that links in a folder name, too
 A failed recording gets its message in the table's status and on standard error, and the
 others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
+
+ABF recordings (*.abf, ABF 1 and 2) are read beside .cpt files, and folders are searched
+for them too. Each chosen sweep is one recording and one row, with its sweep and channel in
+the table's last columns; {name} is then the file's name with -s01, -s02 ... These options
+apply to ABF files only (a .cpt file is read as it is):
+  --channel NAME|N           the channel, by name or number from 1; by default the first
+                             channel in V, mV or uV
+  --sweep N|all              the sweep, from 1 (default 1), or every sweep
+  --every K                  keep every K-th sample at K times the period; a sweep longer
+                             than 16379 samples is refused in its row, naming --every
 )";
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/abf_recording.h"
 #include "run/run_options.h"
 
 namespace korvelin::batch {
@@ -21,6 +22,7 @@ struct BatchOptions : RunOptions {
     bool Quiet = false;
     bool FollowLinks = false;       // a folder scan follows links to folders
     std::vector<std::string> Paths; // recordings and folders, as given
+    AbfSweepChoice Sweeps;          // --sweep: of each ABF file, one sweep or all
     bool Help = false;
     bool Version = false;
 };

@@ -14,10 +14,12 @@ namespace {
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> interruptedBy{0};
+std::atomic<bool> stop{false};
 
 void MarkInterrupted(int signal) {
     int none = 0;
     interruptedBy.compare_exchange_strong(none, signal);
+    stop.store(true);
 }
 
 void SetAction(int signal, void (*handler)(int)) {
@@ -51,6 +53,10 @@ void Interruption::Restore() {
 
 int Interruption::Signal() {
     return interruptedBy.load();
+}
+
+const std::atomic<bool>* Interruption::StopFlag() {
+    return &stop;
 }
 
 void Interruption::EndBy(int signal) {

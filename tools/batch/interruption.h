@@ -21,6 +21,8 @@ public:
 
     // The signal that interrupted the run, or 0.
     static int Signal();
+    // Set once a signal has interrupted the run: the workers then take no further recording.
+    static const std::atomic<bool>* StopFlag();
 
     // Ends the program by `signal`, as it would have ended without this.
     [[noreturn]] static void EndBy(int signal);

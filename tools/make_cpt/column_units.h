@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "units/readable_range.h" // Quantity
+
 namespace korvelin::makecpt {
 
-enum class Quantity { Time, Potential };
+using korvelin::Quantity; // also named makecpt::Quantity
 
 // A unit of a column: its name and its size as a power of ten of the base unit, so that a
 // value is scaled by shifting its decimal exponent and reads exactly as if written in base

@@ -9,10 +9,12 @@
 #include <span>
 
 #include "document/document.h"
+#include "files/abf_recording.h"
 #include "files/experiment_file.h"
+#include "files/recording_checks.h"
 #include "numeric/shortest_text.h"
 #include "output/output_transaction.h"
-#include "readable_range.h"
+#include "units/readable_range.h"
 
 namespace korvelin::makecpt {
 namespace {
@@ -28,39 +30,34 @@ std::string Ordinal(std::size_t k) {
     return std::to_string(k) + suffix;
 }
 
-std::string TooLong(const Options& options, std::size_t kept, std::size_t rows) {
+} // namespace
+
+std::string TooLong(const Options& options, const RecordingOutput& output, std::size_t kept,
+                    std::size_t rows) {
     const std::size_t every = (rows + Limit - 1) / Limit;
-    std::string message = "the recording has " + std::to_string(rows) + " samples";
+    std::string message = output.Subject + " has " + std::to_string(rows) + " samples";
     if (options.Columns.Every > 1) {
         message += ", of which --every " + std::to_string(options.Columns.Every) + " keeps " +
                    std::to_string(kept);
     }
     return message + ", more than the " + std::to_string(Limit) +
            " an experiment data file holds; give --split to write " +
-           PartPath(options.Output, 1, 2) + ", " + PartPath(options.Output, 2, 2) +
+           PartPath(output.Output, 1, 2) + ", " + PartPath(output.Output, 2, 2) +
            " ... of at most " + std::to_string(Limit) + " samples each, or --every " +
            std::to_string(every) + " to keep every " + Ordinal(every) + " sample at " +
            std::to_string(every) + " times the period";
 }
 
-// A step of the times with six significant digits: the differences of stored times carry
-// their last bits, which say nothing ("0.002", not 0.002000000000001).
-std::string StepText(Extended step) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6Lg", step);
-    return text;
-}
+namespace {
 
-// The mean step of the times, rounded to six significant digits: times written with a few
-// decimals give back the period they were sampled with ("0.001", not 0.00100000000003), and
-// the part of a step that the rounding leaves out is far below what 16379 samples add up.
-Extended RoundedStep(Extended step) {
-    Real rounded;
-    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
-}
-
-// The period of the file: the command line's, else the mean step of all times; times K.
-bool Period(const Options& options, const Recording& r, Real& period, std::string& error) {
+// The period of the file: the command line's, else the input's own, else the mean step of all
+// times; times K.
+bool Period(const Options& options, const Recording& r, const RecordingOutput& output, Real& period,
+            std::string& error) {
+    if (output.Period && !options.PeriodGiven) {
+        period = *output.Period;
+        return true;
+    }
     const auto every = static_cast<Extended>(options.Columns.Every);
     Extended value = options.Header.SamplingPeriod * every;
     if (!options.PeriodGiven && r.Rows >= 2 && r.LastTime > r.FirstTime) {
@@ -117,25 +114,10 @@ void Warn(const Options& options, const Recording& r, Real period, Conversion& c
     }
 }
 
-void SetPotentialRange(const std::vector<Sample>& samples, ExperimentHeader& header) {
-    if (samples.empty()) {
-        return;
-    }
-    const auto [low, high] =
-        std::minmax_element(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
-            return Extended(a.Potential) < Extended(b.Potential);
-        });
-    if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
-        header.PotentialRangeText = *texts;
-    }
-}
-
 OutputFile MakeFile(const Options& options, std::span<const Sample> part, ExperimentHeader header,
                     std::string path) {
-    if (!options.TimeRangeGiven && !part.empty()) {
-        if (const auto texts = ReadableRange(part.front().Time, part.back().Time, Quantity::Time)) {
-            header.TimeRangeText = *texts;
-        }
+    if (!options.TimeRangeGiven) {
+        SetReadableTimeRange(part, header);
     }
     OutputFile file;
     file.Bytes = EncodeExperimentFile(part, header);
@@ -163,6 +145,49 @@ std::string PartPath(const std::string& output, std::size_t index, std::size_t c
     return output.substr(0, output.size() - extension.size()) + "-" + number + extension;
 }
 
+std::string SweepPath(const std::string& output, std::size_t number, std::size_t count) {
+    const std::string part = PartPath(output, number, count); // "out-01.cpt"
+    const std::size_t dash =
+        output.size() - std::filesystem::path(output).extension().string().size();
+    return part.substr(0, dash + 1) + "s" + part.substr(dash + 1);
+}
+
+bool AddRecording(const Options& options, const Recording& r, const RecordingOutput& output,
+                  Conversion& conversion, std::string& error) {
+    const auto every = static_cast<std::size_t>(options.Columns.Every);
+    const std::size_t kept = (r.Rows + every - 1) / every;
+    if (kept > Limit && !options.Split) {
+        error = TooLong(options, output, kept, r.Rows);
+        return false;
+    }
+    ExperimentHeader header = options.Header;
+    if (!Period(options, r, output, header.SamplingPeriod, error)) {
+        return false;
+    }
+    if (!options.PotentialRangeGiven) {
+        SetReadablePotentialRange(r.Samples, header);
+    }
+    for (const auto& [line, text] : output.Lines) {
+        if (!options.LinesGiven[static_cast<std::size_t>(line)]) {
+            SetHeaderLine(header, line, text);
+        }
+    }
+    Warn(options, r, header.SamplingPeriod, conversion);
+    const std::span<const Sample> samples(r.Samples);
+    if (!options.Split) {
+        conversion.Files.push_back(MakeFile(options, samples, header, output.Output));
+        return true;
+    }
+    const std::size_t parts = std::max<std::size_t>(1, (samples.size() + Limit - 1) / Limit);
+    for (std::size_t k = 0; k < parts; ++k) {
+        const std::size_t from = k * Limit;
+        const auto part = samples.subspan(from, std::min(Limit, samples.size() - from));
+        conversion.Files.push_back(
+            MakeFile(options, part, header, PartPath(output.Output, k + 1, parts)));
+    }
+    return true;
+}
+
 bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error) {
     ColumnSetup setup = options.Columns;
     setup.Keep = options.Split ? setup.Keep : Limit;
@@ -175,32 +200,11 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
                                  : "no samples: the input holds a row of column titles alone";
         return false;
     }
-    const auto every = static_cast<std::size_t>(setup.Every);
-    const std::size_t kept = (r.Rows + every - 1) / every;
-    if (kept > Limit && !options.Split) {
-        error = TooLong(options, kept, r.Rows);
-        return false;
-    }
-    ExperimentHeader header = options.Header;
-    if (!Period(options, r, header.SamplingPeriod, error)) {
-        return false;
-    }
-    if (!options.PotentialRangeGiven) {
-        SetPotentialRange(r.Samples, header);
-    }
     Conversion made;
-    Warn(options, r, header.SamplingPeriod, made);
-    const std::span<const Sample> samples(r.Samples);
-    if (!options.Split) {
-        made.Files.push_back(MakeFile(options, samples, header, options.Output));
-    } else {
-        const std::size_t parts = std::max<std::size_t>(1, (samples.size() + Limit - 1) / Limit);
-        for (std::size_t k = 0; k < parts; ++k) {
-            const std::size_t from = k * Limit;
-            const auto part = samples.subspan(from, std::min(Limit, samples.size() - from));
-            made.Files.push_back(
-                MakeFile(options, part, header, PartPath(options.Output, k + 1, parts)));
-        }
+    RecordingOutput output;
+    output.Output = options.Output;
+    if (!AddRecording(options, r, output, made, error)) {
+        return false;
     }
     conversion = std::move(made);
     return true;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "make_cpt.h"
@@ -27,6 +29,25 @@ struct Conversion {
 // Reads the whole input and makes every file in memory; nothing is written here. On failure
 // `error` says why and `conversion` is left as it was.
 bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error);
+
+// One recording to make into files, and what its input says beyond the samples.
+struct RecordingOutput {
+    std::string Output;                    // the file, or the name --split numbers
+    std::string Subject = "the recording"; // how the message about too many samples names it
+    std::optional<Real> Period;            // the input's own period, times --every
+    std::vector<std::pair<int, std::string>> Lines; // header lines the command line leaves free
+};
+
+// Checks `recording` as a whole and adds its file, or the parts of --split, to `conversion`.
+bool AddRecording(const Options& options, const Recording& recording, const RecordingOutput& output,
+                  Conversion& conversion, std::string& error);
+
+// The message about a recording longer than a file holds, suggesting --split and --every.
+std::string TooLong(const Options& options, const RecordingOutput& output, std::size_t kept,
+                    std::size_t rows);
+
+// The name of sweep `number` of `count` for --sweep all: "out.cpt" gives "out-s01.cpt".
+std::string SweepPath(const std::string& output, std::size_t number, std::size_t count);
 
 // Writes every file of `conversion` through the program's one checked writer and removes the
 // earlier parts, all of it or, when one fails, none: the files already in place are put back

@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "convert.h"
+#include "files/abf_file.h"
 #include "output/output_registry.h"
 #include "output_names.h"
+#include "sweep_inputs.h"
 
 using namespace korvelin;
 
@@ -38,8 +40,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     makecpt::Conversion conversion;
-    if (options.Input == "-") {
-        if (!makecpt::Convert(options, std::cin, conversion, error)) {
+    const bool abf = options.Input != "-" && HasAbfExtension(options.Input);
+    if (!abf && !options.Channel.empty()) {
+        return Fail("--channel chooses a channel of an ABF file; in a text table give "
+                    "--potential-column",
+                    2);
+    }
+    const auto convert = [&](std::istream& in) {
+        return options.SweepGiven ? makecpt::ConvertAtfSweeps(options, in, conversion, error)
+                                  : makecpt::Convert(options, in, conversion, error);
+    };
+    if (abf) {
+        if (!makecpt::ConvertAbf(options, conversion, error)) {
+            return Fail(error, 1);
+        }
+    } else if (options.Input == "-") {
+        if (!convert(std::cin)) {
             return Fail(InInput("standard input", error), 1);
         }
     } else {
@@ -47,11 +63,12 @@ int main(int argc, char** argv) {
         if (!in) {
             return Fail(options.Input + ": cannot be opened", 1);
         }
-        if (!makecpt::Convert(options, in, conversion, error)) {
+        if (!convert(in)) {
             return Fail(InInput(options.Input, error), 1);
         }
     }
-    if (options.Split) {
+    // One recording split owns its series; the sweeps of --sweep all are named otherwise.
+    if (options.Split && !options.Sweep.All) {
         conversion.Removed = makecpt::EarlierParts(options.Output, conversion.Files.size());
     }
     if (!makecpt::SparesInput(conversion, options.Input, error)) {

@@ -5,75 +5,11 @@
 #include <charconv>
 
 #include "document/document.h"
-#include "document/windows_ansi.h"
+#include "files/recording_checks.h"
 #include "units/units.h"
 
 namespace korvelin::makecpt {
 namespace {
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
-template <std::size_t N>
-bool SetText(std::string_view option, std::string_view utf8, FixedText<N>& field,
-             std::string& error) {
-    std::string ansi;
-    if (!korvelin::Utf8ToAnsi(utf8, ansi)) {
-        error = std::string(option) + ": " + Quoted(utf8) +
-                " holds a character that Windows ANSI (cp1252) does not have";
-        return false;
-    }
-    if (ansi.size() > N - 1) {
-        error = std::string(option) + ": " + Quoted(utf8) + " is longer than " +
-                std::to_string(N - 1) + " characters";
-        return false;
-    }
-    field.Set(ansi);
-    return true;
-}
-
-std::string WithoutSpaces(std::string_view text) {
-    std::string s(text);
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-    return s;
-}
-
-// A bare number of seconds, or a time with its unit ("10 ms").
-bool ParsePeriod(std::string_view text, Real& seconds) {
-    const std::string s = WithoutSpaces(text);
-    if (ReadNumber(s, seconds)) {
-        return true;
-    }
-    AxisRange range;
-    if (!ParseRange("0", s, TimeUnits(), range)) {
-        return false;
-    }
-    seconds = range.Max;
-    return true;
-}
-
-bool CheckHeader(const ExperimentHeader& h, std::string& error) {
-    AxisRange range;
-    if (!ParseTimeRange(h.TimeRangeText, range)) {
-        error = "--time-range: " + Quoted(h.TimeRangeText.Min.View()) + " to " +
-                Quoted(h.TimeRangeText.Max.View()) +
-                " is not a range; the maximum needs a unit, as in \"0\" \"100 s\"";
-        return false;
-    }
-    if (!ParsePotentialRange(h.PotentialRangeText, range)) {
-        error = "--potential-range: " + Quoted(h.PotentialRangeText.Min.View()) + " to " +
-                Quoted(h.PotentialRangeText.Max.View()) +
-                " is not a range; the maximum needs a unit, as in \"-80\" \"20 mV\"";
-        return false;
-    }
-    Real amperes;
-    if (!ParseCurrent(h.CurrentText.View(), amperes)) {
-        error = "--current: " + Quoted(h.CurrentText.View()) + " is not a current, as in \"1 nA\"";
-        return false;
-    }
-    return true;
-}
 
 // Header lines that have an option of their own.
 struct NamedLine {
@@ -105,7 +41,7 @@ Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, O
         return Parsed::Done;
     }
     if (arg != "--time-column" && arg != "--potential-column" && arg != "--time-unit" &&
-        arg != "--potential-unit" && arg != "--every") {
+        arg != "--potential-unit" && arg != "--every" && arg != "--channel" && arg != "--sweep") {
         return Parsed::NotMine;
     }
     if (i + 1 == args.size()) {
@@ -113,22 +49,35 @@ Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, O
         return Parsed::Failed;
     }
     const std::string& value = args[++i];
-    if (arg == "--every") {
+    if (arg == "--channel") {
+        if (value.empty()) {
+            error = "--channel: give a channel's name or its number, from 1";
+            return Parsed::Failed;
+        }
+        o.Channel = value;
+    } else if (arg == "--sweep") {
+        if (!ParseAbfSweepChoice(value, o.Sweep)) {
+            error =
+                "--sweep: " + QuotedText(value) + " is neither a sweep number, 1 or more, nor all";
+            return Parsed::Failed;
+        }
+        o.SweepGiven = true;
+    } else if (arg == "--every") {
         if (!ReadWholeNumber(value, 1, 1000000000, o.Columns.Every)) {
-            error = "--every: " + Quoted(value) + " is not a whole number of 1 or more";
+            error = "--every: " + QuotedText(value) + " is not a whole number of 1 or more";
             return Parsed::Failed;
         }
     } else if (arg.ends_with("-column")) {
         if (!ReadWholeNumber(value, 1, 1000000,
                              time ? o.Columns.TimeColumn : o.Columns.PotentialColumn)) {
-            error = arg + ": " + Quoted(value) + " is not a column number, 1 or more";
+            error = arg + ": " + QuotedText(value) + " is not a column number, 1 or more";
             return Parsed::Failed;
         }
     } else {
         const Quantity quantity = time ? Quantity::Time : Quantity::Potential;
         const auto unit = FindColumnUnit(value, quantity);
         if (!unit) {
-            error = arg + ": " + Quoted(value) + " is none of " +
+            error = arg + ": " + QuotedText(value) + " is none of " +
                     std::string(ColumnUnitNames(quantity));
             return Parsed::Failed;
         }
@@ -144,7 +93,10 @@ std::string Usage() {
            "\n"
            "Makes an experiment data file from a table of time and potential, one sample per\n"
            "row, read from INPUT or, without it or when it is -, from standard input: columns\n"
-           "as acquisition programs export them, or an Axon Text File (ATF).\n"
+           "as acquisition programs export them, or an Axon Text File (ATF). An INPUT named\n"
+           "*.abf is read as an Axon Binary Format recording (ABF 1 or 2): one sweep of one\n"
+           "channel, with times from the start of the sweep, potentials in volts from the\n"
+           "channel's own unit and scaling, and the period of the file.\n"
            "\n"
            "Columns are separated by tabs, semicolons, commas or spaces: the first of these\n"
            "that the first line holds, in that order (in a file separated by spaces, commas\n"
@@ -173,11 +125,20 @@ std::string Usage() {
            "                             16379 samples each, with their times kept\n"
            "  --every K                  keeps every K-th sample, starting with the first,\n"
            "                             and multiplies the period by K\n"
+           "  --channel NAME|N           of an ABF file, the channel to read, by its name or\n"
+           "                             number from 1; by default the first channel in V,\n"
+           "                             mV or \xC2\xB5V. A file without one is refused.\n"
+           "  --sweep N|all              of an ABF file or an ATF with columns \"Trace #1\",\n"
+           "                             \"Trace #2\" ..., the sweep to read, from 1 (default\n"
+           "                             1); all writes OUTPUT-s01.cpt, OUTPUT-s02.cpt ...,\n"
+           "                             all of them or none\n"
            "  --time-range MIN MAX       time axis texts; by default the recording's times,\n"
            "                             rounded outward, as in \"0\" \"3 s\"\n"
            "  --potential-range MIN MAX  potential axis texts; by default the recording's\n"
            "                             potentials, rounded outward, as in \"-60\" \"-10 mV\"\n"
-           "  --current TEXT             measuring current, default \"1 uA\"\n"
+           "  --current TEXT             measuring current, default \"1 uA\"; an ABF file's\n"
+           "                             command waveform is not a measuring current, so\n"
+           "                             it is never taken from the file\n"
            "  --period TIME              sampling period in seconds or with a unit; by\n"
            "                             default the mean step of the times (0.01 s when\n"
            "                             there are fewer than two times)\n"
@@ -190,7 +151,12 @@ std::string Usage() {
            "\n"
            "Range and current texts hold at most 20 characters, header lines 63; they are\n"
            "stored in Windows ANSI (cp1252). With --split every file gets the potential range\n"
-           "of the whole recording and a time range of its own.\n";
+           "of the whole recording and a time range of its own.\n"
+           "\n"
+           "From an ABF file, header lines 0 and 1 get the acquisition date and time of day\n"
+           "when the file's are possible, and comment lines 4 to 6 the file name, the sweep\n"
+           "and channel and the protocol; options that set those lines win. A sweep longer\n"
+           "than 16379 samples is refused as a long table is, naming the sweep.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -225,13 +191,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             const bool time = arg == "--time-range";
             RangeTexts& texts = time ? o.Header.TimeRangeText : o.Header.PotentialRangeText;
             (time ? o.TimeRangeGiven : o.PotentialRangeGiven) = true;
-            if (!need(2) || !SetText(arg, args[i + 1], texts.Min, error) ||
-                !SetText(arg, args[i + 2], texts.Max, error)) {
+            if (!need(2) || !SetHeaderText(arg, args[i + 1], texts.Min, error) ||
+                !SetHeaderText(arg, args[i + 2], texts.Max, error)) {
                 return false;
             }
             i += 2;
         } else if (arg == "--current") {
-            if (!need(1) || !SetText(arg, args[++i], o.Header.CurrentText, error)) {
+            if (!need(1) || !SetHeaderText(arg, args[++i], o.Header.CurrentText, error)) {
                 return false;
             }
         } else if (arg == "--period") {
@@ -239,32 +205,35 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 return false;
             }
             if (!ParsePeriod(args[++i], o.Header.SamplingPeriod)) {
-                error = "--period: " + Quoted(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
+                error =
+                    "--period: " + QuotedText(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
                 return false;
             }
             if (!(Extended(o.Header.SamplingPeriod) > 0)) {
-                error = "--period: " + Quoted(args[i]) + " is not more than 0";
+                error = "--period: " + QuotedText(args[i]) + " is not more than 0";
                 return false;
             }
             o.PeriodGiven = true;
         } else if (named != std::end(NamedLines)) {
             auto& line = o.Header.HeaderLines[static_cast<std::size_t>(named->Line)];
-            if (!need(1) || !SetText(arg, args[++i], line, error)) {
+            if (!need(1) || !SetHeaderText(arg, args[++i], line, error)) {
                 return false;
             }
+            o.LinesGiven[static_cast<std::size_t>(named->Line)] = true;
         } else if (arg == "--line") {
             if (!need(2)) {
                 return false;
             }
             const std::string& n = args[i + 1];
             if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
-                error = "--line: the line number must be 0 to 9, not " + Quoted(n);
+                error = "--line: the line number must be 0 to 9, not " + QuotedText(n);
                 return false;
             }
             auto& line = o.Header.HeaderLines[static_cast<std::size_t>(n[0] - '0')];
-            if (!SetText(arg, args[i + 2], line, error)) {
+            if (!SetHeaderText(arg, args[i + 2], line, error)) {
                 return false;
             }
+            o.LinesGiven[static_cast<std::size_t>(n[0] - '0')] = true;
             i += 2;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;

@@ -3,10 +3,12 @@
 // command line in UTF-8 and are stored as Windows ANSI.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "document/experiment_header.h"
+#include "files/abf_recording.h"
 #include "recording.h"
 
 namespace korvelin::makecpt {
@@ -22,6 +24,12 @@ struct Options {
     bool PeriodGiven = false;
     ColumnSetup Columns;
     bool Split = false; // writes NAME-01.cpt, NAME-02.cpt ... instead of refusing long input
+    std::array<bool, ExperimentHeader::LineCount> LinesGiven{}; // by --date, --line ...
+    // Of an ABF file: the channel (empty: the first in a unit of potential) and the sweeps;
+    // of a multi-sweep ATF the sweeps too.
+    std::string Channel;
+    AbfSweepChoice Sweep;
+    bool SweepGiven = false;
 };
 
 std::string Usage();

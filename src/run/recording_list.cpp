@@ -1,5 +1,5 @@
 // Finding the recordings of a run over many and checking their output names before any runs.
-#include "recording_list.h"
+#include "run/recording_list.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "files/abf_file.h"
 #include "run/output_kinds.h"
 
-namespace korvelin::batch {
+namespace korvelin {
 
 namespace fs = std::filesystem;
 
@@ -28,19 +29,36 @@ bool HasRecordingExtension(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".cpt";
+    return extension == ".cpt" || extension == ".abf";
 }
 
-// One folder and its subfolders. A folder that cannot be read is kept among the recordings
-// in its sorted place, with its error, so that it gets a failed row and the rest go on; a
-// link to a folder is not followed.
+// The recordings of one file: itself, or the chosen sweeps of an ABF file. A file whose
+// sweeps cannot be counted is one recording, whose run says why.
+void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path,
+                   std::vector<Recording>& recordings) {
+    if (!HasAbfExtension(path)) {
+        recordings.push_back({path, std::nullopt});
+        return;
+    }
+    AbfFile file;
+    std::string error;
+    if (!sweeps.All || !file.Open(path, error)) {
+        recordings.push_back({path, sweeps.Number - 1});
+        return;
+    }
+    for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
+        recordings.push_back({path, sweep});
+    }
+}
+
 struct FolderSearch {
     bool FollowLinks = false;
     std::set<std::string> Searched; // canonical folders, when links are followed: no loops
+    std::map<std::string, std::string> Unreadable; // folders that cannot be searched
 };
 
-void SearchFolder(const fs::path& folder, std::vector<fs::path>& found,
-                  std::map<std::string, std::string>& unreadable, FolderSearch& search) {
+// One folder and its subfolders; a link to a folder only when links are followed.
+void SearchFolder(const fs::path& folder, std::vector<fs::path>& found, FolderSearch& search) {
     std::error_code ec;
     if (search.FollowLinks && !search.Searched.insert(fs::canonical(folder, ec).string()).second) {
         return; // reached again through a link
@@ -58,13 +76,44 @@ void SearchFolder(const fs::path& folder, std::vector<fs::path>& found,
     }
     if (ec) {
         found.push_back(folder);
-        unreadable[folder.string()] =
+        search.Unreadable[folder.string()] =
             "Cannot search the folder " + folder.string() + ": " + ec.message();
         return;
     }
     for (const fs::path& subfolder : subfolders) {
-        SearchFolder(subfolder, found, unreadable, search);
+        SearchFolder(subfolder, found, search);
     }
+}
+
+void AddFolder(const AbfSweepChoice& sweeps, const std::string& folder, FolderSearch& search,
+               std::vector<Recording>& recordings) {
+    std::vector<fs::path> found;
+    SearchFolder(folder, found, search);
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+        if (const auto unreadable = search.Unreadable.find(path.string());
+            unreadable != search.Unreadable.end()) {
+            recordings.push_back({path.string(), std::nullopt, unreadable->second});
+        } else {
+            AddRecordings(sweeps, path.string(), recordings);
+        }
+    }
+}
+
+// A recording named "...cpt" has the name "..": in a pattern such as results/{name}/x.txt
+// it would lead out of the pattern's folder.
+std::string NameLeadingOut(const RunOptions& options, const Recording& recording) {
+    if (fs::path(recording.Path).stem() != "..") {
+        return {};
+    }
+    for (const OutputKind& kind : OutputKinds) {
+        const std::optional<std::string>& pattern = options.*kind.Name;
+        if (pattern && pattern->find(NamePlaceholder) != std::string::npos) {
+            return std::string(kind.Option) + " " + *pattern + ": the name of the recording " +
+                   recording.Path + " is \"..\", which would write outside the pattern's folder";
+        }
+    }
+    return {};
 }
 
 std::string Canonical(const std::string& path) {
@@ -94,9 +143,9 @@ private:
 };
 
 // Claims the files one recording's run writes; empty, or the refusal.
-std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
-                         const std::string& recording, bool overMany) {
-    const BatchOptions o = overMany ? OptionsFor(options, recording) : options;
+std::string ClaimOutputs(FileOwners& owners, const RunOptions& options, const Recording& recording,
+                         bool overMany) {
+    const RunOptions o = overMany ? OptionsFor(options, recording) : options;
     for (const OutputKind& kind : OutputKinds) {
         const std::optional<std::string>& name = o.*kind.Name;
         if (!name) {
@@ -119,7 +168,7 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
                        " does not exist";
             }
         }
-        const std::string owner = std::string(kind.Option) + " of " + recording;
+        const std::string owner = std::string(kind.Option) + " of " + recording.Label();
         // A run over one recording checks its own outputs, with the messages it always gave;
         // writing the settings back over the record they came from is a wish.
         if (!overMany || (kind.Name == &RunOptions::WriteSettings && options.SettingsFile &&
@@ -132,55 +181,43 @@ std::string ClaimOutputs(FileOwners& owners, const BatchOptions& options,
     return {};
 }
 
-// A recording named "...cpt" has the name "..": in a pattern such as results/{name}/x.txt
-// it would lead out of the pattern's folder.
-std::string NameLeadingOut(const BatchOptions& options, const std::string& recording) {
-    if (fs::path(recording).stem() != "..") {
-        return {};
-    }
-    for (const OutputKind& kind : OutputKinds) {
-        const std::optional<std::string>& pattern = options.*kind.Name;
-        if (pattern && pattern->find(NamePlaceholder) != std::string::npos) {
-            return std::string(kind.Option) + " " + *pattern + ": the name of the recording " +
-                   recording + " is \"..\", which would write outside the pattern's folder";
-        }
-    }
-    return {};
-}
-
 } // namespace
 
-bool IsRunOverMany(const std::vector<std::string>& paths) {
-    return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder);
+std::string Recording::Label() const {
+    return Sweep ? Path + ", sweep " + std::to_string(*Sweep + 1) : Path;
 }
 
-bool FindRecordings(const std::vector<std::string>& paths, bool followLinks,
-                    std::vector<std::string>& recordings,
-                    std::map<std::string, std::string>& unreadable, std::string& error) {
+bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps) {
+    const auto isAbf = [](const std::string& path) { return HasAbfExtension(path); };
+    return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder) ||
+           (sweeps.All && std::any_of(paths.begin(), paths.end(), isAbf));
+}
+
+bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
+                    std::vector<Recording>& recordings, std::string& error, bool followLinks) {
     recordings.clear();
-    unreadable.clear();
-    FolderSearch search{followLinks, {}};
+    FolderSearch search{followLinks, {}, {}};
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
-            recordings.push_back(path);
-            continue;
-        }
-        std::vector<fs::path> found;
-        SearchFolder(path, found, unreadable, search);
-        std::sort(found.begin(), found.end());
-        for (const fs::path& recording : found) {
-            recordings.push_back(recording.string());
+            AddRecordings(sweeps, path, recordings);
+        } else {
+            AddFolder(sweeps, path, search, recordings);
         }
     }
     if (recordings.empty()) {
-        error = "No experiment data file (*.cpt) found in " + paths.front();
+        error =
+            "No experiment data file (*.cpt) or ABF recording (*.abf) found in " + paths.front();
         return false;
     }
     return true;
 }
 
-std::string OutputName(std::string_view pattern, std::string_view recording) {
-    const std::string name = fs::path(recording).stem().string();
+std::string OutputName(std::string_view pattern, const Recording& recording) {
+    std::string name = fs::path(recording.Path).stem().string();
+    if (recording.Sweep) {
+        const std::string number = std::to_string(*recording.Sweep + 1);
+        name += "-s" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
+    }
     std::string result;
     for (std::size_t at = 0;;) {
         const std::size_t found = pattern.find(NamePlaceholder, at);
@@ -193,9 +230,10 @@ std::string OutputName(std::string_view pattern, std::string_view recording) {
     }
 }
 
-BatchOptions OptionsFor(const BatchOptions& options, const std::string& recording) {
-    BatchOptions o = options;
-    o.DataFile = recording;
+RunOptions OptionsFor(const RunOptions& options, const Recording& recording) {
+    RunOptions o = options;
+    o.DataFile = recording.Path;
+    o.Sweep = recording.Sweep.value_or(0);
     for (const OutputKind& kind : OutputKinds) {
         if (std::optional<std::string>& name = o.*kind.Name) {
             *name = OutputName(*name, recording);
@@ -204,8 +242,8 @@ BatchOptions OptionsFor(const BatchOptions& options, const std::string& recordin
     return o;
 }
 
-std::string CheckOutputNames(const BatchOptions& options,
-                             const std::vector<std::string>& recordings, bool overMany) {
+std::string CheckOutputNames(const RunOptions& options, const std::vector<Recording>& recordings,
+                             bool overMany, const std::optional<std::string>& table) {
     if (recordings.size() > 1) {
         for (const OutputKind& kind : OutputKinds) {
             const std::optional<std::string>& name = options.*kind.Name;
@@ -216,10 +254,10 @@ std::string CheckOutputNames(const BatchOptions& options,
             }
         }
     }
-    if (options.Table && *options.Table == StandardOutputName) {
+    if (table && *table == StandardOutputName && !overMany) {
         for (const OutputKind& kind : OutputKinds) {
             const std::optional<std::string>& name = options.*kind.Name;
-            if (name && *name == StandardOutputName && !overMany) {
+            if (name && *name == StandardOutputName) {
                 return std::string(kind.Option) +
                        " - and --table - both name the standard output, which the table "
                        "has to itself";
@@ -227,13 +265,16 @@ std::string CheckOutputNames(const BatchOptions& options,
         }
     }
     FileOwners owners;
-    for (const std::string& recording : recordings) {
-        owners.Read(recording, "the recording " + recording);
+    for (const Recording& recording : recordings) {
+        owners.Read(recording.Path, "the recording " + recording.Path);
     }
     if (options.SettingsFile) {
         owners.Read(*options.SettingsFile, "the settings file");
     }
-    for (const std::string& recording : recordings) {
+    for (const Recording& recording : recordings) {
+        if (!recording.Unreadable.empty()) {
+            continue; // a folder that gets its failed row
+        }
         if (std::string out = overMany ? NameLeadingOut(options, recording) : std::string();
             !out.empty()) {
             return out;
@@ -243,15 +284,15 @@ std::string CheckOutputNames(const BatchOptions& options,
             return clash;
         }
     }
-    if (options.Table && *options.Table != StandardOutputName) {
+    if (table && *table != StandardOutputName) {
         // Found now rather than when every recording has run.
-        const std::string folder = fs::path(*options.Table).parent_path().string();
+        const std::string folder = fs::path(*table).parent_path().string();
         if (!folder.empty() && !IsFolder(folder)) {
-            return "--table " + *options.Table + ": the folder " + folder + " does not exist";
+            return "--table " + *table + ": the folder " + folder + " does not exist";
         }
-        return owners.Write(*options.Table, "--table");
+        return owners.Write(*table, "--table");
     }
     return {};
 }
 
-} // namespace korvelin::batch
+} // namespace korvelin

@@ -1,20 +1,27 @@
-// korvelin-make-cpt: rounding a recording's extent outward to readable range texts.
-#include "readable_range.h"
+// Rounding a recording's extent outward to readable range texts.
+#include "units/readable_range.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 
-namespace korvelin::makecpt {
+namespace korvelin {
 namespace {
 
+struct DisplayUnit {
+    std::string_view Name;
+    int Exponent; // the unit is 10^Exponent of the base unit
+};
+
 // Display units from the largest down; their names are those of the axis unit tables.
-constexpr std::array<ColumnUnit, 4> TimeDisplayUnits = {
+constexpr std::array<DisplayUnit, 4> TimeDisplayUnits = {
     {{"s", 0}, {"ms", -3}, {"us", -6}, {"ns", -9}}};
-constexpr std::array<ColumnUnit, 3> PotentialDisplayUnits = {{{"V", 0}, {"mV", -3}, {"uV", -6}}};
+constexpr std::array<DisplayUnit, 3> PotentialDisplayUnits = {{{"V", 0}, {"mV", -3}, {"uV", -6}}};
 
 // Guards the rounding against the last bits of a quotient: -0.06 V / 0.001 may come out as
 // -60.0000000001 mV, which must still round to -60.
@@ -65,8 +72,8 @@ std::string ExponentText(long long n, int k) {
     return std::to_string(n) + "E" + std::to_string(k);
 }
 
-const ColumnUnit& DisplayUnit(Extended magnitude, std::span<const ColumnUnit> units) {
-    for (const ColumnUnit& unit : units) {
+const DisplayUnit& DisplayUnitFor(Extended magnitude, std::span<const DisplayUnit> units) {
+    for (const DisplayUnit& unit : units) {
         if (magnitude / PowerOfTen(unit.Exponent) >= 1 - Slack) {
             return unit;
         }
@@ -112,9 +119,9 @@ std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity qu
         return std::nullopt;
     }
     const bool time = quantity == Quantity::Time;
-    const ColumnUnit& unit =
-        DisplayUnit(magnitude, time ? std::span<const ColumnUnit>(TimeDisplayUnits)
-                                    : std::span<const ColumnUnit>(PotentialDisplayUnits));
+    const DisplayUnit& unit =
+        DisplayUnitFor(magnitude, time ? std::span<const DisplayUnit>(TimeDisplayUnits)
+                                       : std::span<const DisplayUnit>(PotentialDisplayUnits));
     const Extended factor = PowerOfTen(unit.Exponent);
     const Steps s = RoundOutward(low / factor, high / factor);
     const std::string suffix = " " + std::string(unit.Name);
@@ -133,4 +140,15 @@ std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity qu
     return texts;
 }
 
-} // namespace korvelin::makecpt
+std::string StepText(Extended step) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6Lg", step);
+    return text;
+}
+
+Extended RoundedStep(Extended step) {
+    Real rounded;
+    return ReadNumber(StepText(step), rounded) ? Extended(rounded) : step;
+}
+
+} // namespace korvelin

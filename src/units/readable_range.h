@@ -1,13 +1,16 @@
-// korvelin-make-cpt: axis range texts chosen from a recording's own extent.
+// Axis range texts chosen from a recording's own extent, for recordings brought in from other
+// programs' files.
 #pragma once
 
 #include <optional>
+#include <string>
 
-#include "column_units.h"
 #include "numeric/extended.h"
 #include "units/units.h"
 
-namespace korvelin::makecpt {
+namespace korvelin {
+
+enum class Quantity { Time, Potential };
 
 // Range texts that hold every value from `low` to `high` (base units), rounded outward to a
 // step of 1, 10, 100 ... in a unit in which the larger end lies between 1 and 1000: "0" and
@@ -18,4 +21,13 @@ namespace korvelin::makecpt {
 // one step on either side. Nullopt when both ends are 0.
 std::optional<RangeTexts> ReadableRange(Extended low, Extended high, Quantity quantity);
 
-} // namespace korvelin::makecpt
+// A step of the times with six significant digits: the differences of stored times carry
+// their last bits, which say nothing ("0.002", not 0.002000000000001).
+std::string StepText(Extended step);
+
+// The mean step of the times, rounded to six significant digits: times written with a few
+// decimals give back the period they were sampled with ("0.001", not 0.00100000000003), and
+// the part of a step that the rounding leaves out is far below what 16379 samples add up.
+Extended RoundedStep(Extended step);
+
+} // namespace korvelin

@@ -1,0 +1,299 @@
+// The evaluation of the Python module: one recording run with korvelin-batch's options by the
+// same run, and many recordings on the same workers as its -j, without the interpreter's lock.
+#include "python/module_parts.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "document/message_texts.h"
+#include "document/windows_ansi.h"
+#include "files/abf_recording.h"
+#include "files/result_table.h"
+#include "files/text_export.h"
+#include "output/output_file.h"
+#include "output/output_io.h"
+#include "run/many_runs.h"
+#include "run/output_kinds.h"
+#include "run/recording_run.h"
+
+namespace korvelin::python {
+namespace {
+
+// The option names as Python's keywords, with where the run's options keep them.
+struct TextOption {
+    const char* Keyword;
+    std::optional<std::string> RunOptions::*Field;
+};
+struct PairOption {
+    const char* Keyword;
+    std::optional<TextPair> RunOptions::*Field;
+};
+constexpr TextOption TextOptions[] = {
+    {"settings", &RunOptions::SettingsFile},
+    {"resistance", &RunOptions::Resistance},
+    {"reference_points", &RunOptions::ReferencePoints},
+    {"analytical_points", &RunOptions::AnalyticalPoints},
+    {"evaluate", &RunOptions::Evaluate},
+    {"export", &RunOptions::Export},
+    {"write_settings", &RunOptions::WriteSettings},
+    {"spectrum", &RunOptions::Spectrum},
+};
+constexpr PairOption PairOptions[] = {
+    {"time_range", &RunOptions::TimeRange},
+    {"potential_range", &RunOptions::PotentialRange},
+    {"conductance_range", &RunOptions::ConductanceRange},
+    {"average", &RunOptions::Average},
+    {"fourier", &RunOptions::Fourier},
+};
+
+void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps) {
+    if (given.contains("sweep")) {
+        const auto text = given["sweep"].cast<std::string>();
+        if (!ParseAbfSweepChoice(text, sweeps)) {
+            throw Refused("sweep: \"" + text + "\" is neither a sweep number, 1 or more, nor all");
+        }
+        o.Sweep = sweeps.Number - 1;
+    }
+    if (given.contains("channel")) {
+        o.Channel = given["channel"].cast<std::string>();
+    }
+    if (given.contains("every")) {
+        const auto every = given["every"].cast<int>();
+        if (every < 1) {
+            throw Refused("every: \"" + std::to_string(every) +
+                          "\" is not a whole number of 1 or more");
+        }
+        o.Every = every;
+    }
+}
+
+// The options as the module's Python part hands them over: texts, and pairs of texts; of
+// ABF files in a table also "sweep" (a number from 1, or all), "channel" and "every".
+RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) {
+    RunOptions o;
+    if (sweeps != nullptr) {
+        ReadAbfOptions(given, o, *sweeps);
+    }
+    for (const TextOption& option : TextOptions) {
+        if (given.contains(option.Keyword)) {
+            o.*option.Field = given[option.Keyword].cast<std::string>();
+        }
+    }
+    for (const PairOption& option : PairOptions) {
+        if (given.contains(option.Keyword)) {
+            o.*option.Field = given[option.Keyword].cast<TextPair>();
+        }
+    }
+    for (const OutputKind& kind : OutputKinds) {
+        // What the run prints goes nowhere here: an output on it would be lost.
+        if (const auto& name = o.*kind.Name; name && *name == StandardOutputName) {
+            throw Refused(std::string(kind.Option).substr(2) +
+                          ": - (standard output) is for korvelin-batch; give a file name");
+        }
+    }
+    return o;
+}
+
+[[noreturn]] void Fail(int status, const std::string& message) {
+    if (status == ExitRefused) {
+        throw Refused(message);
+    }
+    throw FileProblem(message);
+}
+
+// What one recording's run came to, with the Document it left.
+struct PyResult {
+    RecordingOutcome Outcome;
+    std::string Name;
+
+    const Document& Doc() const { return *Outcome.Evaluated; }
+};
+
+py::array_t<double> Conductance(const PyResult& r) {
+    const std::vector<Sample>& samples = r.Doc().Samples;
+    py::array_t<double> values(static_cast<py::ssize_t>(samples.size()));
+    double* out = values.mutable_data();
+    for (const Sample& s : samples) {
+        *out++ = static_cast<double>(Extended(s.Conductance));
+    }
+    return values;
+}
+
+py::dict Row(const PyResult& r) {
+    const std::vector<std::string> cells = ResultRowCells(RowOf(r.Name, r.Outcome));
+    py::dict row;
+    for (std::size_t i = 0; i < cells.size() && i < ResultTableColumns.size(); ++i) {
+        row[py::str(std::string(ResultTableColumns[i]))] = cells[i];
+    }
+    return row;
+}
+
+// As --export writes it: the free space rule, then the file whole through the writer.
+void WriteExport(const PyResult& r, const std::string& path) {
+    const std::string text = BuildExportText(r.Doc());
+    std::string error;
+    {
+        const py::gil_scoped_release unlocked;
+        if (!IsWrittenInPlace(path) &&
+            !EnoughSpaceForExport(r.Doc().Samples.size(), FreeSpace(FolderWritten(path)))) {
+            error = std::string(*MessageText(MessageDiskFull));
+        } else if (!WriteFileAtomically(path, text.data(), text.size(), error)) {
+            error = "Cannot write " + path + ": " + error;
+        }
+    }
+    if (!error.empty()) {
+        throw FileProblem(error);
+    }
+}
+
+// The Fourier values as the run printed them, one text each: what follows the average text.
+std::vector<std::string> FourierValues(const PyResult& r) {
+    std::vector<std::string> values;
+    std::istringstream printed(r.Outcome.Printed);
+    std::string line;
+    bool averageLine = r.Outcome.Row.AverageFromIndex.has_value();
+    while (std::getline(printed, line)) {
+        if (averageLine) {
+            averageLine = false;
+        } else if (r.Outcome.Row.FourierN) {
+            values.push_back(line);
+        }
+    }
+    return values;
+}
+
+std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict& given) {
+    RunOptions o = OptionsFrom(given);
+    o.DataFile = recording.Path;
+    o.Sweep = recording.AbfSweep.value_or(0);
+    auto result = std::make_unique<PyResult>();
+    result->Name = recording.Path;
+    {
+        const py::gil_scoped_release unlocked;
+        RunContext context;
+        context.Data = &recording.Data;
+        context.KeepDocument = true;
+        result->Outcome = RunRecording(o, nullptr, context);
+        if (recording.AbfSweep) {
+            result->Outcome.Channel = recording.AbfChannel;
+        }
+        std::ostringstream printed;
+        DeliverOutcome(result->Outcome, printed);
+    }
+    if (result->Outcome.Status != ExitOk) {
+        Fail(result->Outcome.Status, result->Outcome.Message);
+    }
+    return result;
+}
+
+// Runs the recordings on the workers while this thread, the interpreter's, looks for a
+// signal (Ctrl+C, a notebook's interrupt) every tenth of a second: then no further recording
+// starts, the ones running end, and true is returned with the KeyboardInterrupt pending.
+bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsSetup setup,
+                      std::vector<std::string>& rows) {
+    std::atomic<bool> stop{false};
+    setup.Stop = &stop;
+    std::future<bool> done =
+        std::async(std::launch::async, [&] { return RunRecordings(o, many, setup, rows); });
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() != 0) {
+            stop = true;
+            break;
+        }
+    }
+    done.get();
+    return stop;
+}
+
+// The results table of many recordings, header first: CSV, or TSV when `table` (the file it
+// is to be written to, checked against the outputs) ends in ".tsv".
+std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
+                  const std::optional<std::string>& table) {
+    AbfSweepChoice sweeps;
+    const RunOptions o = OptionsFrom(given, &sweeps);
+    if (paths.empty()) {
+        throw Refused("no recording or folder given");
+    }
+    const TableFormat format = table ? TableFormatFor(*table) : TableFormat::Csv;
+    std::vector<std::string> rows;
+    std::string error;
+    int status = ExitOk;
+    bool interrupted = false;
+    {
+        const py::gil_scoped_release unlocked;
+        ManyRecordings many;
+        status = PrepareRunOverMany(o, paths, sweeps, table, many, error);
+        if (status == ExitOk) {
+            interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
+        }
+    }
+    if (interrupted) {
+        throw py::error_already_set();
+    }
+    if (status != ExitOk) {
+        Fail(status, error);
+    }
+    std::string text = ResultTableHeader(format);
+    for (const std::string& row : rows) {
+        text += row;
+    }
+    return text;
+}
+
+// Bytes, or a text in UTF-8, written whole or not at all.
+void WriteFile(const std::string& path, const std::string& text) {
+    std::string error;
+    bool written = false;
+    {
+        const py::gil_scoped_release unlocked;
+        written = WriteFileAtomically(path, text.data(), text.size(), error);
+    }
+    if (!written) {
+        throw FileProblem("Cannot write " + path + ": " + error);
+    }
+}
+
+} // namespace
+
+void BindEvaluation(py::module_& m) {
+    py::class_<PyResult>(m, "_Result")
+        .def_property_readonly("conductance", &Conductance)
+        .def_property_readonly("average_text",
+                               [](const PyResult& r) -> py::object {
+                                   if (!r.Outcome.Row.AverageFromIndex) {
+                                       return py::none();
+                                   }
+                                   return py::str(r.Outcome.Row.AverageText);
+                               })
+        .def_property_readonly("row", &Row)
+        .def_property_readonly("notes", [](const PyResult& r) { return r.Outcome.Notes; })
+        .def_property_readonly("remarks", [](const PyResult& r) { return r.Outcome.Remarks; })
+        .def_property_readonly("fourier", &FourierValues)
+        .def("export_text", [](const PyResult& r) { return py::bytes(BuildExportText(r.Doc())); })
+        .def("write_export", &WriteExport, py::arg("path"))
+        .def(
+            "spectrum_text",
+            [](const PyResult& r, const std::string& format) {
+                if (!r.Outcome.Row.FourierN) {
+                    throw Refused("spectrum: no Fourier transform was computed; give fourier");
+                }
+                const TableFormat table = format == "tsv" ? TableFormat::Tsv : TableFormat::Csv;
+                return SpectrumTable(
+                    RealSpectrum(r.Outcome.FourierConductances, r.Doc().Header.SamplingPeriod),
+                    table);
+            },
+            py::arg("format") = "csv");
+    m.def("_evaluate", &Evaluate, py::arg("recording"), py::arg("options"));
+    m.def("_table", &Table, py::arg("paths"), py::arg("options"), py::arg("jobs"),
+          py::arg("table") = std::nullopt);
+    m.def("_write_file", &WriteFile, py::arg("path"), py::arg("data"));
+    m.attr("_columns") =
+        std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
+}
+
+} // namespace korvelin::python

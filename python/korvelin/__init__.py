@@ -1,0 +1,391 @@
+"""Korvelin's exact evaluation of membrane conductance measurements, from Python.
+
+The module runs the same code as the window and korvelin-batch, so its results are theirs
+byte for byte:
+
+    import korvelin as kv
+    rec = kv.read("examples/relaxation.cpt")
+    r = kv.evaluate(rec, reference_points=51, analytical_points=51,
+                    conductance_range=("0", "100 nS"), evaluate=1150, average=(1400, 2900))
+    r.average_text      # '-26.15±1.92 mV,  42.2±4.1 nS'
+    r.conductance       # NumPy array in siemens, one value per sample
+    df = kv.table(["archive/"], evaluate=1150, average=(1400, 2900))
+
+read(path)               a Recording from an experiment data file (*.cpt), or the first
+                         sweep of an ABF recording (*.abf)
+read_abf(path, sweep=1, channel=None, every=1)
+                         one sweep of an ABF recording, as korvelin-batch reads it
+Recording(time, potential, ...)
+                         a recording made from arrays, checked as korvelin-make-cpt checks
+                         its tables; .write(path) writes it as an experiment data file
+evaluate(recording, ...) one recording with korvelin-batch's options: a Result
+table(paths, ...)        many recordings or folders of them on several workers: a
+                         pandas.DataFrame with the columns of korvelin-batch's --table
+table_text(paths, ...)   the same table as the CSV text korvelin-batch writes
+write_table(path, paths, ...)
+                         that table written to a file, as --table writes it (TSV for .tsv)
+write_file(path, data)   bytes or a text written whole or not at all, as every output is
+
+Options (keyword arguments of evaluate, table and table_text), applied in this order
+whatever their order in the call, as the dialogs and commands they stand for:
+
+    settings="korvelin.ini"          the settings record to start from (--settings)
+    resistance="1 MOhm"              the Parameters dialog (--resistance)
+    reference_points=51, analytical_points=51
+                                     the Analysis dialog's point numbers
+    time_range=("0", "3 s"), potential_range=(...), conductance_range=("0", "100 nS")
+                                     the axis range dialogs, as (min, max) texts
+    evaluate=1150                    a Ctrl+click on that sample (counted from 0)
+    average=(1400, 2900)             a click and a Shift+click: the averages
+    fourier=(1400, 2900)             the same with the Fourier option: the transform
+    export="out.txt", write_settings="out.ini", spectrum="out.csv"
+                                     outputs written as korvelin-batch writes them, all
+                                     together once the run has succeeded; in table() they
+                                     take {name} for each recording's name
+
+table, table_text and write_table also take sweep=N or "all", channel= and every=K for the ABF
+recordings among them, as korvelin-batch's --sweep, --channel and --every.
+
+Texts are given as korvelin-batch takes them; numbers may be given where the option takes
+a number. Pictures (--plot, --report) need the window's drawing and are left to
+korvelin-batch.
+
+A refused value raises RefusedError (a ValueError) with the dialog's message, such as
+'Invalid value of resistance: "abc"'. A file that cannot be read or written, or is not an
+experiment data file, raises FileError (an OSError). Nothing is half written.
+"""
+
+import csv
+import io
+import numbers
+import warnings
+
+import numpy as np
+
+from . import _korvelin
+from ._korvelin import FileError, RefusedError
+
+__all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "write_file",
+           "Recording", "Result",
+           "RefusedError", "FileError", "COLUMNS"]
+
+RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
+                        "korvelin-batch refuses it with exit status 2. A ValueError.")
+FileError.__doc__ = ("A file that cannot be read or written, or is not an experiment data file, "
+                     "as korvelin-batch fails with exit status 1. An OSError.")
+
+#: The columns of the results table, in order; names carry their SI unit.
+COLUMNS = tuple(_korvelin._columns)
+
+_TEXT_OPTIONS = ("settings", "resistance", "reference_points", "analytical_points",
+                 "evaluate", "export", "write_settings", "spectrum")
+_PAIR_OPTIONS = ("time_range", "potential_range", "conductance_range", "average", "fourier")
+_ABF_OPTIONS = ("sweep", "channel", "every")
+
+
+def _text(name, value):
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        if hasattr(value, "__fspath__"):
+            return str(value.__fspath__())
+        raise RefusedError(f"{name}: {value!r} is neither a text nor a number")
+    if isinstance(value, numbers.Integral):
+        return str(int(value))
+    value = float(value)
+    return str(int(value)) if value.is_integer() and abs(value) < 1e15 else repr(value)
+
+
+def _options(given, abf=False):
+    options = {}
+    for name, value in given.items():
+        if value is None:
+            continue
+        if abf and name == "every":
+            options[name] = _whole("every", value)
+        elif name in _TEXT_OPTIONS or (abf and name in _ABF_OPTIONS):
+            options[name] = _text(name, value)
+        elif name in _PAIR_OPTIONS:
+            if isinstance(value, (str, bytes)) or len(value) != 2:
+                raise RefusedError(f"{name}: needs two values, as in (1400, 2900)")
+            options[name] = (_text(name, value[0]), _text(name, value[1]))
+        elif name in _ABF_OPTIONS:
+            raise TypeError(f"{name} chooses what is read from an ABF file: give it to read_abf")
+        else:
+            raise TypeError(f"unknown option {name!r}; the options are "
+                            + ", ".join(_TEXT_OPTIONS + _PAIR_OPTIONS + _ABF_OPTIONS))
+    return options
+
+
+def _whole(name, value):
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise RefusedError(f"{name}: {value!r} is not a whole number of 1 or more")
+    return int(value)
+
+
+def _values(name, values):
+    array = np.asarray(values)
+    if array.ndim != 1:
+        raise RefusedError(f"{name}: a recording takes one value per sample, "
+                           f"not an array of {array.ndim} dimensions")
+    if array.dtype.kind not in "iuf":
+        raise RefusedError(f"{name}: values of type {array.dtype} are not numbers")
+    return np.ascontiguousarray(array, dtype=np.float64)
+
+
+class Recording:
+    """One recording: its samples and the header of its experiment data file.
+
+    Recording(time, potential, period=None, current="1 uA", time_range=None,
+              potential_range=None, date="", time_of_day="", name="", operator="",
+              comments=())
+
+    makes one from arrays of times in seconds and potentials in volts, with the checks of
+    korvelin-make-cpt: at most 16379 samples, every value finite and within the file's
+    numbers, and times that never go backwards; otherwise RefusedError names the sample.
+    Each value is stored as the nearest number the file holds. The period (seconds, or a
+    text such as "1 ms") is by default the mean step of the times; the axis range texts are
+    by default the recording's own extent rounded outward, as in ("0", "3 s"). Texts are
+    stored in Windows ANSI (cp1252): ranges and current hold at most 20 characters, the
+    header lines 63. As korvelin-make-cpt, it warns (UserWarning) when most potentials exceed
+    10 V, and when the times are not evenly spaced and no period is given.
+
+    Attributes: time and potential (NumPy float64 arrays, s and V: the stored values
+    exactly), period (s), current (text), description (what the Description dialog shows),
+    header_lines (the ten header lines), time_range and potential_range (texts), path (the
+    file it was read from, or None), sweep and channel (of an ABF file, else None).
+    """
+
+    def __init__(self, time, potential, period=None, current="1 uA", time_range=None,
+                 potential_range=None, date="", time_of_day="", name="", operator="",
+                 comments=()):
+        comments = list(comments)
+        if len(comments) > 6:
+            raise RefusedError(f"comments: a header holds 6 comment lines, not {len(comments)}")
+        lines = [date, time_of_day, name, operator] + comments
+        pairs = []
+        for label, pair in (("time_range", time_range), ("potential_range", potential_range)):
+            if pair is not None and (isinstance(pair, str) or len(pair) != 2):
+                raise RefusedError(f"{label}: needs two texts, as in (\"0\", \"3 s\")")
+            pairs.append(None if pair is None else (_text(label, pair[0]), _text(label, pair[1])))
+        if period is not None:
+            period = _text("period", period)
+        self._core = _korvelin._make(_values("time", time), _values("potential", potential),
+                                     period, _text("current", current), pairs[0], pairs[1],
+                                     [_text("header line", line) for line in lines])
+        self._warn(period_given=period is not None)
+
+    def _warn(self, period_given):
+        """The warnings of korvelin-make-cpt, on what was stored."""
+        t, v = self.time, self.potential
+        if 2 * np.count_nonzero(np.abs(v) > 10) > len(v):
+            warnings.warn("most potentials exceed 10 V in magnitude, read as V; if they are "
+                          "millivolts, give them in volts", stacklevel=3)
+        if not period_given and len(t) >= 3:
+            steps = np.diff(t)
+            mean = (t[-1] - t[0]) / (len(t) - 1)
+            if steps.max() - steps.min() > mean / 100:
+                warnings.warn(f"the times are not evenly spaced (steps from {steps.min():.6g} to "
+                              f"{steps.max():.6g} s); the period is their mean, {mean:.6g} s",
+                              stacklevel=3)
+
+    @classmethod
+    def _wrap(cls, core):
+        recording = cls.__new__(cls)
+        recording._core = core
+        return recording
+
+    time = property(lambda self: self._core.time, doc="The sample times in seconds.")
+    potential = property(lambda self: self._core.potential,
+                         doc="The electrode potentials in volts.")
+    period = property(lambda self: self._core.period, doc="The sampling period in seconds.")
+    current = property(lambda self: self._core.current, doc="The measuring current text.")
+    description = property(lambda self: self._core.description,
+                           doc="The description as the Description dialog shows it.")
+    header_lines = property(lambda self: self._core.header_lines,
+                            doc="Date, time of day, name, operator and six comment lines.")
+    time_range = property(lambda self: self._core.time_range, doc="The time axis texts.")
+    potential_range = property(lambda self: self._core.potential_range,
+                               doc="The potential axis texts.")
+    path = property(lambda self: self._core.path, doc="The file read, or None.")
+    sweep = property(lambda self: self._core.sweep,
+                     doc="The sweep (from 1) read from an ABF file, or None.")
+    channel = property(lambda self: self._core.channel,
+                       doc="The channel read from an ABF file, or None.")
+
+    def __len__(self):
+        return len(self._core)
+
+    def __repr__(self):
+        where = f" from {self.path!r}" if self.path else ""
+        return f"<korvelin.Recording of {len(self)} samples{where}>"
+
+    def write(self, path):
+        """Writes the recording as an experiment data file, whole or not at all.
+
+        An earlier file of that name keeps its place until the new one is complete;
+        FileError says why it could not be written."""
+        self._core.write(_text("path", path))
+
+
+class Result:
+    """What evaluate() came to for one recording.
+
+    conductance   NumPy float64 array in siemens: what the window computes, sample for
+                  sample (zeros without evaluate)
+    average_text  the text the status row shows after average, or None
+    row           dict of the results table's columns and cells, as korvelin-batch's
+                  --table writes them
+    notes         what qualifies the results, as korvelin-batch says on standard error
+    fourier       the Fourier values as korvelin-batch prints them, one text each
+    export_text() the text export, as --export and the window's Save write it
+    write_export(path)       writes that export through the program's checked writer
+    spectrum_text(format)    the spectrum table of --spectrum ("csv" or "tsv")
+    spectrum      that table as a pandas.DataFrame
+    """
+
+    def __init__(self, core):
+        self._core = core
+
+    conductance = property(lambda self: self._core.conductance,
+                           doc="The conductance of every sample in siemens.")
+    average_text = property(lambda self: self._core.average_text,
+                            doc="The averages as the status row shows them, or None.")
+    row = property(lambda self: self._core.row, doc="The results table's row: column to cell.")
+    notes = property(lambda self: self._core.notes, doc="What qualifies the results.")
+    fourier = property(lambda self: self._core.fourier, doc="The Fourier values' texts.")
+
+    def export_text(self):
+        """The text export (tab-separated, CR LF), byte for byte as --export writes it."""
+        return self._core.export_text().decode("cp1252")
+
+    def write_export(self, path):
+        """Writes the text export to `path` as --export does: whole or not at all."""
+        self._core.write_export(_text("path", path))
+
+    def spectrum_text(self, format="csv"):
+        """The Fourier spectrum table as --spectrum writes it; format "csv" or "tsv"."""
+        if format not in ("csv", "tsv"):
+            raise RefusedError(f"format: {format!r} is neither \"csv\" nor \"tsv\"")
+        return self._core.spectrum_text(format)
+
+    @property
+    def spectrum(self):
+        """The Fourier spectrum as a pandas.DataFrame (k, frequency_hz, re_ns, im_ns,
+        magnitude_ns)."""
+        import pandas as pd
+        return pd.read_csv(io.StringIO(self.spectrum_text()), float_precision="round_trip")
+
+    def __repr__(self):
+        return f"<korvelin.Result {self.row.get('status')!r}>"
+
+
+def read(path):
+    """Reads an experiment data file (*.cpt) into a Recording; a name ending in .abf reads the
+    first sweep of an ABF recording (see read_abf).
+
+    A file that cannot be opened, or is not an experiment data file, raises FileError with
+    the window's message."""
+    path = _text("path", path)
+    if path.lower().endswith(".abf"):
+        return read_abf(path)
+    return Recording._wrap(_korvelin._read(path))
+
+
+def read_abf(path, sweep=1, channel=None, every=1):
+    """Reads one sweep (from 1) of an ABF recording into a Recording, as korvelin-batch and
+    korvelin-make-cpt read it: the channel by its name or number from 1 (by default the first
+    in V, mV or uV), potentials in volts, times from the sweep's start, every `every`-th
+    sample at `every` times the period, and header lines that say where it comes from. The
+    recording's sweep and channel attributes name what was read, and its row in evaluate()
+    carries them. A file that cannot be read, a sweep or channel it lacks, or a sweep longer
+    than 16379 samples raises FileError."""
+    return Recording._wrap(_korvelin._read_abf(_text("path", path), _text("sweep", sweep),
+                                               "" if channel is None else _text("channel", channel),
+                                               _whole("every", every)))
+
+
+def evaluate(recording, **options):
+    """Evaluates one recording (a Recording, or the path of a file) with korvelin-batch's
+    options as keyword arguments (see help(korvelin)), and returns a Result.
+
+    A refused value raises RefusedError, a file problem FileError; then no output is
+    written."""
+    if not isinstance(recording, Recording):
+        recording = read(recording)
+    return Result(_korvelin._evaluate(recording._core, _options(options)))
+
+
+def _paths(paths):
+    if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
+        paths = [paths]
+    return [_text("paths", path) for path in paths]
+
+
+def _jobs(jobs):
+    if isinstance(jobs, bool) or not isinstance(jobs, numbers.Integral) or jobs < 0:
+        raise RefusedError(f"jobs: {jobs!r} is not a number of workers, 0 or more")
+    return int(jobs)
+
+
+def write_table(path, paths, jobs=0, header=True, **options):
+    """Evaluates many recordings (see table_text) and writes their results table to `path`
+    whole, as korvelin-batch --table does: CSV, or tab-separated text for a name ending in
+    .tsv; without the header row when `header` is false. The table may not replace a
+    recording or an output of the run, and its folder must exist (RefusedError)."""
+    path = _text("path", path)
+    text = _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs), path)
+    if not header:
+        text = text[text.index("\n") + 1:]
+    _korvelin._write_file(path, text)
+
+
+def write_file(path, data):
+    """Writes `data` (bytes, or a text in UTF-8) to `path` whole or not at all, through the
+    writer of all of Korvelin's outputs: an earlier file of that name keeps its place until
+    the new one is complete, keeps its mode, and a link stays a link. FileError says why a
+    file could not be written."""
+    if not isinstance(data, (bytes, bytearray, memoryview, str)):
+        raise TypeError("write_file takes bytes or a text")
+    _korvelin._write_file(_text("path", path), bytes(data) if not isinstance(data, str) else data)
+
+
+def table_text(paths, jobs=0, **options):
+    """The results table of many recordings as CSV text, header first: what korvelin-batch
+    --table writes for the same paths and options.
+
+    `paths` is a recording, a folder, or a list of them; a folder is searched with its
+    subfolders for *.cpt in sorted path order. The recordings run on `jobs` workers (0: one
+    per core) without holding the interpreter's lock. A recording that fails gets its error
+    in its status cell and the others go on."""
+    return _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs))
+
+
+def _column(cells):
+    given = [cell for cell in cells if cell != ""]
+    if not given:
+        return np.full(len(cells), np.nan)
+    try:
+        numbers_given = [int(cell) for cell in given]
+        if len(given) == len(cells):
+            return np.array(numbers_given, dtype=np.int64)
+        import pandas as pd
+        return pd.array([int(cell) if cell != "" else None for cell in cells], dtype="Int64")
+    except ValueError:
+        pass
+    try:
+        return np.array([float(cell) if cell != "" else np.nan for cell in cells])
+    except ValueError:
+        return np.array(cells, dtype=object)
+
+
+def table(paths, jobs=0, **options):
+    """Evaluates many recordings (see table_text) into a pandas.DataFrame with the columns of
+    korvelin-batch's --table, one row per recording in input order.
+
+    Number columns become numbers (an empty cell is missing), the others stay texts."""
+    import pandas as pd
+    rows = list(csv.reader(io.StringIO(table_text(paths, jobs, **options), newline="")))
+    header, body = rows[0], rows[1:]
+    columns = {name: _column([row[i] for row in body]) for i, name in enumerate(header)}
+    return pd.DataFrame(columns, columns=header)

@@ -1,0 +1,241 @@
+// The recordings of the Python module: read from experiment data files, made from arrays
+// with the checks korvelin-make-cpt applies, and written through the one checked writer.
+#include "python/module_parts.h"
+
+#include <algorithm>
+#include <string>
+
+#include "document/windows_ansi.h"
+#include "files/abf_recording.h"
+#include "files/recording_checks.h"
+#include "output/output_file.h"
+
+namespace korvelin::python {
+namespace {
+
+py::array_t<double> Column(const ExperimentData& data, Real Sample::*value) {
+    py::array_t<double> column(static_cast<py::ssize_t>(data.Samples.size()));
+    double* out = column.mutable_data();
+    for (const Sample& s : data.Samples) {
+        // A stored number has 40 significant bits: a double holds it exactly.
+        *out++ = static_cast<double>(Extended(s.*value));
+    }
+    return column;
+}
+
+std::string Utf8(std::string_view ansi) {
+    return AnsiToUtf8(ansi);
+}
+
+// The description as the window shows it, with line feeds for Python's texts.
+std::string Description(const ExperimentHeader& header) {
+    std::string text = Utf8(BuildDescription(header));
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+template <std::size_t N>
+void SetText(std::string_view name, const std::string& utf8, FixedText<N>& field) {
+    std::string error;
+    if (!SetHeaderText(name, utf8, field, error)) {
+        throw Refused(error);
+    }
+}
+
+void SetPeriod(const py::object& period, const std::vector<Sample>& samples,
+               ExperimentHeader& header) {
+    if (period.is_none()) {
+        if (const std::optional<Real> mean = MeanPeriod(samples)) {
+            header.SamplingPeriod = *mean;
+        }
+        return;
+    }
+    const std::string text = py::str(period);
+    if (!ParsePeriod(text, header.SamplingPeriod)) {
+        throw Refused("period: \"" + text + "\" is not a time, as in 0.001 or \"1 ms\"");
+    }
+}
+
+void SetRange(std::string_view name, const py::object& range, RangeTexts& texts) {
+    const auto pair = range.cast<std::pair<std::string, std::string>>();
+    SetText(name, pair.first, texts.Min);
+    SetText(name, pair.second, texts.Max);
+}
+
+struct RecordingTexts {
+    py::object Period;
+    std::string Current;
+    py::object TimeRange;
+    py::object PotentialRange;
+    std::vector<std::string> Lines; // header lines 0 to 9, "" where not given
+};
+
+PyRecording
+MakeRecording(const py::array_t<double, py::array::c_style | py::array::forcecast>& time,
+              const py::array_t<double, py::array::c_style | py::array::forcecast>& potential,
+              const RecordingTexts& texts) {
+    PyRecording made;
+    std::string error;
+    if (!SamplesFromValues({time.data(), static_cast<std::size_t>(time.size())},
+                           {potential.data(), static_cast<std::size_t>(potential.size())},
+                           made.Data.Samples, error)) {
+        throw Refused(error);
+    }
+    ExperimentHeader& header = made.Data.Header;
+    header = ExperimentHeader::Defaults();
+    SetText("current", texts.Current, header.CurrentText);
+    SetPeriod(texts.Period, made.Data.Samples, header);
+    for (std::size_t j = 0; j < texts.Lines.size() && j < header.HeaderLines.size(); ++j) {
+        SetText("header line " + std::to_string(j), texts.Lines[j], header.HeaderLines[j]);
+    }
+    if (texts.TimeRange.is_none()) {
+        SetReadableTimeRange(made.Data.Samples, header);
+    } else {
+        SetRange("time_range", texts.TimeRange, header.TimeRangeText);
+    }
+    if (texts.PotentialRange.is_none()) {
+        SetReadablePotentialRange(made.Data.Samples, header);
+    } else {
+        SetRange("potential_range", texts.PotentialRange, header.PotentialRangeText);
+    }
+    if (!CheckHeader(header, error)) {
+        throw Refused(error);
+    }
+    return made;
+}
+
+PyRecording Read(const std::string& path) {
+    PyRecording read;
+    read.Path = path;
+    std::string reason;
+    switch (ReadExperimentData(path, read.Data, reason)) {
+    case ReadResult::Ok:
+        return read;
+    case ReadResult::Unreadable:
+        throw FileProblem(CannotOpenFileMessage(path) + " " + reason);
+    case ReadResult::NoList:
+    case ReadResult::Malformed:
+        break;
+    }
+    throw FileProblem(MalformedFileMessage(path));
+}
+
+// One sweep of an ABF file, as korvelin-batch reads it with --sweep, --channel and --every.
+PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std::string& channel,
+                    int every) {
+    AbfSweepChoice choice;
+    if (!ParseAbfSweepChoice(sweep, choice) || choice.All) {
+        throw Refused("sweep: \"" + sweep + "\" is not a sweep number, 1 or more");
+    }
+    if (every < 1) {
+        throw Refused("every: \"" + std::to_string(every) +
+                      "\" is not a whole number of 1 or more");
+    }
+    PyRecording read;
+    read.Path = path;
+    read.AbfSweep = choice.Number - 1;
+    std::string error;
+    bool ok = false;
+    {
+        const py::gil_scoped_release unlocked;
+        ok = ReadAbfExperimentData(path, {channel, *read.AbfSweep, every}, read.Data,
+                                   read.AbfChannel, error);
+    }
+    if (!ok) {
+        throw FileProblem(error);
+    }
+    return read;
+}
+
+void Write(const PyRecording& recording, const std::string& path) {
+    const std::vector<std::uint8_t> bytes =
+        EncodeExperimentFile(recording.Data.Samples, recording.Data.Header);
+    std::string error;
+    bool written = false;
+    {
+        const py::gil_scoped_release unlocked;
+        written = WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+    }
+    if (!written) {
+        throw FileProblem("Cannot write " + path + ": " + error);
+    }
+}
+
+std::pair<std::string, std::string> RangeOf(const RangeTexts& texts) {
+    return {Utf8(texts.Min.View()), Utf8(texts.Max.View())};
+}
+
+} // namespace
+
+void BindRecording(py::module_& m) {
+    py::class_<PyRecording>(m, "_Recording")
+        .def_property_readonly("time",
+                               [](const PyRecording& r) { return Column(r.Data, &Sample::Time); })
+        .def_property_readonly(
+            "potential", [](const PyRecording& r) { return Column(r.Data, &Sample::Potential); })
+        .def_property_readonly("period",
+                               [](const PyRecording& r) {
+                                   return static_cast<double>(
+                                       Extended(r.Data.Header.SamplingPeriod));
+                               })
+        .def_property_readonly(
+            "current", [](const PyRecording& r) { return Utf8(r.Data.Header.CurrentText.View()); })
+        .def_property_readonly("description",
+                               [](const PyRecording& r) { return Description(r.Data.Header); })
+        .def_property_readonly("header_lines",
+                               [](const PyRecording& r) {
+                                   std::vector<std::string> lines;
+                                   for (const auto& line : r.Data.Header.HeaderLines) {
+                                       lines.push_back(Utf8(line.View()));
+                                   }
+                                   return lines;
+                               })
+        .def_property_readonly(
+            "time_range", [](const PyRecording& r) { return RangeOf(r.Data.Header.TimeRangeText); })
+        .def_property_readonly(
+            "potential_range",
+            [](const PyRecording& r) { return RangeOf(r.Data.Header.PotentialRangeText); })
+        .def_property_readonly("path",
+                               [](const PyRecording& r) -> py::object {
+                                   return r.Path.empty() ? py::object(py::none()) : py::str(r.Path);
+                               })
+        .def_property_readonly("sweep",
+                               [](const PyRecording& r) -> py::object {
+                                   if (!r.AbfSweep) {
+                                       return py::none();
+                                   }
+                                   return py::int_(*r.AbfSweep + 1);
+                               })
+        .def_property_readonly("channel",
+                               [](const PyRecording& r) -> py::object {
+                                   if (!r.AbfSweep) {
+                                       return py::none();
+                                   }
+                                   return py::str(r.AbfChannel);
+                               })
+        .def("__len__", [](const PyRecording& r) { return r.Data.Samples.size(); })
+        .def("write", &Write, py::arg("path"));
+    m.def("_read", &Read, py::arg("path"));
+    m.def("_read_abf", &ReadAbf, py::arg("path"), py::arg("sweep"), py::arg("channel"),
+          py::arg("every"));
+    m.def(
+        "_make",
+        [](const py::array_t<double, py::array::c_style | py::array::forcecast>& time,
+           const py::array_t<double, py::array::c_style | py::array::forcecast>& potential,
+           py::object period, std::string current, py::object timeRange, py::object potentialRange,
+           std::vector<std::string> lines) {
+            return MakeRecording(time, potential,
+                                 {std::move(period), std::move(current), std::move(timeRange),
+                                  std::move(potentialRange), std::move(lines)});
+        },
+        py::arg("time"), py::arg("potential"), py::arg("period"), py::arg("current"),
+        py::arg("time_range"), py::arg("potential_range"), py::arg("lines"));
+}
+
+} // namespace korvelin::python

@@ -1,0 +1,80 @@
+"""Compares what abf_dump reads from each ABF fixture with what the reference reader (Neo)
+reads from it now: channel names and units, sample counts, rates, and the first three values,
+the last, the mean and the standard deviation within one step of the channel's resolution.
+Exits 77 (skipped) when Neo is not installed."""
+import json
+import subprocess
+import sys
+from pathlib import Path
+
+try:
+    import neo.rawio
+except ImportError:
+    print("python3-neo is not installed: skipped")
+    sys.exit(77)
+
+
+def neo_reading(path):
+    raw = neo.rawio.AxonRawIO(filename=str(path))
+    raw.parse_header()
+    sweeps = []
+    for segment in range(raw.segment_count(0)):
+        chunk = raw.get_analogsignal_chunk(0, segment, stream_index=0)
+        values = raw.rescale_signal_raw_to_float(chunk, dtype="float64", stream_index=0)
+        channels = []
+        for k, info in enumerate(raw.header["signal_channels"]):
+            column = values[:, k]
+            channels.append({"name": info["name"], "unit": info["units"],
+                             "samples": len(column), "rate_hz": float(info["sampling_rate"]),
+                             "first": [float(v) for v in column[:3]], "last": float(column[-1]),
+                             "mean": float(column.mean()), "sd": float(column.std(ddof=1))})
+        sweeps.append(channels)
+    return sweeps
+
+
+def as_neo_writes(text):
+    return text.replace(" ", "").replace("µ", "u")
+
+
+def compare(name, ours, theirs, problems):
+    if len(ours["sweeps"]) != len(theirs):
+        problems.append(f"{name}: {len(ours['sweeps'])} sweeps, Neo {len(theirs)}")
+        return
+    for s, (our_sweep, their_sweep) in enumerate(zip(ours["sweeps"], theirs), start=1):
+        for our, their in zip(our_sweep, their_sweep, strict=True):
+            where = f"{name} sweep {s} {their['name']}"
+            for key in ("name", "unit"):
+                if as_neo_writes(our[key]) != their[key]:
+                    problems.append(f"{where}: {key} {our[key]!r}, Neo {their[key]!r}")
+            for key in ("samples", "rate_hz"):
+                if abs(our[key] - their[key]) > 1e-6:
+                    problems.append(f"{where}: {key} {our[key]}, Neo {their[key]}")
+            step = our["resolution"]
+            pairs = list(zip(our["first"], their["first"])) + [
+                (our[k], their[k]) for k in ("last", "mean", "sd")]
+            for a, b in pairs:
+                if abs(a - b) > step:
+                    problems.append(f"{where}: {a} against Neo's {b} (step {step})")
+
+
+def main():
+    dump, fixtures = sys.argv[1], Path(sys.argv[2])
+    problems = []
+    compared = 0
+    for path in sorted(fixtures.glob("*.abf")):
+        try:
+            theirs = neo_reading(path)
+        except Exception as refusal:  # Neo refuses the file with the impossible date
+            print(f"{path.name}: Neo cannot read it ({refusal})")
+            continue
+        ours = json.loads(subprocess.run([dump, str(path)], check=True, capture_output=True,
+                                         text=True).stdout)[path.name]
+        compare(path.name, ours, theirs, problems)
+        compared += 1
+    print(f"{compared} files compared with Neo")
+    for problem in problems:
+        print(problem)
+    sys.exit(1 if problems or compared == 0 else 0)
+
+
+main()

@@ -1,0 +1,69 @@
+"""Recordings read, made from arrays and written back."""
+import warnings
+
+import numpy as np
+import pytest
+
+import korvelin as kv
+from conftest import EXAMPLE, VECTORS
+
+
+def copy_of(rec):
+    lines = rec.header_lines
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # some vectors hold potentials beyond 10 V on purpose
+        return kv.Recording(rec.time, rec.potential, period=repr(rec.period),
+                            current=rec.current, time_range=rec.time_range,
+                            potential_range=rec.potential_range, date=lines[0],
+                            time_of_day=lines[1], name=lines[2], operator=lines[3],
+                            comments=lines[4:])
+
+
+@pytest.mark.parametrize("path", [EXAMPLE, *sorted(VECTORS.glob("*.cpt"))], ids=lambda p: p.stem)
+def test_read_then_write_gives_the_same_file(path, scratch):
+    rec = kv.read(path)
+    assert rec.time.dtype == np.float64 and rec.potential.dtype == np.float64
+    rec.write(scratch / "same.cpt")
+    assert (scratch / "same.cpt").read_bytes() == path.read_bytes()
+    copy_of(rec).write(scratch / "copy.cpt")
+    assert (scratch / "copy.cpt").read_bytes() == path.read_bytes()
+
+
+def test_the_example_s_header():
+    rec = kv.read(EXAMPLE)
+    assert len(rec) == 3000 and rec.time[1] == pytest.approx(0.001, rel=1e-11) and rec.period == pytest.approx(1e-3)
+    assert rec.current == "-1 nA"
+    assert rec.description.startswith("Date and time: \t14.03.1995 and 10:42\nName:")
+    assert "20 °C" in rec.description
+
+
+def test_a_recording_from_arrays_takes_make_cpt_s_defaults(scratch):
+    t = np.arange(3000) * 1e-4
+    v = np.where(t < 0.15, -0.02, -0.05)
+    rec = kv.Recording(t, v.astype(np.float32))
+    assert rec.period == pytest.approx(1e-4)
+    assert rec.time_range == ("0", "300 ms") and rec.potential_range == ("-60", "-10 mV")
+    assert rec.current == "1 uA"
+    rec.write(scratch / "cell.cpt")
+    back = kv.read(scratch / "cell.cpt")
+    assert np.array_equal(back.time, rec.time) and np.array_equal(back.potential, rec.potential)
+    assert np.allclose(back.time, t, rtol=1e-11)
+
+
+@pytest.mark.parametrize("time,potential,message", [
+    (np.arange(5) * 1e-3, np.full(5, -50.0), "most potentials exceed 10 V"),
+    ([0, 0.001, 0.002, 0.004], np.zeros(4), "the times are not evenly spaced (steps from 0.001 to 0.002 s)"),
+])
+def test_make_cpt_s_warnings(time, potential, message):
+    with pytest.warns(UserWarning, match=message.replace("(", r"\(").replace(")", r"\)")):
+        kv.Recording(time, potential)
+
+
+def test_write_file_replaces_a_file_whole(scratch):
+    target = scratch / "plot.png"
+    target.write_bytes(b"old")
+    kv.write_file(target, b"\x89PNG new")
+    kv.write_file(scratch / "notes.txt", "20 \u00b0C\n")
+    assert target.read_bytes() == b"\x89PNG new"
+    assert (scratch / "notes.txt").read_bytes() == "20 \u00b0C\n".encode()
+    assert sorted(p.name for p in scratch.iterdir()) == ["notes.txt", "plot.png"]

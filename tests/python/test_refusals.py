@@ -1,0 +1,90 @@
+"""Every refusal raises its exception with korvelin-batch's or korvelin-make-cpt's message,
+and leaves no file behind."""
+import numpy as np
+import pytest
+
+import korvelin as kv
+from conftest import EXAMPLE, batch
+
+
+def test_the_errors_are_value_and_os_errors():
+    assert issubclass(kv.RefusedError, ValueError) and issubclass(kv.FileError, OSError)
+
+
+OPTION_REFUSALS = [
+    ({"resistance": "abc"}, ["--resistance", "abc"]),
+    ({"reference_points": 0}, ["--reference-points", "0"]),
+    ({"conductance_range": ("x", "y")}, ["--conductance-range", "x", "y"]),
+    ({"evaluate": 99999}, ["--evaluate", "99999"]),
+    ({"average": (5, 5)}, ["--average", "5", "5"]),
+    ({"fourier": (2999, 10)}, ["--fourier", "2999", "10"]),
+]
+
+
+@pytest.mark.parametrize("options,args", OPTION_REFUSALS, ids=[a[0] for _, a in OPTION_REFUSALS])
+def test_a_refused_option_carries_korvelin_batch_s_message(options, args, scratch):
+    run = batch(*args, "--export", scratch / "b.txt", EXAMPLE)
+    assert run.returncode == 2
+    with pytest.raises(kv.RefusedError) as refused:
+        kv.evaluate(EXAMPLE, export=scratch / "m.txt", **options)
+    assert "korvelin-batch: " + str(refused.value) + "\n" == run.stderr.decode("utf-8")
+    assert not (scratch / "m.txt").exists()
+
+
+def test_file_errors_carry_korvelin_batch_s_message(scratch):
+    (scratch / "text.cpt").write_text("not a recording")
+    for path in (scratch / "missing.cpt", scratch / "text.cpt"):
+        run = batch(path)
+        assert run.returncode == 1
+        with pytest.raises(kv.FileError) as failed:
+            kv.read(path)
+        assert "korvelin-batch: " + str(failed.value) + "\n" == run.stderr.decode("utf-8")
+    with pytest.raises(kv.FileError, match="settings file"):
+        kv.evaluate(EXAMPLE, settings=scratch / "missing.ini")
+    with pytest.raises(kv.FileError, match="Cannot write"):
+        kv.read(EXAMPLE).write(scratch / "no" / "such.cpt")
+    with pytest.raises(kv.FileError, match="Cannot write"):
+        kv.write_file(scratch / "no" / "such.png", b"\x89PNG")
+    (scratch / "empty").mkdir()
+    with pytest.raises(kv.RefusedError, match="No experiment data file"):
+        kv.table(scratch / "empty")
+
+
+def test_outputs_the_module_cannot_deliver_are_refused(scratch):
+    with pytest.raises(kv.RefusedError, match="standard output"):
+        kv.evaluate(EXAMPLE, export="-")
+    with pytest.raises(kv.RefusedError, match="would overwrite the data file"):
+        kv.evaluate(EXAMPLE, export=EXAMPLE)
+    with pytest.raises(kv.RefusedError, match="names one file for 2 recordings"):
+        kv.table([EXAMPLE, EXAMPLE], export=scratch / "one.txt")
+    with pytest.raises(TypeError, match="unknown option"):
+        kv.evaluate(EXAMPLE, plot="x.png")
+
+
+T = np.array([0.0, 0.001, 0.002])
+V = np.array([-0.02, -0.021, -0.022])
+ARRAY_REFUSALS = [
+    ((np.arange(16380) * 1e-3, np.zeros(16380)), {},
+     "the recording has 16380 samples, more than the 16379 an experiment data file holds"),
+    ((T, [-0.02, np.nan, -0.02]), {}, "sample 1, potential: nan is not a finite number"),
+    (([0, np.inf, 1], V), {}, "sample 1, time: inf is not a finite number"),
+    (([0, 1e300, 2e300], V), {}, "sample 1, time: 1e+300 is beyond the range of the file's numbers"),
+    (([0.0, 0.002, 0.001], V), {},
+     "sample 2, time: the time 0.001 is earlier than 0.002 of sample 1; the times must not go backwards"),
+    ((T, V[:2]), {}, "the time has 3 samples and the potential 2"),
+    ((np.zeros((2, 3)), V), {}, "not an array of 2 dimensions"),
+    ((["0", "1", "2"], V), {}, "are not numbers"),
+    ((T, V), {"current": "abc"}, '--current: "abc" is not a current'),
+    ((T, V), {"current": "x" * 21}, "is longer than 20 characters"),
+    ((T, V), {"name": "\u4e00"}, "Windows ANSI"),
+    ((T, V), {"period": "soon"}, 'period: "soon" is not a time'),
+    ((T, V), {"time_range": ("0", "3")}, "--time-range"),
+]
+
+
+@pytest.mark.parametrize("arrays,texts,message", ARRAY_REFUSALS,
+                         ids=[m[:24] for _, _, m in ARRAY_REFUSALS])
+def test_arrays_a_recording_cannot_hold_are_refused(arrays, texts, message):
+    with pytest.raises(kv.RefusedError) as refused:
+        kv.Recording(*arrays, **texts)
+    assert message in str(refused.value)

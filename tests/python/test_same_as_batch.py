@@ -1,0 +1,135 @@
+"""The module's row, export, printed values and spectrum against korvelin-batch's, on the
+vectors and the example recording."""
+import csv
+import io
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import korvelin as kv
+from conftest import EXAMPLE, VECTORS, batch, keywords, vectors
+
+EXAMPLE_ARGS = ["--reference-points", "51", "--analytical-points", "51", "--conductance-range",
+                "0", "100 nS", "--evaluate", "1150", "--average", "1400", "2900",
+                "--fourier", "1400", "1600", str(EXAMPLE)]
+CASES = [(v["name"], [str(VECTORS / a) if a.endswith(".cpt") else a for a in v["args"]])
+         for v in vectors()] + [("example", EXAMPLE_ARGS)]
+
+
+def table_cells(text):
+    return list(csv.reader(io.StringIO(text, newline="")))
+
+
+@pytest.mark.parametrize("name,args", CASES, ids=[c[0] for c in CASES])
+def test_evaluation_is_korvelin_batch_s(name, args, scratch):
+    options, recording = keywords(args)
+    outputs = ["--export", scratch / "batch.txt", "--table", scratch / "batch.csv"]
+    if "fourier" in options:
+        outputs += ["--spectrum", scratch / "batch-spectrum.csv"]
+    run = batch(*strip_export(args), *outputs)
+    assert run.returncode == 0, run.stderr
+
+    r = kv.evaluate(recording, **options)
+    assert r.export_text().encode("cp1252") == (scratch / "batch.txt").read_bytes()
+    header, row = table_cells((scratch / "batch.csv").read_bytes().decode())
+    assert list(r.row) == header
+    assert list(r.row.values()) == row
+    printed = ([r.average_text] if r.average_text is not None else []) + r.fourier
+    assert "\n".join(printed) + ("\n" if printed else "") == run.stdout.decode("utf-8")
+    if "fourier" in options:
+        assert r.spectrum_text() == (scratch / "batch-spectrum.csv").read_bytes().decode()
+        assert list(r.spectrum.columns)[:2] == ["k", "frequency_hz"]
+    if name != "example":
+        assert r.export_text().encode("cp1252") == (VECTORS / f"{name}.txt").read_bytes()
+    r.write_export(scratch / "module.txt")
+    assert (scratch / "module.txt").read_bytes() == (scratch / "batch.txt").read_bytes()
+
+
+def strip_export(args):
+    kept, skip = [], 0
+    for arg in args:
+        if skip:
+            skip -= 1
+        elif arg == "--export":
+            skip = 1
+        else:
+            kept.append(arg)
+    return kept
+
+
+def test_conductance_is_what_the_export_shows():
+    r = kv.evaluate(EXAMPLE, reference_points=51, analytical_points=51,
+                    conductance_range=("0", "100 nS"), evaluate=1150, average=(1400, 2900))
+    assert r.average_text == "-26.15±1.92 mV,  42.2±4.1 nS"
+    lines = r.export_text().split("\r\n")[3:-1]
+    shown = np.array([float(line.split("\t")[2]) for line in lines]) * 1e-9
+    assert r.conductance.dtype == np.float64 and len(r.conductance) == 3000
+    assert np.allclose(r.conductance, shown, atol=0.051e-9)
+
+
+def test_outputs_are_written_as_korvelin_batch_writes_them(scratch):
+    kv.evaluate(EXAMPLE, evaluate=1150, export=scratch / "m.txt", write_settings=scratch / "m.ini")
+    run = batch("--evaluate", "1150", "--export", scratch / "b.txt",
+                "--write-settings", scratch / "b.ini", EXAMPLE)
+    assert run.returncode == 0
+    for kind in ("txt", "ini"):
+        assert (scratch / f"m.{kind}").read_bytes() == (scratch / f"b.{kind}").read_bytes()
+
+
+TABLE_OPTIONS = ["--reference-points", "7", "--analytical-points", "7", "--evaluate", "60",
+                 "--average", "100", "150", "--fourier", "100", "164"]
+
+
+@pytest.mark.parametrize("jobs", [1, 4])
+def test_table_is_korvelin_batch_s_table(jobs):
+    options, _ = keywords(TABLE_OPTIONS)
+    paths = [VECTORS, EXAMPLE, VECTORS / "missing.cpt"]
+    run = batch(*TABLE_OPTIONS, "-j", "3", "--table", "-", *paths)
+    assert run.returncode == 1  # some vectors are too short for these picks
+    text = kv.table_text(paths, jobs=jobs, **options)
+    assert text == run.stdout.decode("utf-8")
+
+    df = kv.table(paths, jobs=jobs, **options)
+    expected = table_cells(text)
+    assert list(df.columns) == list(kv.COLUMNS) == expected[0]
+    assert len(df) == len(expected) - 1
+    assert df["file"].tolist() == [row[0] for row in expected[1:]]
+    assert df["samples"].dtype == "Int64"  # a file that cannot be read has no samples
+    read_back = pd.read_csv(io.StringIO(text), float_precision="round_trip")
+    for column in ("potential_mean_v", "conductance_mean_s", "sampling_period_s"):
+        assert np.array_equal(df[column].to_numpy(), read_back[column].to_numpy(), equal_nan=True)
+
+
+def test_write_table_writes_korvelin_batch_s_file(scratch):
+    options, _ = keywords(TABLE_OPTIONS)
+    batch(*TABLE_OPTIONS, "--no-header", "--table", scratch / "b.tsv", VECTORS)
+    kv.write_table(scratch / "m.tsv", VECTORS, header=False, **options)
+    assert (scratch / "m.tsv").read_bytes() == (scratch / "b.tsv").read_bytes()
+    with pytest.raises(kv.RefusedError, match="name the same file"):
+        kv.write_table(VECTORS / "plateau.cpt", VECTORS, **options)
+
+
+ABF = VECTORS.parent / "abf"
+
+
+def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
+    ramp = ABF / "17o05027_ic_ramp.abf"
+    run = batch("--sweep", "2", "--every", "2", "--evaluate", "100", "--average", "200", "300",
+                "--export", scratch / "b.txt", "--table", scratch / "b.csv", ramp)
+    assert run.returncode == 0, run.stderr
+    rec = kv.read_abf(ramp, sweep=2, every=2)
+    assert rec.sweep == 2 and rec.channel
+    r = kv.evaluate(rec, evaluate=100, average=(200, 300))
+    assert r.export_text().encode("cp1252") == (scratch / "b.txt").read_bytes()
+    assert list(r.row.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
+
+    every_sweep = ["--sweep", "all", "--every", "2", "--evaluate", "100"]
+    run = batch(*every_sweep, "--table", "-", ABF)
+    assert kv.table_text(ABF, sweep="all", every=2, evaluate=100) == run.stdout.decode()
+    with pytest.raises(kv.RefusedError, match="neither a sweep number"):
+        kv.table(ABF, sweep=0)
+    with pytest.raises(TypeError, match="read_abf"):
+        kv.evaluate(rec, sweep=2)
+    with pytest.raises(kv.FileError, match="--every 2 makes it fit"):
+        kv.read_abf(ABF / "File_axon_5.abf")

@@ -1,0 +1,131 @@
+// korvelin-batch on ABF recordings: a row per chosen sweep with its sweep and channel, the
+// same results as for the file korvelin-make-cpt makes of that sweep, and a sweep too long
+// for a recording failing in its own row.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "batch_process.h"
+#include "files/result_table.h"
+
+namespace korvelin::batch_test {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+fs::path Abf(const std::string& name) {
+    return fs::path(KORVELIN_ABF_FIXTURES) / name;
+}
+
+const Arguments Evaluation = {"--evaluate", "1150", "--average", "1400", "2900"};
+
+Arguments With(Arguments arguments, const Arguments& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(BatchAbf, EachChosenSweepIsARowWithItsSweepAndChannel) {
+    const fs::path dir = FreshDirectory();
+    const std::string ramp = Abf("17o05027_ic_ramp.abf").string();
+    const ToolRun run = RunTool(
+        With(Evaluation, {"--every", "2", "--sweep", "all", "--table", "t.csv", ramp}), dir);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::vector<Row> rows = ReadCsv(ReadAll(dir / "t.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].back(), "channel");
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_EQ(Cell(rows[k], "file"), ramp);
+        EXPECT_EQ(Cell(rows[k], "status"), "ok");
+        EXPECT_EQ(Cell(rows[k], "samples"), "10000");
+        EXPECT_EQ(Cell(rows[k], "sampling_period_s"), "0.0001");
+        EXPECT_EQ(Cell(rows[k], "sweep"), std::to_string(k));
+        EXPECT_EQ(Cell(rows[k], "channel"), "IN 0");
+    }
+    EXPECT_NE(Cell(rows[1], "potential_mean_v"), Cell(rows[2], "potential_mean_v"));
+}
+
+// The sweep read directly gives what the file made of it gives, to the last digit.
+TEST(BatchAbf, ASweepGivesTheResultsOfTheFileMakeCptMakesOfIt) {
+    const fs::path dir = FreshDirectory();
+    const Arguments choice = {"--channel", "VmRK", "--sweep", "3", "--every", "2"};
+    const std::string abf = Abf("File_axon_3.abf").string();
+    std::string makeCpt = std::string(KORVELIN_MAKE_CPT_TOOL) + " -o '" +
+                          (dir / "s3.cpt").string() + "' '" + abf + "'";
+    for (const std::string& argument : choice) {
+        makeCpt += " " + argument;
+    }
+    ASSERT_EQ(std::system((makeCpt + " 2>/dev/null").c_str()), 0) << makeCpt;
+    const ToolRun direct = RunTool(
+        With(With(Evaluation, choice), {"--table", "direct.csv", "--export", "direct.txt", abf}),
+        dir);
+    const ToolRun viaCpt =
+        RunTool(With(Evaluation, {"--table", "cpt.csv", "--export", "cpt.txt", "s3.cpt"}), dir);
+    ASSERT_EQ(direct.Status, 0) << direct.Err;
+    ASSERT_EQ(viaCpt.Status, 0) << viaCpt.Err;
+    EXPECT_EQ(direct.Out, viaCpt.Out);
+    EXPECT_EQ(ReadAll(dir / "direct.txt"), ReadAll(dir / "cpt.txt"));
+    Row directRow = ReadCsv(ReadAll(dir / "direct.csv")).at(1);
+    Row cptRow = ReadCsv(ReadAll(dir / "cpt.csv")).at(1);
+    EXPECT_EQ(Cell(directRow, "sweep"), "3");
+    EXPECT_EQ(Cell(directRow, "channel"), "VmRK");
+    EXPECT_EQ(Cell(cptRow, "sweep") + Cell(cptRow, "channel"), ""); // a .cpt as before
+    const auto values = [](Row row) { return Row(row.begin() + 1, row.end() - 2); };
+    EXPECT_EQ(values(directRow), values(cptRow));
+}
+
+TEST(BatchAbf, ASweepTooLongFailsInItsRowAndTheOthersGoOn) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::copy_file(Abf("17o05027_ic_ramp.abf"), dir / "in" / "ramp.ABF");
+    fs::copy_file(Abf("18807005.abf"), dir / "in" / "clamp.abf");
+    fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", dir / "in" / "relaxation.cpt");
+    fs::create_directories(dir / "out");
+    const ToolRun again = RunTool({"--export", "out/{name}.txt", "--table", "t.csv", "in"}, dir);
+    EXPECT_EQ(again.Status, 1);
+    const std::vector<Row> table = ReadCsv(ReadAll(dir / "t.csv"));
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(Cell(table[1], "file"), "in/clamp.abf");
+    EXPECT_EQ(Cell(table[1], "status"), "failed");
+    EXPECT_NE(Cell(table[1], "message").find("its channels are IN 0 (pA)"), std::string::npos);
+    EXPECT_EQ(Cell(table[2], "file"), "in/ramp.ABF");
+    EXPECT_EQ(Cell(table[2], "status"), "failed");
+    EXPECT_EQ(Cell(table[2], "message"), "ramp.ABF: sweep 1 has 20000 samples, more than the "
+                                         "16379 an experiment data file holds; --every 2 makes "
+                                         "it fit");
+    EXPECT_EQ(Cell(table[2], "sweep") + "/" + Cell(table[2], "channel"), "1/IN 0");
+    EXPECT_EQ(Cell(table[3], "status"), "ok");
+    EXPECT_EQ(Cell(table[3], "sweep"), "");
+    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"relaxation.txt"}));
+    EXPECT_NE(again.Err.find("in/ramp.ABF, sweep 1: ramp.ABF: sweep 1 has 20000 samples"),
+              std::string::npos)
+        << again.Err;
+
+    const ToolRun every = RunTool(
+        {"--every", "2", "--sweep", "all", "--export", "out/{name}.txt", "in/ramp.ABF"}, dir);
+    EXPECT_EQ(every.Status, 0) << every.Err;
+    EXPECT_EQ(FilesIn(dir / "out"),
+              (std::vector<std::string>{"ramp-s01.txt", "ramp-s02.txt", "relaxation.txt"}));
+}
+
+TEST(BatchAbf, RefusedChoices) {
+    const fs::path dir = FreshDirectory();
+    const std::string two = Abf("2020_03_02_0000.abf").string();
+    const struct {
+        Arguments Args;
+        int Status;
+        std::string Message;
+    } cases[] = {
+        {{"--sweep", "0", two}, 2, "--sweep: \"0\" is neither a sweep number, 1 or more, nor all"},
+        {{"--every", "x", two}, 2, "--every: \"x\" is not a whole number of 1 or more"},
+        {{"--every", "2", "--sweep", "17", two}, 1, "has 16 sweeps, so there is no sweep 17"},
+        {{"--every", "2", "--channel", "I_Com", two}, 1, "I_Com of 2020_03_02_0000.abf is in pA"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.Args, dir);
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    }
+}
+
+} // namespace
+} // namespace korvelin::batch_test
