@@ -72,6 +72,10 @@ TEST(BatchInputs, AFifoOrDeviceIsRefusedWithoutWaiting) {
     const ToolRun one = RunTool({"pipe.cpt"}, dir);
     EXPECT_EQ(one.Status, 1);
     EXPECT_EQ(one.Err, "korvelin-batch: pipe.cpt is not a regular file\n");
+    ASSERT_EQ(::mkfifo((dir / "pipe.abf").c_str(), 0600), 0);
+    const ToolRun abf = RunTool({"pipe.abf"}, dir);
+    EXPECT_EQ(abf.Status, 1);
+    EXPECT_EQ(abf.Err, "korvelin-batch: Cannot open pipe.abf: not a regular file\n");
     const ToolRun device = RunTool({"/dev/zero"}, dir);
     EXPECT_EQ(device.Status, 1);
     EXPECT_EQ(device.Err, "korvelin-batch: /dev/zero is not a regular file\n");
