@@ -22,7 +22,7 @@ struct Recording {
     std::optional<std::size_t> Sweep; // of an ABF file, from 0
     // A folder that cannot be searched stands among the recordings with its error, so that
     // it gets a failed row and the rest go on.
-    std::string Unreadable;
+    std::string Unreadable = {};
     // The path as messages name it, with the sweep of an ABF file: "cell.abf, sweep 2".
     std::string Label() const;
 };

@@ -40,8 +40,8 @@ public:
 struct StartSettings {
     ExperimentHeader Header;
     korvelin::GraphSettings Graph;
-    std::string Directory; // where --write-settings of the window would go
-    std::string Record;    // the settings record read, empty for the defaults
+    std::string Directory;   // where --write-settings of the window would go
+    std::string Record = {}; // the settings record read, empty for the defaults
 };
 
 // Reads the settings a run starts from, as a single run reads them; on failure `error` says

@@ -22,7 +22,7 @@ struct Environment {
     bool AsNobody = false;          // run by root: as user and group 65534, for whom modes count
     // When set, `Signal` is sent to the tool as soon as `SignalWhenExists` exists.
     int Signal = 0;
-    fs::path SignalWhenExists;
+    fs::path SignalWhenExists = {};
 };
 
 // Runs the tool with `arguments` in `directory`; standard output and error are captured,
