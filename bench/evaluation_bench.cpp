@@ -11,6 +11,7 @@
 
 #include "document/document.h"
 #include "evaluation/conductance.h"
+#include "evaluation/local_slopes.h"
 #include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
 #include "evaluation/reference_table.h"
@@ -88,6 +89,36 @@ void BM_LocalSlopeFits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * MaxSamples);
 }
 BENCHMARK(BM_LocalSlopeFits)->Unit(benchmark::kMillisecond);
+
+// The same fits all at once, as the run forms them; the counters give the fits that the
+// double arithmetic decided and those left to the x87 fit.
+void RunLocalSlopes(benchmark::State& state, SlopeArithmetic arithmetic) {
+    const Document& doc = Recording();
+    std::vector<double> slopes(MaxSamples);
+    SlopeFitCounts counts;
+    for (auto _ : state) {
+        FitLocalSlopes(doc.Samples, 3, MaxSamples - 1, slopes, arithmetic, &counts);
+        benchmark::DoNotOptimize(slopes.data());
+    }
+    state.counters["fast"] = static_cast<double>(counts.Fast);
+    state.counters["fell_back"] = static_cast<double>(counts.FellBack);
+    state.SetItemsProcessed(state.iterations() * MaxSamples);
+}
+
+void BM_LocalSlopesBatch(benchmark::State& state) {
+    RunLocalSlopes(state, SlopeArithmetic::Best);
+}
+BENCHMARK(BM_LocalSlopesBatch)->Unit(benchmark::kMillisecond);
+
+void BM_LocalSlopesAvx2(benchmark::State& state) {
+    RunLocalSlopes(state, SlopeArithmetic::Avx2);
+}
+BENCHMARK(BM_LocalSlopesAvx2)->Unit(benchmark::kMillisecond);
+
+void BM_LocalSlopesPortable(benchmark::State& state) {
+    RunLocalSlopes(state, SlopeArithmetic::Portable);
+}
+BENCHMARK(BM_LocalSlopesPortable)->Unit(benchmark::kMillisecond);
 
 void BM_IndexedLookups(benchmark::State& state) {
     const Document& doc = Recording();

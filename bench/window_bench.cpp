@@ -1,6 +1,7 @@
 // A Ctrl+click on the largest recording in the main window: the reference table, the
 // conductance of all 16379 samples and their segments drawn on the surface, with the window
-// kept drawn while it runs; and the plain click and the repaint for comparison.
+// kept drawn while it runs; the same computation without the drawing; and the plain click
+// and the repaint for comparison.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,9 +10,11 @@
 
 #include "app/main_window.h"
 #include "document/plot_mapping.h"
-#include "largest_recording.h"
-#include "input/keyboard_state.h"
+#include "evaluation/conductance.h"
+#include "evaluation/left_click.h"
 #include "graphics/surface.h"
+#include "input/keyboard_state.h"
+#include "largest_recording.h"
 
 namespace korvelin {
 namespace {
@@ -66,6 +69,18 @@ void BM_WindowCtrlClick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(window.Doc().Samples.size()));
 }
 BENCHMARK(BM_WindowCtrlClick)->Unit(benchmark::kMillisecond);
+
+// The same Ctrl+click's computation on the window's Document without the drawing: the
+// reference table and the conductance of every sample, as the click computes them.
+void BM_WindowCtrlClickUndrawn(benchmark::State& state) {
+    Document& doc = Window().Doc();
+    SilentConductanceRun silent;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EvaluateConductanceAt(doc, PickIndex, silent));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(doc.Samples.size()));
+}
+BENCHMARK(BM_WindowCtrlClickUndrawn)->Unit(benchmark::kMillisecond);
 
 void BM_WindowClick(benchmark::State& state) {
     MainWindow& window = Window();

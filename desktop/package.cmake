@@ -4,15 +4,17 @@
 # libqt6gui6, which the window's libraries already name).
 set(CPACK_PACKAGE_NAME korvelin)
 set(CPACK_PACKAGE_VENDOR Korvelin)
-set(KORVELIN_PACKAGE_MAINTAINER "Korvelin developers <korvelin@localhost>" CACHE STRING
-    "The Maintainer field of the Debian package")
+# The maintainer is set where the package is built (cmake -DKORVELIN_PACKAGE_MAINTAINER=...);
+# desktop/CMakeLists.txt also writes it into the package's changelog and copyright file. The
+# default is a placeholder in the reserved .invalid domain, which no mail reaches.
 set(CPACK_PACKAGE_CONTACT "${KORVELIN_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Evaluation of membrane conductance recordings")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Korvelin opens experiment data files of time and electrode potential samples, draws the\n\
-potential against time and evaluates it with the mouse: picked samples, the conductance\n\
-curve, averages, Fourier analysis, zoom, export and a printed report. korvelin-batch gives\n\
-the same results from the command line; korvelin-make-cpt makes experiment data files.")
+  "Korvelin opens experiment data files of time and electrode potential samples,\n\
+draws the potential against time and evaluates it with the mouse: picked\n\
+samples, the conductance curve, averages, Fourier analysis, zoom, export and a\n\
+printed report. korvelin-batch gives the same results from the command line;\n\
+korvelin-make-cpt makes experiment data files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "evaluation_input.h"
 #include "files/abf_file.h"
 #include "files/experiment_file.h"
+#include "slope_kernel_input.h"
 #include "support/manifest_line.h"
 
 namespace {
@@ -213,6 +215,12 @@ int main(int argc, char** argv) {
         if (withRecord) {
             rest.insert(rest.end(), record.begin(), record.end());
         }
+        // The first samples of each recording, in windows of the default 7 and of 51.
+        const auto head = std::span<const Sample>(data.Samples)
+                              .first(std::min<std::size_t>(data.Samples.size(), 400));
+        WriteSeed(out / "fuzz_slope_kernel", run.Name + "_3", fuzz::JoinSlopeKernelInput(3, head));
+        WriteSeed(out / "fuzz_slope_kernel", run.Name + "_25",
+                  fuzz::JoinSlopeKernelInput(25, head));
         WriteSeed(out / "fuzz_evaluation", run.Name,
                   fuzz::JoinEvaluationInput(EvaluationFields(run), rest));
         for (std::vector<std::string> texts : {QuantityTexts(run), HeaderTexts(data.Header)}) {

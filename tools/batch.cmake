@@ -15,7 +15,6 @@ add_library(korvelin_batch STATIC
   ${batch_dir}/recording_runs.cpp
 )
 target_include_directories(korvelin_batch PUBLIC ${batch_dir})
-target_compile_definitions(korvelin_batch PRIVATE KORVELIN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(korvelin_batch PUBLIC korvelin_run)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)
@@ -30,7 +29,7 @@ if(TARGET korvelin_plot AND TARGET korvelin_print AND TARGET korvelin_graphics)
     ${batch_dir}/qt_pictures.cpp
   )
   target_link_libraries(korvelin-batch-pictures PRIVATE
-    korvelin_batch korvelin_plot korvelin_print korvelin_graphics Qt6::Gui Qt6::Svg)
+    korvelin_batch korvelin_plot korvelin_print korvelin_graphics Qt6::Gui)
   # korvelin-batch starts it, so it is built whenever korvelin-batch is.
   add_dependencies(korvelin-batch korvelin-batch-pictures)
   install(TARGETS korvelin-batch-pictures RUNTIME DESTINATION ${batch_pictures_dir})

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QTimer>
 
+#include <iostream>
+#include <string>
+
 #include "app/main_window.h"
+#include "document/version_text.h"
 #include "input/keyboard_state.h"
 
 namespace korvelin {
@@ -26,7 +30,36 @@ MainWindow* StartMainWindow(int argc, char** argv) {
     return window;
 }
 
+const char* UsageText() {
+    return R"(Usage: korvelin [FILE.cpt]
+Evaluates membrane conductance measurements: opens an experiment data file (time and
+electrode potential samples with a fixed header), draws the potential against time and
+evaluates it with the mouse: picked samples, the conductance curve, averages, Fourier
+analysis and zoom. It exports a text file and prints a report page, to a printer or a PDF
+file. F1 opens the manual.
+
+FILE.cpt, when given, is opened at the start, as File > Open would open it.
+The settings are read from korvelin.ini in the directory the program is started from, and
+written there by File > Config write.
+
+  -h, --help     this text
+  --version      the version of this program
+Qt's own options, such as -platform NAME or -style NAME, may come first.
+See also korvelin-batch(1), which evaluates recordings without a window, and
+korvelin-make-cpt(1), which makes experiment data files from tables.
+)";
+}
+
 int RunKorvelin(int& argc, char** argv) {
+    const std::string first = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << VersionLine("korvelin") << '\n';
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ICON_1.png")));

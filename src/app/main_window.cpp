@@ -67,6 +67,14 @@ Qt::Key QtKeyOf(VirtualKey key) {
     return Qt::Key_unknown;
 }
 
+// A shortcut for the menu to show. Its context is the item's own widget, the menu: it acts
+// only while that menu is open, and runs the item then; the window's shortcuts handle the
+// key at all other times, as they did before.
+void ShowKey(QAction& action, const QKeySequence& key) {
+    action.setShortcutContext(Qt::WidgetShortcut);
+    action.setShortcut(key);
+}
+
 // F1 carries a command of its own that nothing handles; it opens the help index, as the
 // menu item of that command names F1 as its key.
 int CommandOfKey(int command) {
@@ -88,6 +96,20 @@ QSize DefaultWindowSize() {
     }
     const QSize available = screen->availableSize();
     return QSize(available.width() * 3 / 4, available.height() * 3 / 4);
+}
+
+// Shows the first accelerator key of `command` in the shortcut column of its menu item, unless
+// the item's text names a key already (File's F2, F3, F5 and Help's F1).
+void ShowKeyOf(QAction& action, int command, const QString& text) {
+    for (const Accelerator& entry : MainAccelerators().Entries) {
+        const QKeySequence key(QtKeyOf(entry.Key));
+        if (CommandOfKey(entry.Command) != command ||
+            text.endsWith(QLatin1Char(' ') + key.toString())) {
+            continue;
+        }
+        ShowKey(action, key);
+        return;
+    }
 }
 
 } // namespace
@@ -166,6 +188,7 @@ void MainWindow::CreateMenu() {
             }
             QAction* action = menu->addAction(FromAnsi(item.Text));
             const int command = item.Command;
+            ShowKeyOf(*action, command, action->text());
             connect(action, &QAction::triggered, this,
                     [this, command] { Dispatch(CommandSource::Command, command); });
             menuActions_[command] = action;
@@ -181,6 +204,7 @@ void MainWindow::CreateMenu() {
     connect(results, &QAction::triggered, this,
             [this] { Dispatch(CommandSource::Command, CmResultsLog); });
     menuActions_[CmResultsLog] = results;
+    ShowKey(*results, QKeySequence(Qt::Key_L));
 }
 
 void MainWindow::CreateAccelerators() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/document.h"
+#include "evaluation/local_slopes.h"
 
 namespace korvelin {
 
@@ -59,5 +60,9 @@ struct ConductanceRunResult {
 // too large for a Real get conductance 0: no infinity or NaN ever reaches a sample.
 ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
                                         ReferenceSearch search = ReferenceSearch::Indexed);
+// The same run on the local slopes formed beforehand (FitRecordingSlopes of doc.Samples);
+// slopes of another half or length are formed again.
+ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+                                        const LocalSlopes& slopes);
 
 } // namespace korvelin

@@ -117,8 +117,12 @@ ConductanceEvaluation EvaluateConductanceAt(Document& doc, std::int16_t pick,
                                             ConductanceObserver& observer) {
     ConductanceEvaluation result;
     doc.AnalysisPickIndex = pick;
-    result.TableBuilt = BuildReferenceTable(doc, pick);
-    result.Run = ComputeConductance(doc, observer);
+    // The run's local slopes, formed first, also give most of the table's where the reference
+    // and analytical points agree.
+    const LocalSlopes analytical =
+        FitRecordingSlopes(doc.Samples, UsableAnalyticalPoints(doc.GraphSettings) / 2);
+    result.TableBuilt = BuildReferenceTable(doc, pick, analytical);
+    result.Run = ComputeConductance(doc, observer, analytical);
     doc.CurveRestart = true;
     return result;
 }

@@ -3,9 +3,12 @@
 // exactly and round with this; it gives exactly what Real::FromExtended gives.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "numeric/extended.h"
+#include "numeric/real.h"
 
 namespace korvelin {
 
@@ -30,6 +33,24 @@ inline bool StoreReal(Extended x, Extended& stored) {
     }
     stored = magnitude < RealSmallest ? 0 : rounded; // below a Real, and -0, become +0
     return true;
+}
+
+// The Real holding `stored`, a value StoreReal formed (a Real's value: 0, or normal, 40 bits,
+// within range), made from its six bytes: a few integer operations, where Real::FromExtended
+// takes an Extended apart in memory and costs several times as much in a loop over samples.
+inline Real StoredReal(Extended stored) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(stored));
+    std::uint8_t bytes[6] = {};
+    if (stored != 0) {
+        const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+        const std::uint64_t below = (bits >> 13) & ((std::uint64_t{1} << 39) - 1); // 39 bits
+        const std::uint64_t field = below | ((bits >> 63) << 39);                 // and the sign
+        bytes[0] = static_cast<std::uint8_t>(exponent + 129);
+        for (int i = 0; i < 5; ++i) {
+            bytes[1 + i] = static_cast<std::uint8_t>(field >> (8 * i));
+        }
+    }
+    return Real::FromBytes(bytes);
 }
 
 } // namespace korvelin

@@ -133,13 +133,24 @@ int ReferenceIndex::LastIndex(int from, int to) const {
     return std::max(lastTable_[row + from], lastTable_[row + to - (1 << k) + 1]);
 }
 
+int ReferenceIndex::GroupAbove(double potential) const {
+    // Most samples of a recording lie beyond the reference stretch's potentials on one side.
+    if (values_.empty() || potential >= values_.back()) {
+        return GroupCount();
+    }
+    if (potential < values_.front()) {
+        return 0;
+    }
+    return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), potential) -
+                            values_.begin());
+}
+
 int ReferenceIndex::Find(Real potential) const {
     const int groups = GroupCount();
     const Extended e = potential;
     const Extended start = std::fabs(e);
     // Groups below `right` have potentials <= E; distances grow away from E on both sides.
-    const int right = static_cast<int>(
-        std::upper_bound(values_.begin(), values_.end(), potential.value()) - values_.begin());
+    const int right = GroupAbove(potential.value());
     const int left = right - 1;
     const Extended leftNearest = left >= 0 ? Rounded(Distance(e, left)) : Beyond;
     const Extended rightNearest = right < groups ? Rounded(Distance(e, right)) : Beyond;

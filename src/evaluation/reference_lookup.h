@@ -37,6 +37,7 @@ public:
 
 private:
     int GroupCount() const { return static_cast<int>(values_.size()); }
+    int GroupAbove(double potential) const; // the first group above the potential
     Extended Distance(Extended e, int group) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
     int LastIndex(int from, int to) const;  // largest record index in groups from..to

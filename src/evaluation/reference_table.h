@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "evaluation/local_slopes.h"
 
 namespace korvelin {
 
@@ -19,6 +20,9 @@ namespace korvelin {
 // old slope, and the records after it stay as they were. Returns true when every record up
 // to n was rewritten.
 bool BuildReferenceTable(Document& doc, int pick);
+// The same table, taking the slopes of records 0 .. n - h from the analytical slopes of the
+// recording where those windows are the same (half the reference points equal to theirs).
+bool BuildReferenceTable(Document& doc, int pick, const LocalSlopes& analytical);
 
 // When a pick lies within h samples of the end, so that BuildReferenceTable leaves the table
 // as an earlier pick (or none) made it, the text that says so, the same wherever it is shown:

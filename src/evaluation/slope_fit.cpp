@@ -17,14 +17,6 @@ struct Rows {
     Extended s21, s22, s23;
 };
 
-// The squares of the times as they are stored before they are added; NaN for one too large
-// for a Real, which then fails every fit that adds it.
-Extended StoredSquare(Extended t) {
-    Extended tt = std::numeric_limits<Extended>::quiet_NaN();
-    StoreReal(t * t, tt);
-    return tt;
-}
-
 template <class Square>
 bool AddSums(std::span<const Sample> samples, int first, int last, Square square, Rows& a) {
     // s12 and s21 are the same sum formed by the same steps: it is kept once.
@@ -86,6 +78,12 @@ bool Eliminate(Rows& a, Extended& slope) {
 
 } // namespace
 
+Extended StoredSquare(Extended t) {
+    Extended tt = std::numeric_limits<Extended>::quiet_NaN();
+    StoreReal(t * t, tt);
+    return tt;
+}
+
 bool FitLocalSlope(std::span<const Sample> samples, int first, int last, Extended& slope) {
     Rows a{};
     return InWindow(samples, first, last) &&
@@ -108,17 +106,22 @@ bool FitLocalSlope(std::span<const Sample> samples, int first, int last, Real& s
 namespace korvelin {
 
 LocalSlopeFitter::LocalSlopeFitter(std::span<const Sample> samples) : samples_(samples) {
-    squares_.reserve(samples.size());
+    ownSquares_.reserve(samples.size());
     for (const Sample& s : samples) {
-        squares_.push_back(StoredSquare(s.Time));
+        ownSquares_.push_back(static_cast<double>(StoredSquare(s.Time))); // a Real, or NaN
     }
+    squares_ = ownSquares_;
 }
+
+LocalSlopeFitter::LocalSlopeFitter(std::span<const Sample> samples, std::span<const double> squares)
+    : samples_(samples), squares_(squares) {}
 
 bool LocalSlopeFitter::Fit(int first, int last, Extended& slope) const {
     Rows a{};
     return InWindow(samples_, first, last) &&
            AddSums(
-               samples_, first, last, [this](int m, Extended) { return squares_[m]; }, a) &&
+               samples_, first, last, [this](int m, Extended) { return Extended(squares_[m]); },
+               a) &&
            Eliminate(a, slope);
 }
 

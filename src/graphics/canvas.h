@@ -93,10 +93,16 @@ public:
     virtual void SetFont(const LogFont& font, int heightPixels) = 0;
     virtual void SetDefaultFont() = 0; // the readable default of a fresh screen surface
     virtual void SetTextColour(Colour colour) = 0;
-    virtual void DrawText(const Rect& rect, std::string_view ansiText, const TextFormat& format) = 0;
+    virtual void DrawText(const Rect& rect, std::string_view ansiText,
+                          const TextFormat& format) = 0;
     virtual int AverageCharWidth() const = 0;
 
     virtual Colour System(SystemColour which) const = 0;
+
+    // Names the part of the picture that what follows belongs to ("frame", "grid", "labels",
+    // "potential", "conductance"). A vector picture keeps each part as one named group, so
+    // that a drawing program can select it whole; a canvas of pixels has no use for it.
+    virtual void SetLayer(std::string_view name) { static_cast<void>(name); }
 };
 
 } // namespace korvelin

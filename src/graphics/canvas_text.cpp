@@ -130,14 +130,12 @@ int AverageWidth(const QFont& font) {
     return QFontMetrics(font).averageCharWidth();
 }
 
-void DrawCanvasText(QPainter& painter, const QRect& rect, const QString& text,
-                    const TextFormat& format, const QFont& font, QColor textColour,
-                    QColor background) {
+std::vector<TextLine> LayOutCanvasText(const QRect& rect, const QString& text,
+                                       const TextFormat& format, const QFontMetrics& metrics) {
+    std::vector<TextLine> lines;
     if (text.isEmpty() || rect.isEmpty()) {
-        return;
+        return lines;
     }
-    painter.setFont(font);
-    const QFontMetrics metrics(font, painter.device());
     const int stops = format.TabStopChars > 0 ? format.TabStopChars : 8;
     const int tabWidth = std::max(1, stops * std::max(1, metrics.averageCharWidth()));
     const int lineHeight = metrics.height();
@@ -145,18 +143,37 @@ void DrawCanvasText(QPainter& painter, const QRect& rect, const QString& text,
     if (format.SingleLine && format.VerticalCenter) {
         y = FloorDiv(rect.top() + rect.top() + rect.height() - lineHeight, 2);
     }
-    painter.setPen(textColour);
     for (const QString& line : SplitLines(text, format.SingleLine)) {
         if (y >= rect.top() + rect.height()) {
             break;
         }
         const LineLayout layout = LayOut(line, metrics, tabWidth);
         const int x = LineStart(rect, layout.Width, format.Align);
-        painter.fillRect(QRect(x, y, layout.Width, lineHeight), background);
+        TextLine placed{QRect(x, y, layout.Width, lineHeight), {}};
         for (qsizetype i = 0; i < layout.Pieces.size(); ++i) {
-            painter.drawText(QPoint(x + layout.Starts[i], y + metrics.ascent()), layout.Pieces[i]);
+            placed.Pieces.push_back(
+                {QPoint(x + layout.Starts[i], y + metrics.ascent()), layout.Pieces[i]});
         }
+        lines.push_back(std::move(placed));
         y += lineHeight;
+    }
+    return lines;
+}
+
+void DrawCanvasText(QPainter& painter, const QRect& rect, const QString& text,
+                    const TextFormat& format, const QFont& font, QColor textColour,
+                    QColor background) {
+    if (text.isEmpty() || rect.isEmpty()) {
+        return;
+    }
+    painter.setFont(font);
+    painter.setPen(textColour);
+    const QFontMetrics metrics(font, painter.device());
+    for (const TextLine& line : LayOutCanvasText(rect, text, format, metrics)) {
+        painter.fillRect(line.Background, background);
+        for (const TextPiece& piece : line.Pieces) {
+            painter.drawText(piece.Baseline, piece.Text);
+        }
     }
 }
 

@@ -1,13 +1,15 @@
-// Fonts, text layout and system colours shared by the raster and the painter canvas.
+// Fonts, text layout and system colours shared by the raster, the painter and the SVG canvas.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 #include "graphics/canvas.h"
 
+class QFontMetrics;
 class QPainter;
 
 namespace korvelin {
@@ -19,6 +21,20 @@ QFont CanvasFont(const LogFont& font, int heightPixels, int dpiY);
 // The default font of a fresh surface: the application's font at the given resolution.
 QFont DefaultCanvasFont(int dpiY);
 int AverageWidth(const QFont& font);
+
+// One piece of text between tabs, placed at its baseline.
+struct TextPiece {
+    QPoint Baseline;
+    QString Text;
+};
+// One line of text: the area its background fills and its pieces.
+struct TextLine {
+    QRect Background;
+    std::vector<TextPiece> Pieces;
+};
+// Where DrawCanvasText puts each line and piece of `text` in `rect`.
+std::vector<TextLine> LayOutCanvasText(const QRect& rect, const QString& text,
+                                       const TextFormat& format, const QFontMetrics& metrics);
 
 // Draws text opaque in `rect` (already in the painter's clip) as a fresh device context's
 // DrawText would: tabs to stops every TabStopChars average widths (8 when not given), lines

@@ -68,6 +68,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, int dpiX, int dpiY, int width, i
 }
 
 PainterCanvas::~PainterCanvas() {
+    DrawKeptLines();
     painter_.restore();
 }
 
@@ -86,6 +87,9 @@ void PainterCanvas::SetBackgroundColour(Colour colour) {
     background_ = colour;
 }
 void PainterCanvas::SetDrawMode(DrawMode mode) {
+    if (mode != mode_) {
+        DrawKeptLines();
+    }
     mode_ = mode;
 }
 
@@ -119,6 +123,14 @@ void PainterCanvas::LineTo(int x, int y) {
 // wide ones are solid with round ends. Patterned lines lay their gaps in the background
 // colour first, then the pattern over them from where the last line ended.
 void PainterCanvas::StrokeLine(int x0, int y0, int x1, int y1) {
+    if (x0 == x1 && y0 == y1) {
+        return; // a line that ends where it starts covers no pixel
+    }
+    if (KeepsBack()) {
+        KeepBack(x0, y0, x1, y1);
+        return;
+    }
+    DrawKeptLines();
     const QLineF centres(x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5);
     const QPointF back = (centres.p2() - centres.p1()) / centres.length() * 0.5;
     QLineF line = pen_.Width > 1 ? centres : QLineF(centres.p1() - back, centres.p2() - back);
@@ -152,6 +164,49 @@ void PainterCanvas::StrokeLine(int x0, int y0, int x1, int y1) {
     AdvancePattern(x0, y0, x1, y1);
 }
 
+// Solid lines in the copying mode, except where the lines are cut to the clip one by one.
+bool PainterCanvas::KeepsBack() const {
+    const bool solid = pen_.Style == PenStyle::Solid || pen_.Width > 1;
+    const bool copies = mode_ == DrawMode::Copy || !CanInvert();
+    return solid && copies && !(clip_ && CutsLinesItself());
+}
+
+void PainterCanvas::KeepBack(int x0, int y0, int x1, int y1) {
+    // Only the latest run of the pen can go on: the search stays as short as the list of pens.
+    const QPointF start = PixelCentre(x0, y0);
+    for (auto run = kept_.rbegin(); run != kept_.rend(); ++run) {
+        if (run->RunPen.Width == pen_.Width && run->RunPen.Color == pen_.Color) {
+            if (run->Centres.back() == start) {
+                ExtendRun(run->Centres, PixelCentre(x1, y1));
+                return;
+            }
+            break;
+        }
+    }
+    kept_.push_back(KeptRun{pen_, {start, PixelCentre(x1, y1)}});
+}
+
+void PainterCanvas::DrawKeptLines() {
+    if (kept_.empty()) {
+        return;
+    }
+    painter_.save();
+    for (const KeptRun& run : kept_) {
+        const QColor colour = ToQColor(run.RunPen.Color);
+        if (run.RunPen.Width > 1) {
+            painter_.setPen(
+                QPen(colour, run.RunPen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter_.drawPolyline(run.Centres.data(), static_cast<int>(run.Centres.size()));
+        } else {
+            const LineRun points = ThinRunPoints(run.Centres);
+            painter_.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
+        }
+    }
+    painter_.restore();
+    kept_.clear();
+}
+
 void PainterCanvas::AdvancePattern(int x0, int y0, int x1, int y1) {
     if (pen_.Style == PenStyle::Dash || pen_.Style == PenStyle::Dot) {
         const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
@@ -160,6 +215,7 @@ void PainterCanvas::AdvancePattern(int x0, int y0, int x1, int y1) {
 }
 
 void PainterCanvas::Rectangle(const Rect& rect) {
+    DrawKeptLines();
     const Rect r = Normalised(rect);
     if (r.Right <= r.Left || r.Bottom <= r.Top) {
         return;
@@ -180,10 +236,12 @@ void PainterCanvas::Rectangle(const Rect& rect) {
 }
 
 void PainterCanvas::FillRect(const Rect& rect, Colour colour) {
+    DrawKeptLines();
     painter_.fillRect(ToQRect(Normalised(rect)), ToQColor(colour));
 }
 
 void PainterCanvas::InvertRect(const Rect& rect) {
+    DrawKeptLines();
     if (!CanInvert()) {
         return; // a vector device has no pixels to invert
     }
@@ -194,6 +252,7 @@ void PainterCanvas::InvertRect(const Rect& rect) {
 }
 
 void PainterCanvas::IntersectClip(const Rect& rect) {
+    DrawKeptLines();
     const QRect r = ToQRect(Normalised(rect));
     painter_.setClipRect(r, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const QRectF box(r);
@@ -201,6 +260,7 @@ void PainterCanvas::IntersectClip(const Rect& rect) {
 }
 
 void PainterCanvas::ResetClip() {
+    DrawKeptLines();
     painter_.setClipping(false);
     clip_.reset();
 }
@@ -217,6 +277,7 @@ void PainterCanvas::SetTextColour(Colour colour) {
 
 void PainterCanvas::DrawText(const Rect& rect, std::string_view ansiText,
                              const TextFormat& format) {
+    DrawKeptLines();
     const QRect r = ToQRect(Normalised(rect));
     painter_.save();
     painter_.setClipRect(r, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);

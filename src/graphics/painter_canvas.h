@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "graphics/canvas.h"
+#include "graphics/line_runs.h"
 
 namespace korvelin {
 
@@ -15,6 +16,11 @@ namespace korvelin {
 // transformation. The canvas saves the painter's state when it is made and restores it when it
 // goes away. The inverting mode works where the device supports raster operations (images);
 // on vector devices lines are drawn in the pen's colour instead.
+//
+// Solid lines are kept back and drawn as one polyline per pen and run of joined segments, a
+// curve of thousands of samples as one object in a PDF: they go out before anything else is
+// drawn, before the clip changes, and when the canvas goes away. The curves of different pens
+// so kept are drawn one after the other, in the order they were begun.
 class PainterCanvas final : public Canvas {
 public:
     PainterCanvas(QPainter& painter, int dpiX, int dpiY, int width, int height);
@@ -55,6 +61,14 @@ private:
     bool CutsLinesItself() const;
     void StrokeLine(int x0, int y0, int x1, int y1);
     void AdvancePattern(int x0, int y0, int x1, int y1);
+    bool KeepsBack() const;
+    void KeepBack(int x0, int y0, int x1, int y1);
+    void DrawKeptLines();
+
+    struct KeptRun {
+        Pen RunPen;
+        LineRun Centres;
+    };
 
     QPainter& painter_;
     int dpiX_;
@@ -72,6 +86,7 @@ private:
     int patternStep_ = 0;
     std::optional<QRectF> clip_; // the clip in force, for devices that ignore the painter's
     QFont font_;
+    std::vector<KeptRun> kept_;
 };
 
 } // namespace korvelin

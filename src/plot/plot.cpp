@@ -57,11 +57,13 @@ void DrawSampleSegment(Document& document, Canvas& canvas, const PlotPens& pens,
     } else if (document.TimeScale != 0) {
         // An axis without a scale (its range never parsed) has no curve.
         if (document.PotentialScale != 0) {
+            canvas.SetLayer("potential");
             canvas.SetPen(pens.Potential);
             canvas.MoveTo(state.PreviousX, state.PreviousPotentialY);
             canvas.LineTo(x, potentialY);
         }
         if (document.ConductanceScale != 0) {
+            canvas.SetLayer("conductance");
             canvas.SetPen(pens.Conductance);
             canvas.MoveTo(state.PreviousX, state.PreviousConductanceY);
             canvas.LineTo(x, conductanceY);

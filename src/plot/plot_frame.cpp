@@ -51,6 +51,7 @@ void DrawPartitions(std::int64_t origin, std::int64_t start, std::int64_t end, R
 }
 
 void DrawGrid(const Document& d, Canvas& canvas) {
+    canvas.SetLayer("grid");
     const PlotRectangle& r = d.PlotRect;
     const Pen zeroPen{PenStyle::Solid, 1, d.GraphSettings.MarkLineColor};
     const Pen partitionPen{PenStyleFor(UsableMarkStyle(d.GraphSettings)), 1,
@@ -112,6 +113,7 @@ void DrawLabels(const Document& d, Canvas& canvas) {
     const int top = d.PlotRect.Top;
     const int right = d.PlotRect.Right;
     const int bottom = d.PlotRect.Bottom;
+    canvas.SetLayer("labels");
     canvas.SetBackgroundColour(canvas.System(SystemColour::Window));
     canvas.SetDefaultFont();
     canvas.SetTextColour(Black);
@@ -152,6 +154,7 @@ void DrawFrame(Document& document, Canvas& canvas, PaintScope scope) {
         canvas.SetBrush(canvas.System(SystemColour::ButtonFace));
         canvas.Rectangle(FillerStrip);
     }
+    canvas.SetLayer("frame");
     canvas.SetBrush(document.GraphSettings.BackgroundColor);
     canvas.Rectangle(Rect{r.Left, r.Top, r.Right, r.Bottom});
     DrawGrid(document, canvas);

@@ -3,10 +3,10 @@
 
 #include <QPrinter>
 
-#include "widgets/common_dialogs.h"
-#include "widgets/message_box.h"
 #include "print/print_job.h"
 #include "print/report_page.h"
+#include "widgets/common_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 
@@ -18,6 +18,18 @@ QPrinter& PrintDialogRec::Printer() {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     return *printer_;
+}
+
+void PrintDialogRec::ProposePdfFile(const QString& path) {
+    QPrinter& printer = Printer();
+    if (!printer.outputFileName().isEmpty() && printer.outputFileName() != proposed_) {
+        return;
+    }
+    // Naming the file makes the printer a PDF printer; the printer chosen before stays.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(path);
+    printer.setOutputFormat(format);
+    proposed_ = path;
 }
 
 void PrintReport(QWidget* owner, const Document& document, PrintDialogRec& record) {

@@ -2,6 +2,7 @@
 // chosen there.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <string_view>
 
@@ -26,8 +27,13 @@ public:
 
     QPrinter& Printer(); // made on first use
 
+    // The PDF file the print dialog offers when the user prints to a file: `path`, unless the
+    // user chose another file there, which is then kept. The chosen printer stays chosen.
+    void ProposePdfFile(const QString& path);
+
 private:
     std::unique_ptr<QPrinter> printer_;
+    QString proposed_; // the last proposal, while the printer still holds it
 };
 
 // Asks for the printer and prints the report page of `document` there. While the page spools

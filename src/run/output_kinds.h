@@ -17,10 +17,13 @@ struct OutputKind {
     bool MayBeStandardOutput;                     // "-" stands for the standard output
 };
 
-inline constexpr std::array<OutputKind, 5> OutputKinds{{
+// The plot is one option with two kinds: its name's extension chooses the picture's format,
+// and the option may be given once for each.
+inline constexpr std::array<OutputKind, 6> OutputKinds{{
     {"--export", &RunOptions::Export, true},
     {"--write-settings", &RunOptions::WriteSettings, false},
     {"--plot", &RunOptions::Plot, true},
+    {"--plot", &RunOptions::SvgPlot, false},
     {"--report", &RunOptions::Report, true},
     {"--spectrum", &RunOptions::Spectrum, true},
 }};

@@ -66,6 +66,10 @@ Step ReadStartSettingsInto(const RunOptions& o, Document& doc, std::string& reco
     record.clear();
     doc.Header = ExperimentHeader::Defaults();
     doc.GraphSettings = GraphSettings::Defaults();
+    if (o.NoSettings) {
+        doc.ParseRangesAfresh();
+        return std::nullopt;
+    }
     const bool given = o.SettingsFile.has_value();
     const std::string name = given ? *o.SettingsFile : std::string(SettingsFileName);
     if (given && fs::is_directory(name, ec)) {
@@ -259,19 +263,29 @@ std::unique_lock<std::mutex> RecordingRun::LockPictures() const {
 }
 
 Step RecordingRun::Plot() {
-    if (o_.Plot && pictures_ == nullptr) {
+    if ((o_.Plot || o_.SvgPlot) && pictures_ == nullptr) {
         return FileFailure("This program cannot draw pictures");
     }
     const std::unique_lock<std::mutex> drawing = LockPictures();
-    return WriteOutput(
-        o_.Plot, true, [this](const fs::path& target, bool, std::string& bytes) -> Step {
-            std::string error;
-            if (!pictures_->DrawPlot(*doc_, o_.PlotFormat, o_.Size.value_or(PictureSize{}), bytes,
-                                     error)) {
-                return CannotWrite(target, error);
-            }
-            return std::nullopt;
-        });
+    const std::pair<const std::optional<std::string>*, PictureFormat> plots[] = {
+        {&o_.Plot, PictureFormat::Png}, {&o_.SvgPlot, PictureFormat::Svg}};
+    for (const auto& plot : plots) {
+        const PictureFormat format = plot.second;
+        Step failure =
+            WriteOutput(*plot.first, true,
+                        [this, format](const fs::path& target, bool, std::string& bytes) -> Step {
+                            std::string error;
+                            if (!pictures_->DrawPlot(*doc_, format, o_.Size.value_or(PictureSize{}),
+                                                     bytes, error)) {
+                                return CannotWrite(target, error);
+                            }
+                            return std::nullopt;
+                        });
+        if (failure) {
+            return failure;
+        }
+    }
+    return std::nullopt;
 }
 
 Step RecordingRun::Report() {

@@ -34,6 +34,7 @@ struct PictureSize {
 
 struct RunOptions {
     std::optional<std::string> SettingsFile;
+    bool NoSettings = false; // start from the defaults, whatever korvelin.ini there is
     std::optional<std::string> Resistance;
     std::optional<std::string> ReferencePoints;
     std::optional<std::string> AnalyticalPoints;
@@ -45,8 +46,8 @@ struct RunOptions {
     std::optional<TextPair> Fourier;
     std::optional<std::string> Export;
     std::optional<std::string> WriteSettings;
-    std::optional<std::string> Plot;
-    PictureFormat PlotFormat = PictureFormat::Png;
+    std::optional<std::string> Plot;    // the plot as a PNG picture
+    std::optional<std::string> SvgPlot; // the plot as SVG
     std::optional<PictureSize> Size;
     std::optional<std::string> Report;
     std::optional<std::string> Spectrum; // the Fourier values as a table
@@ -57,7 +58,7 @@ struct RunOptions {
     std::string Channel;
     int Every = 1;
 
-    bool NeedsPictures() const { return Plot.has_value() || Report.has_value(); }
+    bool NeedsPictures() const { return Plot || SvgPlot || Report; }
 };
 
 } // namespace korvelin

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -36,6 +37,13 @@ QTextBrowser* MakeWindow(QWidget* owner) {
     browser->setAttribute(Qt::WA_DeleteOnClose);
     browser->setOpenExternalLinks(true);
     browser->resize(HelpWindowSize(owner));
+    // Esc and Ctrl+W close it, as they close a reading window elsewhere on the desktop.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        auto* close = new QShortcut(key, browser);
+        close->setContext(Qt::WindowShortcut);
+        QObject::connect(close, &QShortcut::activated, browser, &QWidget::close);
+    }
     QObject::connect(browser, &QTextBrowser::sourceChanged, browser, [browser] {
         const QString title = browser->documentTitle();
         browser->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);

@@ -7,7 +7,7 @@ class QWidget;
 namespace korvelin {
 
 // Opens the help window over `owner` at the index page; when it is already open, brings the
-// same window to the front at the index.
+// same window to the front at the index. Esc and Ctrl+W close it.
 void OpenHelpIndex(QWidget* owner);
 
 // The help window while it is open, or nullptr (for tests).

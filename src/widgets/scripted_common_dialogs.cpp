@@ -108,6 +108,7 @@ bool ScriptedCommonDialogs::ChooseFont(QWidget*, LogFont& font, Colour& colour) 
 
 bool ScriptedCommonDialogs::ConfirmPrint(QWidget*, QPrinter& printer) {
     ++printRequests_;
+    offeredPdfFile_ = printer.outputFileName();
     PrintAnswer answer;
     if (!Confirmed(printAnswers_, answer, unanswered_)) {
         return false;

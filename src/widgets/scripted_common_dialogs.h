@@ -44,6 +44,8 @@ public:
     const std::vector<ColourRequest>& ColourRequests() const { return colourRequests_; }
     const std::vector<FontRequest>& FontRequests() const { return fontRequests_; }
     int PrintRequests() const { return printRequests_; }
+    // The PDF file the last print dialog would have offered.
+    const QString& OfferedPdfFile() const { return offeredPdfFile_; }
 
     int Unanswered() const { return unanswered_; }
     // Answers queued but not yet asked for.
@@ -73,6 +75,7 @@ private:
     std::vector<ColourRequest> colourRequests_;
     std::vector<FontRequest> fontRequests_;
     int printRequests_ = 0;
+    QString offeredPdfFile_;
     int unanswered_ = 0;
 };
 

@@ -241,10 +241,18 @@ TEST_F(WindowTest, PrintWritesTheReportWherePageSetupLeftIt) {
     const std::filesystem::path pdf = Directory() / "report.pdf";
     ScriptedDialogs().QueuePrint(QString::fromStdString(pdf.string()));
     window->ToolButton(CmPrint)->click();
+    // The dialog offered the recording's name in the folder of the file dialogs.
+    EXPECT_EQ(ScriptedDialogs().OfferedPdfFile().toStdString(),
+              (Directory() / "ramp.pdf").string());
     const std::vector<std::uint8_t> bytes = ReadFile(pdf);
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
     EXPECT_TRUE(MessageBoxLog::Taken().empty());
+    // A file the user chose is offered again, whatever is open.
+    OpenThroughDialog(*window, WriteRecording("other.cpt", Ramp()));
+    ScriptedDialogs().QueuePrint(std::nullopt);
+    window->ToolButton(CmPrint)->click();
+    EXPECT_EQ(ScriptedDialogs().OfferedPdfFile().toStdString(), pdf.string());
 }
 
 // Printing spools with the window responsive, so Exit can come while the print command runs:

@@ -12,17 +12,19 @@
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
+#include <map>
 
 #include "app/main_window.h"
 #include "app/user_messages.h"
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
 #include "document/settings_file.h"
-#include "widgets/help_viewer.h"
-#include "input/keyboard_state.h"
-#include "widgets/message_box.h"
 #include "graphics/surface.h"
+#include "input/keyboard_state.h"
 #include "support/test_support.h"
+#include "widgets/help_viewer.h"
+#include "widgets/message_box.h"
 
 namespace korvelin::test {
 namespace {
@@ -54,6 +56,23 @@ TEST_F(WindowTest, StartsWithItsCaptionIconAndMenu) {
         {"&Help", "&Help index       F1", "&About..."},
     };
     EXPECT_EQ(MenuTexts(*window), expected);
+}
+
+// The single-letter keys show in the items' shortcut column; the File and Help items name
+// their keys in their texts and show none beside them.
+TEST_F(WindowTest, MenusShowTheKeysThatTheirTextsDoNotName) {
+    const auto window = ShowWindow();
+    const std::map<int, QString> shown{{201, "X"}, {202, "Y"}, {203, "C"},         {204, "A"},
+                                       {205, "P"}, {206, "D"}, {CmResultsLog, "L"}};
+    for (QAction* popup : window->menuBar()->actions()) {
+        for (QAction* item : popup->menu()->actions()) {
+            const auto command = std::find_if(shown.begin(), shown.end(), [&](const auto& c) {
+                return window->MenuAction(c.first) == item;
+            });
+            const QString expected = command == shown.end() ? QString() : command->second;
+            EXPECT_EQ(item->shortcut().toString(), expected) << item->text().toStdString();
+        }
+    }
 }
 
 TEST_F(WindowTest, PlacesStatusFieldsAndButtonsAtTheirPixels) {
@@ -281,7 +300,27 @@ TEST_F(WindowTest, HelpOpensTheIndexOfOurManual) {
     auto* browser = qobject_cast<QTextBrowser*>(HelpWindow());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->documentTitle(), "Korvelin help");
+    // The contents come first, the picture of the window after them.
+    QFile index(QStringLiteral(":/help/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QByteArray html = index.readAll();
+    EXPECT_LT(html.indexOf("<ul>"), html.indexOf("<img"));
     HelpWindow()->close();
+}
+
+TEST_F(WindowTest, TheManualClosesWithEscAndCtrlW) {
+    const auto window = ShowWindow();
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+        window->MenuAction(501)->trigger();
+        QWidget* help = HelpWindow();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([help] { return QApplication::activeWindow() == help; }));
+        QTest::keySequence(help, key);
+        EXPECT_FALSE(help->isVisible()) << key.toString().toStdString();
+        test::ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(HelpWindow(), nullptr) << key.toString().toStdString();
+    }
 }
 
 // Every page of the manual is reachable from the index, and every link leads to a page and,

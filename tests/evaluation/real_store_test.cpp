@@ -65,5 +65,26 @@ TEST(StoreReal, EndsOfTheRange) {
     }
 }
 
+// StoredReal gives the Real that FromExtended makes, bytes and all, for every stored value.
+TEST(StoredReal, IsTheRealOfTheStoredValue) {
+    std::mt19937_64 random(77);
+    const auto expectSame = [](Extended x) {
+        Extended stored = 0;
+        if (StoreReal(x, stored)) {
+            ASSERT_EQ(StoredReal(stored).ToBytes(), Real::FromExtended(x)->ToBytes())
+                << static_cast<double>(x);
+        }
+    };
+    for (int exponent = -140; exponent <= 135; ++exponent) {
+        for (int n = 0; n < 100; ++n) {
+            expectSame(Compose(random() | (std::uint64_t{1} << 63), exponent, (n & 1) != 0));
+        }
+    }
+    for (const Extended x : {Extended(0), -Extended(0), Extended(Real::MaxValue()),
+                             -Extended(Real::MaxValue()), 0x1p-128L, -0x1p-128L, 1.0L, -1.0L}) {
+        expectSame(x);
+    }
+}
+
 } // namespace
 } // namespace korvelin

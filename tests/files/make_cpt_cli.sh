@@ -53,6 +53,10 @@ echo keep > series-notes.cpt
 [ "$(ls series* | tr '\n' ' ')" = "series-01.cpt series-02.cpt series-notes.cpt " ] ||
     fail "the earlier third part goes: $(ls series*)"
 grep -q '^series-03.cpt: removed' err || fail "the removed part is named: $(cat err)"
+case "$("$tool" --version)" in
+"korvelin-make-cpt "[0-9]*) ;;
+*) fail "--version: $("$tool" --version)" ;;
+esac
 
 "$tool" --bogus 2> err
 [ $? -eq 2 ] || fail "a usage error gives exit status 2"

@@ -167,6 +167,10 @@ TEST(MakeCptConvert, SplitKeepsTheTimes) {
     EXPECT_EQ(m.Data[2].Header.TimeRangeText.Min, "32.7");
     EXPECT_EQ(m.Data[2].Header.TimeRangeText.Max, "32.8 s");
     EXPECT_EQ(m.Data[0].Header.PotentialRangeText.Max, "-30 mV");
+    // The summaries give the times of the samples, which do not overlap as the axes do.
+    EXPECT_EQ(m.Result.Files[1].Summary.substr(0, 46),
+              "out-02.cpt: 16379 samples, times 16.379 to 32.")
+        << m.Result.Files[1].Summary;
 
     EXPECT_EQ(PartPath("a/b.c/rec.cpt", 7, 12), "a/b.c/rec-07.cpt");
     EXPECT_EQ(PartPath("rec", 7, 120), "rec-007");

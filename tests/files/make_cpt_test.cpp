@@ -43,6 +43,16 @@ TEST(MakeCpt, OptionsFillTheHeader) {
     EXPECT_FALSE(o.TimeRangeGiven || o.PotentialRangeGiven || o.PeriodGiven);
 }
 
+// After "--" the input may start with "-"; --version needs no output.
+TEST(MakeCpt, ADoubleDashEndsTheOptionsAndVersionStandsAlone) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"-o", "x.cpt", "--", "-in.txt"}, o, error)) << error;
+    EXPECT_EQ(o.Input, "-in.txt");
+    ASSERT_TRUE(ParseArguments({"--version"}, o, error)) << error;
+    EXPECT_TRUE(o.Version);
+}
+
 TEST(MakeCpt, RefusedCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
         {"in.txt"},                                              // no output
@@ -65,6 +75,7 @@ TEST(MakeCpt, RefusedCommandLines) {
         {"-o", "x.cpt", "--every", "2x"},
         {"-o", "x.cpt", "--time-column", "0"},
         {"-o", "x.cpt", "--potential-column", "1"}, // the time's column
+        {"-o", "x.cpt", "a.txt", "--", "b.txt"},    // still one input
     };
     for (const auto& args : cases) {
         Options o;

@@ -98,6 +98,22 @@ foreach(file relaxation.cpt README.md)
   endif()
 endforeach()
 
+# What a Debian package carries: the copyright file, the changelog, and a manual page for each
+# program, made from its --help.
+foreach(file copyright changelog.gz)
+  if(NOT EXISTS ${PREFIX}/share/doc/korvelin/${file})
+    fail("missing share/doc/korvelin/${file}")
+  endif()
+endforeach()
+if(MAN_PAGES)
+  foreach(program korvelin korvelin-batch korvelin-make-cpt)
+    set(page ${PREFIX}/share/man/man1/${program}.1.gz)
+    if(NOT EXISTS ${page})
+      fail("missing share/man/man1/${program}.1.gz")
+    endif()
+  endforeach()
+endif()
+
 if(failures)
   message(FATAL_ERROR "The installed tree under ${PREFIX} is wrong:${failures}")
 endif()

@@ -85,6 +85,13 @@ TEST(BatchAgainstCore, StartsFromTheCurrentDirectorysSettingsUnlessGivenOthers) 
     CtrlClick(*defaults, 97);
     EXPECT_EQ(ReadAll(dir / "out.txt"), BuildExportText(*defaults));
     EXPECT_NE(BuildExportText(*defaults), BuildExportText(*lab));
+
+    // --no-settings passes over the korvelin.ini that lies there.
+    fs::remove(dir / "out.txt");
+    Arguments withoutSettings = common;
+    withoutSettings.insert(withoutSettings.begin(), "--no-settings");
+    ASSERT_EQ(RunTool(withoutSettings, dir).Status, 0);
+    EXPECT_EQ(ReadAll(dir / "out.txt"), BuildExportText(*defaults));
 }
 
 TEST(BatchAgainstCore, AnalysisAndParametersOptionsActAsTheirDialogs) {

@@ -106,10 +106,15 @@ TEST(BatchErrors, RefusedOptionsIndexesAndResultsExitWithTwo) {
             {{"--frobnicate"}, true, 2, "Unknown option --frobnicate"},
             {{"--resistance", "1 G", "--resistance", "2 G"}, true, 2, "given twice"},
             {{"--plot", "out.jpg"}, true, 2, ".png or .svg"},
+            {{"--plot", "a.png", "--plot", "b.PNG"}, true, 2, "twice for one kind of picture"},
+            {{"--plot", "a.svg", "--plot", "b.svg"}, true, 2, "twice for one kind of picture"},
             {{"--report", "out.png"}, true, 2, ".pdf"},
             {{"--plot", "p.png", "--size", "0x10"}, true, 2, "Invalid picture size"},
             {{"--plot", "p.png", "--size", "800"}, true, 2, "Invalid picture size"},
             {{"--size", "800x600"}, true, 2, "--size needs --plot"},
+            {{"--settings", "short.ini", "--no-settings"}, true, 2, "exclude each other"},
+            // A missing value, before another option.
+            {{"--evaluate"}, true, 2, "--evaluate is missing its value (--export is an option)"},
         });
     // Results that a Real cannot hold are refused as the evaluation that asked for them: the
     // sum of two potentials of 1e38 V, and a conductance of 1 uA / 1e-36 V = 1e30 S, which
@@ -188,6 +193,14 @@ TEST(BatchErrors, AFailedOutputLeavesNoOtherOutputAndKeepsOldFiles) {
         EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"folder.ini", "out.txt"}));
         EXPECT_EQ(ReadAll(dir / "out.txt"), "an earlier export");
     }
+}
+
+// "--evaluate relaxation.cpt": the recording is taken as the value, and the message says so.
+TEST(BatchErrors, AFileTakenAsAnOptionsValueIsAMissingValue) {
+    const ToolRun run = RunTool({"--average", "3", "tiny3.cpt"}, FreshDirectory());
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, "korvelin-batch: The option --average is missing its value: tiny3.cpt was "
+                       "taken as its value, which leaves no experiment data file (see --help)\n");
 }
 
 TEST(BatchErrors, HelpAndVersionNeedNoFile) {

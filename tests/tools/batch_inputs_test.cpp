@@ -108,8 +108,7 @@ TEST(BatchInputs, AnUnreadableSubfolderGetsItsRowAndTheRestRuns) {
     fs::permissions(dir / "in" / "locked", fs::perms::owner_all);
     ASSERT_NE(run.Status, 127) << "cannot run as another user here";
     EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Err, "korvelin-batch: in/locked: Cannot search the folder in/locked: "
-                       "Permission denied\n");
+    EXPECT_EQ(run.Err, "korvelin-batch: Cannot search the folder in/locked: Permission denied\n");
     const std::size_t locked = run.Out.find("\nin/locked,failed,");
     const std::size_t open = run.Out.find("\nin/open/a.cpt,ok,");
     const std::size_t last = run.Out.find("\nin/z.cpt,ok,");
@@ -179,8 +178,8 @@ TEST(BatchInputs, NamesCannotLeadOutOfTheFolderOrControlTheTerminal) {
     WriteAll(dir / "in" / "\x1B[2J\x07.cpt", "not a recording");
     const ToolRun shown = RunTool({"--table", "t.csv", "in"}, dir);
     EXPECT_EQ(shown.Status, 1);
-    EXPECT_NE(shown.Err.find("korvelin-batch: in/\\x1B[2J\\x07.cpt: in/\\x1B[2J\\x07.cpt is not a "
-                             "valid experiment data file.\n"),
+    EXPECT_NE(shown.Err.find("korvelin-batch: in/\\x1B[2J\\x07.cpt is not a valid experiment data "
+                             "file.\n"),
               std::string::npos)
         << shown.Err;
     EXPECT_EQ(shown.Err.find('\x1B'), std::string::npos);

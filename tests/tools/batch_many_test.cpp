@@ -41,8 +41,8 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "korvelin-batch: in/short.cpt: --evaluate: sample 300 is outside the "
                        "samples 0 to 2\n"
-                       "korvelin-batch: in/sub/damaged.CPT: in/sub/damaged.CPT is not a valid "
-                       "experiment data file.\n");
+                       "korvelin-batch: in/sub/damaged.CPT is not a valid experiment data "
+                       "file.\n"); // a message that names the file gets no second name
 
     // The good recording's outputs are those of a run on it alone.
     Arguments single = options;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/shown_text.h"
+#include "document/version_text.h"
 #include "run/output_kinds.h"
 
 namespace korvelin::batch {
@@ -20,6 +21,7 @@ struct OptionRule {
     int Arity;
     // Stores the values; returns an error text when they cannot be stored.
     std::string (*Store)(BatchOptions&, const Values&);
+    bool Repeatable = false; // its store refuses what may not come twice
 };
 
 // `ending` is in lower case.
@@ -62,18 +64,31 @@ std::string StoreSize(BatchOptions& o, const Values& v) {
     return {};
 }
 
-// The kinds of file an output's name may ask for; the plot's name also chooses its format.
-std::string CheckOutputName(std::optional<std::string> RunOptions::*output, BatchOptions& o,
-                            const std::string& name) {
-    if (output == &RunOptions::Plot) {
-        if (name == StandardOutputName || EndsWithIgnoringCase(name, ".png")) {
-            o.PlotFormat = PictureFormat::Png;
-        } else if (EndsWithIgnoringCase(name, ".svg")) {
-            o.PlotFormat = PictureFormat::Svg;
-        } else {
-            return "The plot must be a .png or .svg file: " + name;
-        }
+// The plot's name chooses its format; each format may be asked for once.
+std::string StorePlot(BatchOptions& o, const Values& v) {
+    const std::string& name = v[0];
+    if (name.empty()) {
+        return "The option --plot needs a file name, not an empty text";
     }
+    std::optional<std::string>* picture = nullptr;
+    if (name == StandardOutputName || EndsWithIgnoringCase(name, ".png")) {
+        picture = &o.Plot;
+    } else if (EndsWithIgnoringCase(name, ".svg")) {
+        picture = &o.SvgPlot;
+    } else {
+        return "The plot must be a .png or .svg file: " + name;
+    }
+    if (picture->has_value()) {
+        return "The option --plot is given twice for one kind of picture: " + **picture + " and " +
+               name;
+    }
+    *picture = name;
+    return {};
+}
+
+// The kinds of file an output's name may ask for.
+std::string CheckOutputName(std::optional<std::string> RunOptions::*output,
+                            const std::string& name) {
     if (output == &RunOptions::Report && name != StandardOutputName &&
         !EndsWithIgnoringCase(name, ".pdf")) {
         return "The report must be a .pdf file: " + name;
@@ -87,7 +102,7 @@ template <std::size_t Kind> std::string StoreOutput(BatchOptions& o, const Value
         return "The option " + std::string(OutputKinds[Kind].Option) +
                " needs a file name, not an empty text";
     }
-    if (std::string refused = CheckOutputName(output, o, v[0]); !refused.empty()) {
+    if (std::string refused = CheckOutputName(output, v[0]); !refused.empty()) {
         return refused;
     }
     o.*output = v[0];
@@ -166,9 +181,15 @@ std::string StorePair(BatchOptions& o, const Values& v) {
     return {};
 }
 
+std::string StoreNoSettings(BatchOptions& o, const Values&) {
+    o.NoSettings = true;
+    return {};
+}
+
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 24> Options{{
+constexpr std::array<OptionRule, 25> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
+    {"--no-settings", 0, StoreNoSettings},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
     {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
     {"--analytical-points", 1, StoreText<RunOptions, &RunOptions::AnalyticalPoints>},
@@ -180,10 +201,10 @@ constexpr std::array<OptionRule, 24> Options{{
     {"--fourier", 2, StorePair<&RunOptions::Fourier>},
     {OutputKinds[0].Option, 1, StoreOutput<0>},
     {OutputKinds[1].Option, 1, StoreOutput<1>},
-    {OutputKinds[2].Option, 1, StoreOutput<2>},
+    {"--plot", 1, StorePlot, true},
     {"--size", 1, StoreSize},
-    {OutputKinds[3].Option, 1, StoreOutput<3>},
     {OutputKinds[4].Option, 1, StoreOutput<4>},
+    {OutputKinds[5].Option, 1, StoreOutput<5>},
     {"--table", 1, StoreTable},
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
@@ -203,6 +224,11 @@ const OptionRule* FindOption(std::string_view name) {
     return nullptr;
 }
 
+// A value that names an option is an option whose value is missing before it.
+bool IsOptionName(std::string_view value) {
+    return FindOption(value) != nullptr || value == "--help" || value == "--version";
+}
+
 // "-j N" and "-jN" stand for "--jobs N".
 bool IsShortJobs(std::string_view argument) {
     return argument.starts_with("-j");
@@ -210,7 +236,7 @@ bool IsShortJobs(std::string_view argument) {
 
 // What the options need of each other, checked once all are read.
 std::string MissingCompanion(const BatchOptions& o) {
-    if (o.Size && !o.Plot) {
+    if (o.Size && !o.Plot && !o.SvgPlot) {
         return "The option --size needs --plot";
     }
     if (o.Spectrum && !o.Fourier) {
@@ -218,6 +244,9 @@ std::string MissingCompanion(const BatchOptions& o) {
     }
     if (o.NoHeader && !o.Table) {
         return "The option --no-header needs --table";
+    }
+    if (o.NoSettings && o.SettingsFile) {
+        return "The options --settings and --no-settings exclude each other";
     }
     return {};
 }
@@ -235,6 +264,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
     BatchOptions& o = outcome.Options;
     std::set<std::string_view> seen;
     std::vector<std::string> files;
+    std::string lastValueTaker; // the option that took the last argument as its value
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -264,7 +294,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         if (rule == nullptr) {
             return Refuse("Unknown option " + argument + " (see --help)");
         }
-        if (!seen.insert(rule->Name).second) {
+        if (!seen.insert(rule->Name).second && !rule->Repeatable) {
             return Refuse("The option " + argument + " is given twice");
         }
         const int arity = attached.empty() ? rule->Arity : 0;
@@ -274,11 +304,29 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         Values values(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                       arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1 + arity);
+        for (const std::string& value : values) {
+            if (IsOptionName(value)) {
+                return Refuse("The option " + argument + " is missing its value (" + value +
+                              " is an option)");
+            }
+        }
+        // A recording's name as the last value, with no recording before it, was most
+        // likely meant as the recording.
+        if (arity > 0 && i + static_cast<std::size_t>(arity) + 1 == arguments.size() &&
+            files.empty() && EndsWithIgnoringCase(arguments.back(), ".cpt")) {
+            lastValueTaker = argument;
+        }
         values.insert(values.end(), attached.begin(), attached.end());
         i += static_cast<std::size_t>(arity);
         if (std::string error = rule->Store(o, values); !error.empty()) {
             return Refuse(std::move(error));
         }
+    }
+    if (files.empty() && !lastValueTaker.empty()) {
+        // "--evaluate relaxation.cpt": the file went to the option as its value.
+        return Refuse(
+            "The option " + lastValueTaker + " is missing its value: " + arguments.back() +
+            " was taken as its value, which leaves no " + "experiment data file (see --help)");
     }
     if (files.empty()) {
         return Refuse("No experiment data file given (see --help)");
@@ -299,6 +347,8 @@ Evaluates an experiment data file as the Korvelin window does, without a window.
 The options are applied in this order, whatever their order on the command line:
   --settings FILE            start from this settings record instead of korvelin.ini in the
                              current directory (which is used when present; else the defaults)
+  --no-settings              start from the defaults, even where the current directory holds
+                             a korvelin.ini (which is otherwise read, even a stray one)
   --resistance TEXT          as typed in the Analysis dialog, e.g. "10 G"
   --reference-points N       as in the Analysis dialog
   --analytical-points N
@@ -310,13 +360,16 @@ The options are applied in this order, whatever their order on the command line:
   --fourier A B              print the Fourier values for first point A and second point B,
                              one line each, in the order the result field shows them
   --export OUT.txt           write the text export
-  --write-settings OUT.ini   write the settings record, as "&Config write" would
+  --write-settings OUT.ini   write the settings record, as File > Config write would
   --plot OUT.png|OUT.svg     draw the plot as the window shows it, as a PNG picture or as
                              SVG vector graphics (for publications), chosen by the extension;
-                             --size WxH for the client area (default 1024x768)
+                             give it twice for both; --size WxH for the client area (default
+                             1024x768)
   --report OUT.pdf           the report page, as Print would put it on paper
   --spectrum OUT.csv         the Fourier transform of --fourier as a table (OUT.tsv: tabs)
   --help, --version
+  --                         ends the options: every argument after it is a file, even one
+                             whose name starts with -
 Sample indexes count from 0. Exit status: 0 success; 1 a file that cannot be read or
 written, or is not a valid experiment data file; 2 a refused option or an index outside
 the samples. On an error nothing is written. "-" as the name for --export, --plot,
@@ -356,7 +409,7 @@ std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options
         return ExitOk;
     }
     if (parsed.Options.Version) {
-        std::cout << "korvelin-batch " << KORVELIN_VERSION << '\n';
+        std::cout << VersionLine("korvelin-batch") << '\n';
         return ExitOk;
     }
     options = std::move(parsed.Options);

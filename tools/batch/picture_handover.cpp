@@ -14,7 +14,8 @@ std::string HandOverToPictures(char** argv) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) {
-        return "Cannot find korvelin-batch-pictures: " + ec.message();
+        return "Cannot read /proc/self/exe to find korvelin-batch-pictures beside this program: " +
+               ec.message();
     }
     const fs::path candidates[] = {
         self.parent_path() / "korvelin-batch-pictures",

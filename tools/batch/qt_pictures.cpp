@@ -8,14 +8,13 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QString>
-#include <QSvgGenerator>
 
 #include <memory>
 
 #include "graphics/ansi_text.h"
 #include "graphics/colours.h"
-#include "graphics/painter_canvas.h"
 #include "graphics/raster_canvas.h"
+#include "graphics/svg_canvas.h"
 #include "plot/plot.h"
 #include "print/report_pdf.h"
 
@@ -54,31 +53,11 @@ bool DrawPng(Document& doc, PictureSize size, std::string& bytes, std::string& e
     return true;
 }
 
-bool DrawSvg(Document& doc, PictureSize size, std::string& bytes, std::string& error) {
+bool DrawSvg(Document& doc, PictureSize size, std::string& bytes) {
     constexpr int ScreenDpi = 96;
-    QByteArray svgText;
-    QBuffer buffer(&svgText);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(size.Width, size.Height));
-    svg.setViewBox(QRect(0, 0, size.Width, size.Height));
-    svg.setResolution(ScreenDpi);
-    svg.setTitle(QStringLiteral("Korvelin"));
-    QPainter painter;
-    if (!painter.begin(&svg)) {
-        error = "cannot start the picture";
-        return false;
-    }
-    {
-        PainterCanvas canvas(painter, ScreenDpi, ScreenDpi, size.Width, size.Height);
-        PaintClientArea(doc, canvas);
-    }
-    if (!painter.end()) {
-        error = "cannot finish the picture";
-        return false;
-    }
-    bytes = BytesOf(svgText);
+    SvgCanvas canvas(size.Width, size.Height, ScreenDpi);
+    PaintClientArea(doc, canvas);
+    bytes = canvas.Document();
     return true;
 }
 
@@ -88,7 +67,7 @@ bool QtPictures::DrawPlot(Document& doc, PictureFormat format, PictureSize size,
                           std::string& error) {
     UpdatePlotRect(doc, size.Width, size.Height);
     return format == PictureFormat::Png ? DrawPng(doc, size, bytes, error)
-                                        : DrawSvg(doc, size, bytes, error);
+                                        : DrawSvg(doc, size, bytes);
 }
 
 bool QtPictures::DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,

@@ -154,7 +154,10 @@ public:
         if (outcome.Message == NotRunOutcome().Message) {
             ++notRun_;
         } else if (outcome.Status != ExitOk) {
-            lines = ErrorLine(recordings_[i].Label() + ": " + outcome.Message);
+            // Most messages name the file already; the others get it in front.
+            const std::string& label = recordings_[i].Label();
+            const bool named = outcome.Message.find(label) != std::string::npos;
+            lines = ErrorLine((named ? "" : label + ": ") + outcome.Message);
         } else if (!o_.Quiet) {
             const std::lock_guard lock(notesLock_);
             for (const std::string& note : outcome.Notes) {

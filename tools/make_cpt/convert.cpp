@@ -121,10 +121,16 @@ OutputFile MakeFile(const Options& options, std::span<const Sample> part, Experi
     }
     OutputFile file;
     file.Bytes = EncodeExperimentFile(part, header);
+    // The parts of a split recording give the times of their samples: their axis ranges,
+    // rounded outward, would read as parts that overlap.
+    const std::string time =
+        options.Split && !part.empty()
+            ? "times " + ShortestText(part.front().Time) + " to " + ShortestText(part.back().Time) +
+                  " s"
+            : "time " + header.TimeRangeText.Min.Str() + " to " + header.TimeRangeText.Max.Str();
     file.Summary = path + ": " + std::to_string(part.size()) +
-                   (part.size() == 1 ? " sample, time " : " samples, time ") +
-                   header.TimeRangeText.Min.Str() + " to " + header.TimeRangeText.Max.Str() +
-                   ", potential " + header.PotentialRangeText.Min.Str() + " to " +
+                   (part.size() == 1 ? " sample, " : " samples, ") + time + ", potential " +
+                   header.PotentialRangeText.Min.Str() + " to " +
                    header.PotentialRangeText.Max.Str() + ", period " +
                    ShortestText(header.SamplingPeriod) + " s";
     file.Path = std::move(path);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "convert.h"
+#include "document/version_text.h"
 #include "files/abf_file.h"
 #include "output/output_registry.h"
 #include "output_names.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::cout << makecpt::Usage();
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << VersionLine("korvelin-make-cpt") << "\n";
         return 0;
     }
     makecpt::Conversion conversion;

@@ -105,8 +105,9 @@ std::string Usage() {
            "there, times are in seconds and potentials in volts. In files separated by\n"
            "semicolons, tabs or spaces a decimal comma is read as the decimal point\n"
            "(\"-50,2\").\n"
-           "Blank lines and lines starting with # are skipped. Time is read from column 1 and\n"
-           "potential from column 2; further columns are not read.\n"
+           "Blank lines and lines starting with # are skipped. By default time is read from\n"
+           "column 1 and potential from column 2 (--time-column, --potential-column); the\n"
+           "other columns are not read.\n"
            "\n"
            "Every row needs as many columns as the first, each time and potential must be a\n"
            "finite number, and the times must not go backwards; otherwise nothing is written\n"
@@ -148,10 +149,14 @@ std::string Usage() {
            "  --operator TEXT            header line 3\n"
            "  --line N TEXT              header line N, 0 to 9 (4 to 9 are comments)\n"
            "  -h, --help                 this text\n"
+           "  --version                  the version of this program\n"
+           "  --                         ends the options: the argument after it is the\n"
+           "                             input, even when its name starts with -\n"
            "\n"
            "Range and current texts hold at most 20 characters, header lines 63; they are\n"
            "stored in Windows ANSI (cp1252). With --split every file gets the potential range\n"
-           "of the whole recording and a time range of its own.\n"
+           "of the whole recording and a time range of its own; the summary of each part\n"
+           "gives the times of its first and last samples.\n"
            "\n"
            "From an ABF file, header lines 0 and 1 get the acquisition date and time of day\n"
            "when the file's are possible, and comment lines 4 to 6 the file name, the sweep\n"
@@ -162,8 +167,22 @@ std::string Usage() {
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
     Options o;
     bool haveInput = false;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (haveInput) {
+                error = "more than one input file: " + arg;
+                return false;
+            }
+            o.Input = arg;
+            haveInput = true;
+            continue;
+        }
         const auto need = [&](std::size_t count) {
             if (i + count < args.size()) {
                 return true;
@@ -182,6 +201,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         }
         if (arg == "-h" || arg == "--help") {
             o.Help = true;
+        } else if (arg == "--version") {
+            o.Version = true;
         } else if (arg == "-o" || arg == "--output") {
             if (!need(1)) {
                 return false;
@@ -246,7 +267,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             return false;
         }
     }
-    if (!o.Help) {
+    if (!o.Help && !o.Version) {
         if (o.Output.empty()) {
             error = "no output file; give it with -o";
             return false;

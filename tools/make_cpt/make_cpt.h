@@ -18,6 +18,7 @@ struct Options {
     std::string Output;
     std::string Input = "-"; // "-" reads standard input
     bool Help = false;
+    bool Version = false;
     // The ranges and the period that the command line gives; the others follow the data.
     bool TimeRangeGiven = false;
     bool PotentialRangeGiven = false;

@@ -1,0 +1,150 @@
+// The run of one recording as a run over an archive makes it, on the largest recording (16379
+// samples): `--evaluate 5000 --average 6000 9000` and the table row, whole and stage by
+// stage, so that each stage's share of the CPU time shows. Everything runs on one core; the
+// file is read from the page cache, as a second run over an archive reads it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "evaluation/averages.h"
+#include "evaluation/conductance.h"
+#include "evaluation/local_slopes.h"
+#include "evaluation/reference_table.h"
+#include "files/experiment_file.h"
+#include "files/result_table.h"
+#include "largest_recording.h"
+#include "output/output_file.h"
+#include "run/recording_run.h"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PickIndex = 5000;
+
+struct WorkFile {
+    WorkFile() {
+        std::string pattern = (fs::temp_directory_path() / "korvelin-recording-XXXXXX").string();
+        Directory = ::mkdtemp(pattern.data());
+        Path = Directory / "largest.cpt";
+        Document doc = bench::LargestRecording(bench::WithConductance::No);
+        doc.Header.CurrentText.Set("1 nA");
+        const auto bytes = EncodeExperimentFile(doc.Samples, doc.Header);
+        std::string error;
+        WriteFileAtomically(Path, bytes.data(), bytes.size(), error);
+    }
+    ~WorkFile() {
+        std::error_code ignored;
+        fs::remove_all(Directory, ignored);
+    }
+    fs::path Directory, Path;
+};
+
+const fs::path& LargestFile() {
+    static const WorkFile file;
+    return file.Path;
+}
+
+RunOptions ArchiveOptions() {
+    RunOptions options;
+    options.Evaluate = std::to_string(PickIndex);
+    options.Average = TextPair{"6000", "9000"};
+    options.DataFile = LargestFile().string();
+    return options;
+}
+
+// The whole run of one recording, as each worker of a run over an archive does it: settings
+// from the start, the file read, the options applied, the evaluation, the averages and the
+// table row's text.
+void BM_RecordingWhole(benchmark::State& state) {
+    const RunOptions options = ArchiveOptions();
+    StartSettings start;
+    std::string error;
+    if (!ReadStartSettings(options, start, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const RunContext context{&start, nullptr};
+    for (auto _ : state) {
+        const RecordingOutcome outcome = RunRecording(options, nullptr, context);
+        const std::string row =
+            TableRow(TableFormat::Csv, ResultRowCells(RowOf(options.DataFile, outcome)));
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+BENCHMARK(BM_RecordingWhole)->Unit(benchmark::kMillisecond);
+
+// The stages, each on the Document the one before leaves.
+Document ReadLargest() {
+    Document doc;
+    ReadExperimentFile(doc, LargestFile());
+    return doc;
+}
+
+void BM_StageRead(benchmark::State& state) {
+    for (auto _ : state) {
+        Document doc;
+        benchmark::DoNotOptimize(ReadExperimentFile(doc, LargestFile()));
+    }
+}
+BENCHMARK(BM_StageRead)->Unit(benchmark::kMillisecond);
+
+void BM_StageReferenceTable(benchmark::State& state) {
+    Document doc = ReadLargest();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildReferenceTable(doc, PickIndex));
+    }
+}
+BENCHMARK(BM_StageReferenceTable)->Unit(benchmark::kMillisecond);
+
+void BM_StageConductance(benchmark::State& state) {
+    Document doc = ReadLargest();
+    doc.AnalysisPickIndex = PickIndex;
+    BuildReferenceTable(doc, PickIndex);
+    SilentConductanceRun silent;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeConductance(doc, silent));
+    }
+    // The run's fits: those the double arithmetic decided, and those left to the x87 fit.
+    std::vector<double> slopes(doc.Samples.size());
+    SlopeFitCounts counts;
+    FitLocalSlopes(doc.Samples, UsableAnalyticalPoints(doc.GraphSettings) / 2,
+                   static_cast<int>(slopes.size()) - 1, slopes, SlopeArithmetic::Best, &counts);
+    state.counters["fast"] = static_cast<double>(counts.Fast);
+    state.counters["fell_back"] = static_cast<double>(counts.FellBack);
+}
+BENCHMARK(BM_StageConductance)->Unit(benchmark::kMillisecond);
+
+void BM_StageAverages(benchmark::State& state) {
+    Document doc = ReadLargest();
+    doc.AnalysisPickIndex = PickIndex;
+    BuildReferenceTable(doc, PickIndex);
+    SilentConductanceRun silent;
+    ComputeConductance(doc, silent);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeAverageValues(doc, 6000, 9000));
+    }
+}
+BENCHMARK(BM_StageAverages)->Unit(benchmark::kMillisecond);
+
+void BM_StageTableRow(benchmark::State& state) {
+    const RunOptions options = ArchiveOptions();
+    const RecordingOutcome outcome = RunRecording(options, nullptr, RunContext{});
+    for (auto _ : state) {
+        const std::string row =
+            TableRow(TableFormat::Csv, ResultRowCells(RowOf(options.DataFile, outcome)));
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+BENCHMARK(BM_StageTableRow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace korvelin
+
+BENCHMARK_MAIN();

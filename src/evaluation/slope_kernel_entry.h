@@ -1,0 +1,32 @@
+// The builds of the double-arithmetic slope kernel (slope_kernel.h): portable, AVX2 with FMA
+// and AVX-512, for the processors that have them.
+#pragma once
+
+#include <cstdint>
+
+#include "evaluation/slope_kernel.h"
+
+namespace korvelin::slope_kernel {
+
+// Lanes per group of each build: arrays must hold that many values past the last one used.
+inline constexpr int PortableWidth = 1;
+inline constexpr int Avx2Width = 4;
+inline constexpr int Avx512Width = 8;
+
+void StoreSquaresPortable(const double* times, int count, double* squares, std::uint8_t* unsure);
+void FitFullWindowsPortable(const Columns& in, int half, int from, int to, double* slopes,
+                            std::uint8_t* unsure, bool sumsInRange);
+
+void StoreSquaresAvx2(const double* times, int count, double* squares, std::uint8_t* unsure);
+void FitFullWindowsAvx2(const Columns& in, int half, int from, int to, double* slopes,
+                        std::uint8_t* unsure, bool sumsInRange);
+
+void StoreSquaresAvx512(const double* times, int count, double* squares, std::uint8_t* unsure);
+void FitFullWindowsAvx512(const Columns& in, int half, int from, int to, double* slopes,
+                          std::uint8_t* unsure, bool sumsInRange);
+
+// Whether this processor runs the AVX2 build, and the AVX-512 one.
+bool HasAvx2();
+bool HasAvx512();
+
+} // namespace korvelin::slope_kernel
