@@ -199,6 +199,27 @@ BENCHMARK(BM_ProcessFolderTable)
     ->UseRealTime()
     ->Iterations(3);
 
+// The table of that folder computed again from its rows, with N workers: each recording
+// hashed and run again, each row compared. Beside BM_ProcessFolderTable with as many workers.
+void BM_ProcessFolderRecompute(benchmark::State& state) {
+    const std::string jobs = std::to_string(state.range(0));
+    RunTool({"-j", jobs, "--evaluate", "5000", "--average", "6000", "9000", "--table",
+             "recomputed.csv", ArchiveFolder().string()},
+            state);
+    for (auto _ : state) {
+        RunTool({"-j", jobs, "--recompute", "recomputed.csv"}, state);
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(
+        1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessFolderRecompute)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 } // namespace
 } // namespace korvelin
 

@@ -19,6 +19,7 @@
 #include "evaluation_input.h"
 #include "files/abf_file.h"
 #include "files/experiment_file.h"
+#include "files/result_table.h"
 #include "slope_kernel_input.h"
 #include "support/manifest_line.h"
 
@@ -278,6 +279,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         WriteSeed(out / "fuzz_abf_file", name, AsText(file));
+    }
+    // Results tables as --recompute reads them, with quoted cells and an options line.
+    const std::vector<std::string> header = {"file", "status", "average_text", "options"};
+    const std::vector<std::string> row = {
+        "rec/a b.cpt", "note: \"x\", y",
+        "-26.15\xC2\xB1"
+        "1.92 mV",
+        "--resistance '1 G' --time-range 0 'it'\\''s' --evaluate 1150 --average 1400 2900"};
+    for (const TableFormat format : {TableFormat::Csv, TableFormat::Tsv}) {
+        const bool csv = format == TableFormat::Csv;
+        WriteSeed(out / "fuzz_results_table", csv ? "results_csv" : "results_tsv",
+                  std::string(1, csv ? '\x00' : '\x01') + TableRow(format, header) +
+                      TableRow(format, row));
     }
     return 0;
 }

@@ -18,7 +18,10 @@
 #include "output/output_io.h"
 #include "run/many_runs.h"
 #include "run/output_kinds.h"
+#include "run/provenance.h"
+#include "run/recompute.h"
 #include "run/recording_run.h"
+#include "run/table_settings.h"
 
 namespace korvelin::python {
 namespace {
@@ -170,12 +173,18 @@ std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict&
     RunOptions o = OptionsFrom(given);
     o.DataFile = recording.Path;
     o.Sweep = recording.AbfSweep.value_or(0);
+    if (recording.AbfSweep) {
+        // Named in the row's options as korvelin-batch reads the sweep.
+        o.Channel = recording.AbfChannelGiven;
+        o.Every = recording.AbfEvery;
+    }
     auto result = std::make_unique<PyResult>();
     result->Name = recording.Path;
     {
         const py::gil_scoped_release unlocked;
         RunContext context;
         context.Data = &recording.Data;
+        context.DataSha256 = &recording.Sha256;
         context.KeepDocument = true;
         result->Outcome = RunRecording(o, nullptr, context);
         if (recording.AbfSweep) {
@@ -210,10 +219,16 @@ bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsS
     return stop;
 }
 
+// A results table and the settings record its rows start from.
+struct MadeTable {
+    std::string Text;
+    SettingsImage Start{};
+};
+
 // The results table of many recordings, header first: CSV, or TSV when `table` (the file it
 // is to be written to, checked against the outputs) ends in ".tsv".
-std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
-                  const std::optional<std::string>& table) {
+MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given, int jobs,
+                    const std::optional<std::string>& table) {
     AbfSweepChoice sweeps;
     const RunOptions o = OptionsFrom(given, &sweeps);
     if (paths.empty()) {
@@ -224,11 +239,13 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
     std::string error;
     int status = ExitOk;
     bool interrupted = false;
+    MadeTable made;
     {
         const py::gil_scoped_release unlocked;
         ManyRecordings many;
         status = PrepareRunOverMany(o, paths, sweeps, table, many, error);
         if (status == ExitOk) {
+            made.Start = EncodeSettings(many.Start.Header, many.Start.Graph);
             interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }
     }
@@ -238,11 +255,53 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
     if (status != ExitOk) {
         Fail(status, error);
     }
-    std::string text = ResultTableHeader(format);
+    made.Text = ResultTableHeader(format);
     for (const std::string& row : rows) {
-        text += row;
+        made.Text += row;
     }
-    return text;
+    return made;
+}
+
+std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
+                  const std::optional<std::string>& table) {
+    return MakeTable(paths, given, jobs, table).Text;
+}
+
+// The table written as --table writes it: with the settings record of its rows beside it,
+// in TABLE.settings/, in one transaction.
+void WriteTable(const std::string& path, const std::vector<std::string>& paths,
+                const py::dict& given, int jobs, bool header) {
+    const MadeTable made = MakeTable(paths, given, jobs, path);
+    const std::string text = header ? made.Text : made.Text.substr(made.Text.find('\n') + 1);
+    std::string error;
+    bool written = false;
+    {
+        const py::gil_scoped_release unlocked;
+        written = WriteTableWithSettings(path, text, {{Sha256Hex(made.Start), made.Start}}, error);
+    }
+    if (!written) {
+        throw FileProblem(error);
+    }
+}
+
+// A table computed again, as korvelin-batch --recompute does: whether every row is
+// identical, a line for each row that differs, and the summary.
+py::tuple Recompute(const std::string& table, const std::optional<std::string>& base, int jobs) {
+    RecomputeRequest request;
+    request.Table = table;
+    if (base) {
+        request.Base = *base;
+    }
+    request.Jobs = jobs;
+    RecomputeReport report;
+    {
+        const py::gil_scoped_release unlocked;
+        report = RecomputeTable(request);
+    }
+    if (!report.Error.empty()) {
+        throw FileProblem(report.Error);
+    }
+    return py::make_tuple(report.Status == ExitOk, report.Differences, report.Summary);
 }
 
 // Bytes, or a text in UTF-8, written whole or not at all.
@@ -292,6 +351,9 @@ void BindEvaluation(py::module_& m) {
     m.def("_table", &Table, py::arg("paths"), py::arg("options"), py::arg("jobs"),
           py::arg("table") = std::nullopt);
     m.def("_write_file", &WriteFile, py::arg("path"), py::arg("data"));
+    m.def("_write_table", &WriteTable, py::arg("path"), py::arg("paths"), py::arg("options"),
+          py::arg("jobs"), py::arg("header"));
+    m.def("_recompute", &Recompute, py::arg("table"), py::arg("base"), py::arg("jobs"));
     m.attr("_columns") =
         std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
 }

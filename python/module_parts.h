@@ -23,6 +23,9 @@ struct PyRecording {
     std::string Path;
     std::optional<std::size_t> AbfSweep; // of a sweep read from an ABF file, from 0
     std::string AbfChannel;              // its channel
+    std::string AbfChannelGiven;         // the channel as asked for (empty: the default)
+    int AbfEvery = 1;                    // every K-th sample read
+    std::string Sha256;                  // of the file read; empty for one made from arrays
 };
 
 // A refused value or option, with the program's own message.

@@ -9,6 +9,7 @@
 #include "files/abf_recording.h"
 #include "files/recording_checks.h"
 #include "output/output_file.h"
+#include "run/provenance.h"
 
 namespace korvelin::python {
 namespace {
@@ -116,6 +117,7 @@ PyRecording Read(const std::string& path) {
     std::string reason;
     switch (ReadExperimentData(path, read.Data, reason)) {
     case ReadResult::Ok:
+        FileSha256(path, read.Sha256, reason);
         return read;
     case ReadResult::Unreadable:
         throw FileProblem(CannotOpenFileMessage(path) + " " + reason);
@@ -140,6 +142,8 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
     PyRecording read;
     read.Path = path;
     read.AbfSweep = choice.Number - 1;
+    read.AbfChannelGiven = channel;
+    read.AbfEvery = every;
     std::string error;
     bool ok = false;
     {
@@ -150,6 +154,7 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
     if (!ok) {
         throw FileProblem(error);
     }
+    FileSha256(path, read.Sha256, error);
     return read;
 }
 

@@ -25,6 +25,9 @@ table_text(paths, ...)   the same table as the CSV text korvelin-batch writes
 write_table(path, paths, ...)
                          that table written to a file, as --table writes it (TSV for .tsv)
 write_file(path, data)   bytes or a text written whole or not at all, as every output is
+recompute(table, base=None, jobs=0)
+                         a results table computed again and compared, as korvelin-batch
+                         --recompute does: a Recomputed(identical, differences, summary)
 
 Options (keyword arguments of evaluate, table and table_text), applied in this order
 whatever their order in the call, as the dialogs and commands they stand for:
@@ -55,6 +58,7 @@ A refused value raises RefusedError (a ValueError) with the dialog's message, su
 experiment data file, raises FileError (an OSError). Nothing is half written.
 """
 
+import collections
 import csv
 import io
 import numbers
@@ -66,7 +70,7 @@ from . import _korvelin
 from ._korvelin import FileError, RefusedError
 
 __all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "write_file",
-           "Recording", "Result",
+           "recompute", "Recording", "Result", "Recomputed",
            "RefusedError", "FileError", "COLUMNS"]
 
 RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
@@ -332,12 +336,28 @@ def write_table(path, paths, jobs=0, header=True, **options):
     """Evaluates many recordings (see table_text) and writes their results table to `path`
     whole, as korvelin-batch --table does: CSV, or tab-separated text for a name ending in
     .tsv; without the header row when `header` is false. The table may not replace a
-    recording or an output of the run, and its folder must exist (RefusedError)."""
-    path = _text("path", path)
-    text = _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs), path)
-    if not header:
-        text = text[text.index("\n") + 1:]
-    _korvelin._write_file(path, text)
+    recording or an output of the run, and its folder must exist (RefusedError). The settings
+    record its rows start from goes beside it, into TABLE.settings/, in the same write, so
+    that recompute() can check it: keep the two together."""
+    _korvelin._write_table(_text("path", path), _paths(paths), _options(options, abf=True),
+                           _jobs(jobs), bool(header))
+
+
+Recomputed = collections.namedtuple("Recomputed", "identical differences summary")
+Recomputed.__doc__ = """What recompute() found: whether every row is identical, one line for
+each row that differs (naming the cells), and the summary, "1000 rows: 1000 identical"."""
+
+
+def recompute(table, base=None, jobs=0):
+    """Computes a results table again, as korvelin-batch --recompute does: for each row its
+    recording (relative to the table's folder, or under `base`) is checked by its hash, its
+    settings record is taken from TABLE.settings/, and its options are run again; every
+    result cell is compared as text. Works on tables of korvelin-batch, of write_table and of
+    the window's saved results log. Returns a Recomputed; a table that cannot be read, or
+    whose rows do not say where they came from, raises FileError."""
+    identical, differences, summary = _korvelin._recompute(
+        _text("table", table), None if base is None else _text("base", base), _jobs(jobs))
+    return Recomputed(identical, differences, summary)
 
 
 def write_file(path, data):

@@ -77,6 +77,7 @@ void MainWindow::LoadRecording(const std::filesystem::path& path, const std::str
         if (result == ReadResult::Ok) {
             setWindowTitle(FromAnsi(document_.TitleText.View()));
             recordingPath_ = path.string();
+            logProvenance_.RecordingOpened(path, document_);
         }
         SetStatusText(ModeText, "");
         RedrawNow();

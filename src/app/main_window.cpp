@@ -124,6 +124,7 @@ MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
 
     const std::string current = CurrentDirectory();
     const bool settingsRead = ReadSettings(document_, current);
+    logProvenance_.Started(EncodeSettings(document_.Header, document_.GraphSettings));
     document_.ParseRangesAfresh();
     document_.StartDirectory = current;
     fileDialogDir_ = FromAnsi(document_.GraphSettings.FileDialogDir.View()).toStdString();

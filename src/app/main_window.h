@@ -18,6 +18,7 @@
 #include "evaluation/shown_result.h"
 #include "files/results_log.h"
 #include "plot/plot.h"
+#include "run/window_options.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -145,6 +146,8 @@ private:
     ResultsLog resultsLog_;
     ResultsWindow* resultsWindow_ = nullptr;
     std::string recordingPath_;
+    // What each logged result came from: the recording, the start settings, the options.
+    LogProvenance logProvenance_;
 };
 
 } // namespace korvelin

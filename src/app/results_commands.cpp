@@ -7,8 +7,10 @@
 namespace korvelin {
 
 void MainWindow::AddResult(const ShownResult& result) {
-    resultsWindow_->Add(
-        MakeResultsLogRow(document_, result, ClockTimeText(std::time(nullptr)), recordingPath_));
+    ResultsLogRow row =
+        MakeResultsLogRow(document_, result, ClockTimeText(std::time(nullptr)), recordingPath_);
+    logProvenance_.Describe(document_, result, row);
+    resultsWindow_->Add(std::move(row));
 }
 
 void MainWindow::ShowResultsLog(const WindowMessage&) {

@@ -16,7 +16,6 @@
 #include <algorithm>
 
 #include "app/user_messages.h"
-#include "output/output_file.h"
 #include "widgets/common_dialogs.h"
 
 namespace korvelin {
@@ -167,7 +166,8 @@ void ResultsWindow::CopySelection() {
         QString::fromUtf8(tsv.data(), static_cast<qsizetype>(tsv.size())));
 }
 
-void ResultsWindow::SaveTable(const std::string& initialName, const std::string& bytes) {
+void ResultsWindow::SaveTable(const std::string& initialName, const std::string& bytes,
+                              const SettingsRecords& records) {
     FileDialogRequest request;
     request.FilterDescription = "CSV table (*.csv)";
     request.FilterPattern = "*.csv";
@@ -180,14 +180,28 @@ void ResultsWindow::SaveTable(const std::string& initialName, const std::string&
     if (!chosen.Confirmed) {
         return;
     }
-    std::string reason;
-    if (!WriteFileAtomically(chosen.Path, bytes.data(), bytes.size(), reason)) {
-        ShowCannotWrite(this, chosen.Path, reason);
+    std::string error;
+    if (!WriteTableWithSettings(chosen.Path, bytes, records, error)) {
+        // The message names the file that failed: the table, or a settings record beside it.
+        const std::string table = "Cannot write " + chosen.Path + ": ";
+        if (error.starts_with(table)) {
+            ShowCannotWrite(this, chosen.Path, error.substr(table.size()));
+        } else {
+            ShowCannotWrite(this, SettingsFolderOf(chosen.Path), error);
+        }
     }
 }
 
+// The log's CSV goes out with the settings records its rows start from, so that
+// korvelin-batch --recompute can check it.
 void ResultsWindow::SaveAs() {
-    SaveTable("results.csv", log_.Table(TableFormat::Csv));
+    SettingsRecords records;
+    for (const ResultsLogRow& row : log_.Rows()) {
+        if (row.StartRecord) {
+            records.emplace(ResultsLogCell(row, "settings_sha256"), *row.StartRecord);
+        }
+    }
+    SaveTable("results.csv", log_.Table(TableFormat::Csv), records);
 }
 
 void ResultsWindow::SaveSpectrum() {
@@ -197,7 +211,7 @@ void ResultsWindow::SaveSpectrum() {
     }
     const std::string table = log_.SpectrumCsv(rows.front());
     if (!table.empty()) {
-        SaveTable("spectrum.csv", table);
+        SaveTable("spectrum.csv", table, {});
     }
 }
 

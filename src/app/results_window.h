@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/results_log.h"
+#include "run/table_settings.h"
 
 class QPushButton;
 class QTableView;
@@ -41,7 +42,9 @@ public:
 private:
     void UpdateButtons();
     // Asks for a file name and writes `bytes` there whole, or says why it could not.
-    void SaveTable(const std::string& initialName, const std::string& bytes);
+    // Writes the table with `records` beside it (see table_settings.h), all or none.
+    void SaveTable(const std::string& initialName, const std::string& bytes,
+                   const SettingsRecords& records);
 
     ResultsLog& log_;
     const std::string& dialogDirectory_;

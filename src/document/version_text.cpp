@@ -4,7 +4,7 @@
 namespace korvelin {
 
 std::string VersionLine(std::string_view program) {
-    return std::string(program) + " " + KORVELIN_VERSION;
+    return std::string(program) + " " + std::string(KorvelinVersion());
 }
 
 } // namespace korvelin

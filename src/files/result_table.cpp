@@ -123,6 +123,10 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         TextCell(row.Message),
         IntegerCell(row.Sweep),
         TextCell(row.Channel),
+        row.RecordingSha256,
+        row.SettingsSha256,
+        row.KorvelinVersion,
+        row.Options, // read back by --recompute as it stands
     };
     return cells;
 }

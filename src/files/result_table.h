@@ -32,7 +32,7 @@ std::string RealCell(const std::optional<Real>& value);
 std::string IntegerCell(const std::optional<long long>& value);
 
 // The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 23> ResultTableColumns = {
+inline constexpr std::array<std::string_view, 27> ResultTableColumns = {
     "file",
     "status",
     "samples",
@@ -56,6 +56,10 @@ inline constexpr std::array<std::string_view, 23> ResultTableColumns = {
     "message",
     "sweep",   // of an ABF recording, from 1
     "channel", // of an ABF recording
+    "recording_sha256",
+    "settings_sha256",
+    "korvelin_version",
+    "options",
 };
 
 // One recording's row of the results table. An empty value was not computed and gives an
@@ -84,6 +88,11 @@ struct ResultRow {
     std::string Message; // the error of a failed row, or what qualifies the values of one
     std::optional<long long> Sweep; // of an ABF recording, from 1
     std::string Channel;            // of an ABF recording
+    // Where the row came from, so that it can be computed again.
+    std::string RecordingSha256;
+    std::string SettingsSha256;
+    std::string KorvelinVersion;
+    std::string Options;
 };
 
 inline constexpr std::string_view StatusOk = "ok";

@@ -229,6 +229,31 @@ ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
     return row;
 }
 
+namespace {
+
+std::optional<std::size_t> ColumnIndex(std::string_view column) {
+    const auto found = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column);
+    if (found == ResultsLogColumns.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - ResultsLogColumns.begin());
+}
+
+} // namespace
+
+void SetResultsLogCell(ResultsLogRow& row, std::string_view column, std::string value) {
+    const std::optional<std::size_t> index = ColumnIndex(column);
+    if (index && *index < row.Cells.size()) {
+        row.Cells[*index] = std::move(value);
+    }
+}
+
+const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view column) {
+    static const std::string empty;
+    const std::optional<std::size_t> index = ColumnIndex(column);
+    return index && *index < row.Cells.size() ? row.Cells[*index] : empty;
+}
+
 std::string ResultsLog::Table(TableFormat format, std::span<const int> indexes) const {
     std::string table = TableRow(format, HeaderCells());
     for (const int index : indexes) {

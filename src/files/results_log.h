@@ -6,12 +6,14 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/document.h"
+#include "document/settings_file.h"
 #include "evaluation/shown_result.h"
 #include "files/result_table.h"
 
@@ -20,7 +22,7 @@ namespace korvelin {
 // The columns in order; names of values carry their SI unit, "_text" columns hold what the
 // window showed, with its units, and "shown" puts those texts in one line for reading. Each
 // row fills the columns of its kind and leaves the others empty.
-inline constexpr std::array<std::string_view, 42> ResultsLogColumns = {
+inline constexpr std::array<std::string_view, 46> ResultsLogColumns = {
     "time",   // clock time of the result, local, "2026-12-22 19:30:05"
     "file",   // the recording's path
     "kind",   // sample, averages, fourier or conductance
@@ -44,6 +46,9 @@ inline constexpr std::array<std::string_view, 42> ResultsLogColumns = {
     "message",      // what the row's result did not do, as in the status, or empty
     // Of a recording read from an ABF file, as korvelin-batch reads them.
     "sweep", "channel",
+    // Where the row came from (see ResultRow): the options are those the mouse actions and
+    // dialogs behind the result stand for.
+    "recording_sha256", "settings_sha256", "korvelin_version", "options",
 };
 
 enum class ResultKind { Sample, Averages, Fourier, ConductanceRun };
@@ -56,7 +61,14 @@ struct ResultsLogRow {
     std::vector<Real> Spectrum;
     std::vector<double> Conductances; // what the spectrum table transforms, in nS
     Real SamplingPeriod;
+    // The settings record the row's options start from, saved beside the log's CSV.
+    std::optional<SettingsImage> StartRecord;
 };
+
+// The cell of `column` in `row`; setting a column that is not one of ResultsLogColumns does
+// nothing, reading one gives an empty text.
+void SetResultsLogCell(ResultsLogRow& row, std::string_view column, std::string value);
+const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view column);
 
 // The clock time as the log shows it: local time, "YYYY-MM-DD HH:MM:SS".
 std::string ClockTimeText(std::time_t time);

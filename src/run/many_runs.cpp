@@ -135,6 +135,8 @@ private:
     std::size_t reported_ = 0;                   // the recordings reported
 };
 
+} // namespace
+
 // Each run allocates a Document and the evaluation's tables and frees them at its end. By
 // default the C library gives such large blocks back to the system and the next run takes
 // them again, page by page: a tenth of the run's time. Kept instead, they serve the next
@@ -146,8 +148,6 @@ void KeepFreedMemoryForTheNextRun() {
     mallopt(M_TRIM_THRESHOLD, 2 * Kept);
 #endif
 }
-
-} // namespace
 
 RecordingOutcome NotRunOutcome() {
     RecordingOutcome outcome;

@@ -60,6 +60,9 @@ struct ManyRunsSetup {
 // The outcome of a recording that an interruption kept from running or from putting its
 // outputs in place: failed, "not run: interrupted".
 RecordingOutcome NotRunOutcome();
+// Lets the memory a run frees serve the next one instead of going back to the system: for
+// whatever runs many recordings one after another on each worker.
+void KeepFreedMemoryForTheNextRun();
 
 // Runs every recording of `many` with `options` and writes its outputs; `rows` gets each
 // recording's row of the results table in setup.Format, in input order. Only as many

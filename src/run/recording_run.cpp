@@ -38,10 +38,15 @@ RecordingOutcome RecordingRun::Outcome() {
         outcome.Sweep = static_cast<long long>(o_.Sweep) + 1;
         outcome.Channel = channel_;
     }
+    outcome.Provenance = Provenance();
+    outcome.StartRecord = startRecord_;
     if (failure) {
         outcome.Status = failure->Status;
         outcome.Message = failure->Message;
         return outcome;
+    }
+    if (context_.Shown != nullptr) {
+        context_.Shown->Finished(*doc_);
     }
     outcome.Notes = notes_;
     outcome.Row = Results();
@@ -161,7 +166,9 @@ Step RecordingRun::Evaluate() {
     doc.FirstPicked = true;
     doc.SecondPicked = false;
     SilentConductanceRun silent;
+    const Sample before = doc.Samples[static_cast<std::size_t>(evaluateAt_)];
     const auto [tableBuilt, run] = EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
+    Shown(ShownConductanceRun{evaluateAt_, before, tableBuilt, run});
     const std::string at = "--evaluate: at sample " + std::to_string(evaluateAt_);
     if (run.End == ConductanceRunEnd::NotRun) {
         return Refused(at + " nothing is computed: it lies among the first half of the "
@@ -194,6 +201,7 @@ Step RecordingRun::Average() {
     if (!averages_) {
         return Refused("--average: the averages of these samples are beyond the stored range");
     }
+    Shown(ShownAverages{averagePoints_.first, averagePoints_.second, *averages_});
     printed_ += AnsiToUtf8(averages_->Text);
     printed_ += '\n';
     return std::nullopt;
@@ -215,6 +223,11 @@ Step RecordingRun::Fourier() {
     fourierLength_ = static_cast<int>(values.size());
     const auto [first, second] = fourierPoints_;
     fourierConductances_ = FourierConductances(*doc_, first, second);
+    if (context_.Shown != nullptr) {
+        const auto slots = doc_->FourierBuffer.begin() + 1;
+        Shown(ShownFourier{fourierPoints_.first, fourierPoints_.second, fourierLength_,
+                           values.back(), std::vector<Real>(slots, slots + 2 * fourierLength_)});
+    }
     if (o_.Spectrum) {
         spectrum_ = SpectrumTable(RealSpectrum(fourierConductances_, doc_->Header.SamplingPeriod),
                                   TableFormatFor(*o_.Spectrum));

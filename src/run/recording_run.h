@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/settings_file.h"
+#include "evaluation/shown_result.h"
 #include "files/experiment_file.h"
 #include "files/result_table.h"
 #include "output/output_transaction.h"
+#include "run/provenance.h"
 #include "run/run_options.h"
 
 namespace korvelin {
@@ -54,6 +57,15 @@ bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::str
 std::optional<std::string> RefusedStartSettings(const RunOptions& options,
                                                 const StartSettings& start);
 std::string RefusedRecordMessage(const std::string& record, const std::string& value);
+// Told of each result of a run as the window would have shown it, with the Document as it
+// stands at that moment: for comparing a run with the rows of the window's results log.
+class ShownResultSink {
+public:
+    virtual ~ShownResultSink() = default;
+    virtual void Shown(const Document& doc, const ShownResult& result) = 0;
+    // Once every step has succeeded.
+    virtual void Finished(const Document& doc) = 0;
+};
 
 // What a run shares with the other runs of the same command.
 struct RunContext {
@@ -62,7 +74,11 @@ struct RunContext {
     // The recording itself, when the caller holds it already: the run then reads no data
     // file, and DataFile only names it.
     const ExperimentData* Data = nullptr;
-    bool KeepDocument = false; // the outcome keeps the evaluated Document
+    // The hash of the recording when the caller has taken it: of the file Data was read
+    // from, or of the file DataFile names.
+    const std::string* DataSha256 = nullptr;
+    bool KeepDocument = false;        // the outcome keeps the evaluated Document
+    ShownResultSink* Shown = nullptr; // null: nobody asks
 };
 
 // What one recording's run came to.
@@ -81,6 +97,10 @@ struct RecordingOutcome {
     std::string Channel;              // of an ABF recording, once chosen
     // The Document as the run left it, when the context asked for it and the run succeeded.
     std::shared_ptr<const Document> Evaluated;
+    // What the run came from, failed or not; StartRecord is empty when the settings could
+    // not be read.
+    korvelin::Provenance Provenance;
+    std::optional<SettingsImage> StartRecord;
 };
 
 // Runs one recording; nothing is written yet.
@@ -91,7 +111,8 @@ RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures
 // failure the outcome gets the error, and every file is as it was.
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);
 
-// A recording's row: its results, or the message of its failure in the status.
+// A recording's row: its results, or the message of its failure in the status, and where it
+// came from.
 ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome);
 
 } // namespace korvelin

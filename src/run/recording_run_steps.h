@@ -51,6 +51,8 @@ public:
     RecordingOutcome Outcome();
 
 private:
+    korvelin::Provenance Provenance() const;
+    void Shown(const ShownResult& result) const;
     Step Steps();
 
     // In the order they run (run_files.cpp and recording_run.cpp).
@@ -90,6 +92,8 @@ private:
     std::string fileTitle_;
     std::string settingsRecord_; // the record the run started from; empty for the defaults
     std::string channel_;        // of an ABF recording, once chosen
+    std::string recordingSha256_;
+    std::optional<SettingsImage> startRecord_;
     std::string spectrum_;
     std::vector<double> fourierConductances_;
     int evaluateAt_ = 0;

@@ -11,6 +11,7 @@
 #include "output/output_io.h"
 #include "run/dialog_options.h"
 #include "run/output_kinds.h"
+#include "run/provenance.h"
 #include "run/recording_run_steps.h"
 
 namespace korvelin {
@@ -123,16 +124,22 @@ Step RecordingRun::CheckSettingsRecord() {
     return Refused(RefusedRecordMessage(settingsRecord_, refused.front()));
 }
 
+// The record the run starts from is kept as it stands once read, whichever way it came:
+// the same record has the same hash from --settings, korvelin.ini or the defaults.
 Step RecordingRun::ReadStartSettings() {
     const StartSettings* start = context_.Start;
     if (start == nullptr) {
-        return ReadStartSettingsInto(o_, *doc_, settingsRecord_);
+        if (Step failure = ReadStartSettingsInto(o_, *doc_, settingsRecord_)) {
+            return failure;
+        }
+    } else {
+        settingsRecord_ = start->Record;
+        doc_->StartDirectory = start->Directory;
+        doc_->Header = start->Header;
+        doc_->GraphSettings = start->Graph;
+        doc_->ParseRangesAfresh();
     }
-    settingsRecord_ = start->Record;
-    doc_->StartDirectory = start->Directory;
-    doc_->Header = start->Header;
-    doc_->GraphSettings = start->Graph;
-    doc_->ParseRangesAfresh();
+    startRecord_ = EncodeSettings(doc_->Header, doc_->GraphSettings);
     return std::nullopt;
 }
 
@@ -140,6 +147,14 @@ Step RecordingRun::ReadStartSettings() {
 // with an empty plot; here it is an error, since nothing that follows could mean anything.
 Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
+    // The hash is of the whole file, as sha256sum gives it; one that cannot be read has none,
+    // and a recording the caller has hashed (or holds) has the hash the caller took.
+    std::string unread;
+    if (context_.DataSha256 != nullptr) {
+        recordingSha256_ = *context_.DataSha256;
+    } else if (context_.Data == nullptr) {
+        FileSha256(path, recordingSha256_, unread);
+    }
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
     if (context_.Data != nullptr) {

@@ -1,5 +1,6 @@
 // The values of a run that succeeded, and its row of the results table.
 #include "document/windows_ansi.h"
+#include "run/options_text.h"
 #include "run/recording_run_steps.h"
 #include "units/units.h"
 
@@ -63,6 +64,17 @@ ResultRow RecordingRun::Results() const {
     return row;
 }
 
+korvelin::Provenance RecordingRun::Provenance() const {
+    return {recordingSha256_, startRecord_ ? Sha256Hex(*startRecord_) : std::string(),
+            std::string(KorvelinVersion()), OptionsText(o_)};
+}
+
+void RecordingRun::Shown(const ShownResult& result) const {
+    if (context_.Shown != nullptr) {
+        context_.Shown->Shown(*doc_, result);
+    }
+}
+
 } // namespace steps
 
 namespace {
@@ -92,6 +104,10 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     row.Message = MessageOf(outcome);
     row.Sweep = outcome.Sweep;
     row.Channel = outcome.Channel;
+    row.RecordingSha256 = outcome.Provenance.RecordingSha256;
+    row.SettingsSha256 = outcome.Provenance.SettingsSha256;
+    row.KorvelinVersion = outcome.Provenance.Version;
+    row.Options = outcome.Provenance.Options;
     return row;
 }
 

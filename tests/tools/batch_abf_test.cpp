@@ -32,7 +32,8 @@ TEST(BatchAbf, EachChosenSweepIsARowWithItsSweepAndChannel) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<Row> rows = ReadCsv(ReadAll(dir / "t.csv"));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].back(), "channel");
+    // The last columns of results, before the four of where the row came from.
+    EXPECT_EQ(Row(rows[0].end() - 6, rows[0].end() - 4), (Row{"sweep", "channel"}));
     for (std::size_t k = 1; k < rows.size(); ++k) {
         EXPECT_EQ(Cell(rows[k], "file"), ramp);
         EXPECT_EQ(Cell(rows[k], "status"), "ok");
@@ -69,7 +70,8 @@ TEST(BatchAbf, ASweepGivesTheResultsOfTheFileMakeCptMakesOfIt) {
     EXPECT_EQ(Cell(directRow, "sweep"), "3");
     EXPECT_EQ(Cell(directRow, "channel"), "VmRK");
     EXPECT_EQ(Cell(cptRow, "sweep") + Cell(cptRow, "channel"), ""); // a .cpt as before
-    const auto values = [](Row row) { return Row(row.begin() + 1, row.end() - 2); };
+    // Their results, without the file, the sweep and channel, and where each came from.
+    const auto values = [](Row row) { return Row(row.begin() + 1, row.end() - 6); };
     EXPECT_EQ(values(directRow), values(cptRow));
 }
 

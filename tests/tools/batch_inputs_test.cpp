@@ -130,7 +130,7 @@ TEST(BatchInputs, TableNamesOtherThanCsvTsvOrStandardOutputAreRefused) {
             << run.Err;
     }
     EXPECT_EQ(RunTool({"--table", "T.TSV", Fixture("tiny3.cpt").string()}, dir).Status, 0);
-    EXPECT_TRUE(FilesIn(dir) == std::vector<std::string>{"T.TSV"});
+    EXPECT_TRUE(fs::exists(dir / "T.TSV"));
 }
 
 // With the table on the standard output, nothing else goes there: the average line and the

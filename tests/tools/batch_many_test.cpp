@@ -66,10 +66,13 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[1], "message"), "");
     EXPECT_EQ(Cell(rows[2], "message"), "'--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
+    // Only the file, the status, the message and where the row came from (the last four) are
+    // filled.
     for (const Row& failed : {rows[2], rows[3]}) {
         EXPECT_EQ(Cell(failed, "status"), "failed");
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end(), ""),
-                  static_cast<long>(ResultTableColumns.size()) - 3); // all but the message
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 4, ""),
+                  static_cast<long>(ResultTableColumns.size()) - 7);
+        EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
     }
 }
 
@@ -187,7 +190,7 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
     EXPECT_NE(zeros.Out.find(",ok,3000,"), std::string::npos) << zeros.Out;
     EXPECT_NE(zeros.Out.find(",64,\"'--fourier without --evaluate: no conductance is computed, "
-                             "so the transform is that of zeros\",,\r\n"),
+                             "so the transform is that of zeros\",,,"),
               std::string::npos)
         << zeros.Out;
 

@@ -367,7 +367,8 @@ TEST(BatchOutputs, AnInterruptedRunOverManyWritesTheTableOfWhatHappened) {
     EXPECT_EQ(rows, Count);
     EXPECT_GE(finished, 3);
     EXPECT_LT(finished, Count);
-    EXPECT_EQ(NamesIn(dir).size(), 3u); // in, out and the table: nothing hidden is left
+    // in, out, the table and its settings folder: nothing hidden is left.
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "out", "t.settings", "t.tsv"}));
 }
 
 struct InProcessRun {

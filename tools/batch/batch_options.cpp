@@ -187,7 +187,7 @@ std::string StoreNoSettings(BatchOptions& o, const Values&) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 25> Options{{
+constexpr std::array<OptionRule, 27> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
     {"--no-settings", 0, StoreNoSettings},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
@@ -212,6 +212,8 @@ constexpr std::array<OptionRule, 25> Options{{
     {"--channel", 1, StoreChannel},
     {"--sweep", 1, StoreSweep},
     {"--every", 1, StoreEvery},
+    {"--recompute", 1, StoreText<BatchOptions, &BatchOptions::Recompute>},
+    {"--base", 1, StoreText<BatchOptions, &BatchOptions::Base>},
     {"--follow-links", 0, StoreFlag<&BatchOptions::FollowLinks>},
 }};
 
@@ -247,6 +249,24 @@ std::string MissingCompanion(const BatchOptions& o) {
     }
     if (o.NoSettings && o.SettingsFile) {
         return "The options --settings and --no-settings exclude each other";
+    }
+    if (o.Base && !o.Recompute) {
+        return "The option --base needs --recompute";
+    }
+    return {};
+}
+
+// A table computed again takes its recordings and options from its rows.
+std::string RecomputeConflict(const std::set<std::string_view>& seen, std::size_t files) {
+    for (const std::string_view option : seen) {
+        if (option != "--recompute" && option != "--base" && option != "--jobs" &&
+            option != "--quiet") {
+            return "The option " + std::string(option) +
+                   " cannot be given with --recompute: each row names its own options";
+        }
+    }
+    if (files > 0) {
+        return "--recompute takes the recordings from the table: give no other file";
     }
     return {};
 }
@@ -322,6 +342,13 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
             return Refuse(std::move(error));
         }
     }
+    if (o.Recompute) {
+        if (std::string conflict = RecomputeConflict(seen, files.size()); !conflict.empty()) {
+            return Refuse(std::move(conflict));
+        }
+        outcome.Ok = true;
+        return outcome;
+    }
     if (files.empty() && !lastValueTaker.empty()) {
         // "--evaluate relaxation.cpt": the file went to the option as its value.
         return Refuse(
@@ -385,6 +412,7 @@ then need {name}, the recording's file name without its extension (out/{name}.tx
   --follow-links             search the folders that links in a folder name, too
 A failed recording gets its message in the table's status and on standard error, and the
 others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
+The table's settings records go beside it, into OUT.settings/ (keep the two together).
 
 ABF recordings (*.abf, ABF 1 and 2) are read beside .cpt files, and folders are searched
 for them too. Each chosen sweep is one recording and one row, with its sweep and channel in
@@ -395,6 +423,11 @@ apply to ABF files only (a .cpt file is read as it is):
   --sweep N|all              the sweep, from 1 (default 1), or every sweep
   --every K                  keep every K-th sample at K times the period; a sweep longer
                              than 16379 samples is refused in its row, naming --every
+
+Checking a table: korvelin-batch --recompute TABLE.csv|TABLE.tsv [--base DIR] [-j N]
+computes every row again from the recording, settings and options it names (recordings
+relative to the table's folder, or to DIR) and prints each row that differs.
+Exit status: 0 all rows identical; 1 any differs; 2 the table cannot be read.
 )";
 }
 

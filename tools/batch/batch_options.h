@@ -20,9 +20,11 @@ struct BatchOptions : RunOptions {
     bool NoHeader = false;
     int Jobs = 0; // workers; 0 for one per core
     bool Quiet = false;
-    bool FollowLinks = false;       // a folder scan follows links to folders
-    std::vector<std::string> Paths; // recordings and folders, as given
-    AbfSweepChoice Sweeps;          // --sweep: of each ABF file, one sweep or all
+    bool FollowLinks = false;             // a folder scan follows links to folders
+    std::optional<std::string> Recompute; // a table to compute again instead of a run
+    std::optional<std::string> Base;      // where its recordings are, if not beside it
+    std::vector<std::string> Paths;       // recordings and folders, as given
+    AbfSweepChoice Sweeps;                // --sweep: of each ABF file, one sweep or all
     bool Help = false;
     bool Version = false;
 };

@@ -11,15 +11,17 @@
 
 #include <unistd.h>
 
+#include "batch_recompute.h"
 #include "batch_run.h"
 #include "document/shown_text.h"
 #include "files/abf_file.h"
 #include "interruption.h"
-#include "output/output_file.h"
 #include "output/output_registry.h"
 #include "progress_line.h"
 #include "run/many_runs.h"
+#include "run/provenance.h"
 #include "run/recording_list.h"
+#include "run/table_settings.h"
 
 namespace korvelin::batch {
 
@@ -33,9 +35,10 @@ std::string ErrorLine(std::string_view text) {
     return std::string(Program) + WithoutControls(text) + '\n';
 }
 
-// The table after its rows: written whole to its file, or to `out` for "-".
-int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& out,
-               std::ostream& err) {
+// The table after its rows: written whole to its file with the settings records its rows
+// start from beside it, or to `out` for "-".
+int WriteTable(const BatchOptions& o, const std::string& table, const SettingsRecords& records,
+               std::ostream& out, std::ostream& err) {
     if (*o.Table == StandardOutputName) {
         out << table;
         out.flush();
@@ -46,8 +49,8 @@ int WriteTable(const BatchOptions& o, const std::string& table, std::ostream& ou
         return ExitOk;
     }
     std::string error;
-    if (!WriteFileAtomically(*o.Table, table.data(), table.size(), error)) {
-        err << ErrorLine("Cannot write " + *o.Table + ": " + error);
+    if (!WriteTableWithSettings(*o.Table, table, records, error)) {
+        err << ErrorLine(error);
         return ExitFile;
     }
     return ExitOk;
@@ -67,6 +70,32 @@ std::string SingleTable(const BatchOptions& o, const RecordingOutcome& outcome) 
     return TableHead(o, format) + TableRow(format, ResultRowCells(RowOf(o.DataFile, outcome)));
 }
 
+// The settings record the row of one recording starts from, for the table's folder.
+SettingsRecords RecordOf(const BatchOptions& o, const RecordingOutcome& outcome) {
+    SettingsRecords records;
+    if (outcome.StartRecord) {
+        records.emplace(RowOf(o.DataFile, outcome).SettingsSha256, *outcome.StartRecord);
+    }
+    return records;
+}
+
+// What a run that succeeded prints, then its files and its table with the table's settings
+// record, all in one transaction. On failure the outcome gets the error, and every file is as
+// it was.
+void DeliverWithTable(const BatchOptions& o, RecordingOutcome& outcome, std::ostream& out) {
+    out << outcome.Printed;
+    out.flush();
+    std::string error;
+    if (!out) {
+        error = "Cannot write the standard output";
+    } else if (WriteTableWithSettings(*o.Table, SingleTable(o, outcome), RecordOf(o, outcome),
+                                      error, outcome.Outputs)) {
+        return;
+    }
+    outcome.Status = ExitFile;
+    outcome.Message = std::move(error);
+}
+
 // One recording given by itself: its messages as they always were, then its row. A table on
 // the standard output has it to itself: what the run prints goes to standard error then. A
 // table file is one of the run's outputs, written with the others or not at all.
@@ -81,9 +110,10 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
     RecordingOutcome outcome = RunRecording(o, pictures, {});
     const bool tableWithOutputs = o.Table && !TableToStandardOutput(o) && outcome.Status == ExitOk;
     if (tableWithOutputs) {
-        outcome.Outputs.push_back({*o.Table, SingleTable(o, outcome)});
+        DeliverWithTable(o, outcome, out);
+    } else {
+        DeliverOutcome(outcome, TableToStandardOutput(o) ? err : out);
     }
-    DeliverOutcome(outcome, TableToStandardOutput(o) ? err : out);
     if (outcome.Status != ExitOk) {
         err << ErrorLine(outcome.Message);
     } else if (!o.Quiet) {
@@ -92,7 +122,9 @@ int RunOne(const BatchOptions& o, PictureWriter* pictures, std::ostream& out, st
         }
     }
     if (o.Table && !tableWithOutputs) {
-        if (const int status = WriteTable(o, SingleTable(o, outcome), out, err); status != ExitOk) {
+        if (const int status =
+                WriteTable(o, SingleTable(o, outcome), RecordOf(o, outcome), out, err);
+            status != ExitOk) {
             return outcome.Status != ExitOk ? outcome.Status : status;
         }
     }
@@ -229,7 +261,9 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
             }
             table += rows[i];
         }
-        const int status = WriteTable(o, table, out, err);
+        const SettingsImage record = EncodeSettings(many.Start.Header, many.Start.Graph);
+        const SettingsRecords records{{Sha256Hex(record), record}};
+        const int status = WriteTable(o, table, records, out, err);
         if (const int signal = Interruption::Signal(); signal != 0) {
             err << ErrorLine(std::string("interrupted by ") + SignalName(signal) + ": " +
                              std::to_string(notStarted + lines.NotRunWhileRunning()) + " of " +
@@ -250,6 +284,9 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
                std::ostream& err) {
     // An interrupted run leaves no file of its own behind and every target as it was.
     UndoPendingOutputsOnSignals();
+    if (options.Recompute) {
+        return RunRecompute(options, out, err);
+    }
     if (IsRunOverMany(options.Paths, options.Sweeps)) {
         return RunMany(options, pictures, out, err);
     }

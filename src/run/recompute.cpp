@@ -1,0 +1,142 @@
+// A whole table computed again: read, checked for the columns it needs, and its rows run on
+// a number of workers, reported in table order.
+#include "run/recompute.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <thread>
+
+#include "files/table_text.h"
+#include "run/many_runs.h"
+#include "run/recompute_rows.h"
+#include "run/run_options.h"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "Cannot read " + path.string() + ": " + std::generic_category().message(EISDIR);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "Cannot read " + path.string() + ": " + std::generic_category().message(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "Cannot read " + path.string();
+        return false;
+    }
+    return true;
+}
+
+recompute::TableLayout LayoutOf(const RecomputeRequest& request,
+                                const std::vector<std::string>& header) {
+    recompute::TableLayout layout;
+    layout.Table = request.Table;
+    layout.RecordingBase = request.Base ? *request.Base : request.Table.parent_path();
+    layout.BaseGiven = request.Base.has_value();
+    layout.Width = header.size();
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        layout.Columns.emplace(header[i], i);
+    }
+    layout.ResultsLog = layout.Columns.contains("kind");
+    return layout;
+}
+
+// A row that only holds one empty cell is an empty line.
+bool IsEmptyLine(const std::vector<std::string>& row) {
+    return row.size() == 1 && row.front().empty();
+}
+
+// Checks every row, `jobs` at a time; each row's difference lands at its own place.
+std::vector<std::string> CheckRows(const recompute::TableLayout& layout, const TableCells& rows,
+                                   int jobs) {
+    std::vector<std::string> differences(rows.size());
+    std::atomic<std::size_t> next{1}; // row 0 is the header
+    const auto work = [&] {
+        for (std::size_t i = next++; i < rows.size(); i = next++) {
+            try {
+                differences[i] = recompute::CheckRow(layout, rows[i]);
+            } catch (const std::exception& e) {
+                differences[i] = std::string("it cannot be computed again: ") + e.what();
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = jobs > 0 ? static_cast<std::size_t>(jobs) : cores;
+    const std::size_t count = std::max<std::size_t>(1, std::min(wanted, rows.size()));
+    std::vector<std::thread> workers;
+    try {
+        for (std::size_t i = 1; i < count; ++i) {
+            workers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: the ones started, and this one, do it all.
+    }
+    work();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    return differences;
+}
+
+} // namespace
+
+RecomputeReport RecomputeTable(const RecomputeRequest& request) {
+    RecomputeReport report;
+    report.Status = ExitRefused;
+    std::string bytes;
+    TableCells rows;
+    if (!ReadWholeFile(request.Table, bytes, report.Error)) {
+        return report;
+    }
+    if (std::string error; !ReadTableText(bytes, TableFormatFor(request.Table), rows, error)) {
+        report.Error = request.Table.string() + " cannot be read as a table: " + error;
+        return report;
+    }
+    std::erase_if(rows, IsEmptyLine);
+    if (rows.empty()) {
+        report.Error = request.Table.string() + " is empty: it has no header row";
+        return report;
+    }
+    recompute::TableLayout layout = LayoutOf(request, rows.front());
+    if (const std::optional<std::string> missing = recompute::MissingColumn(layout)) {
+        report.Error = request.Table.string() + " has no column " + *missing +
+                       ": its rows do not say where they came from";
+        return report;
+    }
+    recompute::ReadStartRecords(layout, rows);
+    KeepFreedMemoryForTheNextRun();
+    const std::vector<std::string> differences = CheckRows(layout, rows, request.Jobs);
+    std::size_t identical = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (differences[i].empty()) {
+            ++identical;
+            continue;
+        }
+        report.Differences.push_back("row " + std::to_string(i) + " (" +
+                                     std::string(layout.Cell(rows[i], "file")) +
+                                     "): " + differences[i]);
+    }
+    const std::size_t total = rows.size() - 1;
+    report.Summary = std::to_string(total) + (total == 1 ? " row: " : " rows: ") +
+                     std::to_string(identical) + " identical";
+    if (identical != total) {
+        report.Summary += ", " + std::to_string(total - identical) + " differ";
+    }
+    report.Status = identical == total ? ExitOk : ExitFile;
+    return report;
+}
+
+} // namespace korvelin

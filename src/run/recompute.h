@@ -1,0 +1,31 @@
+// Computing a results table again, row by row, from what each row names: its recording (by
+// path and hash), its settings record (kept beside the table by hash), and its options. It
+// reads the results tables of korvelin-batch and the window's saved results log alike, by
+// their header's column names, and compares every result cell as text.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvelin {
+
+struct RecomputeRequest {
+    std::filesystem::path Table; // .csv or .tsv
+    // Where relative recording paths are found; the table's folder when not given.
+    std::optional<std::filesystem::path> Base;
+    int Jobs = 0; // rows at a time; 0 for one per core
+};
+
+struct RecomputeReport {
+    // 0: every row identical; 1: a row differs; 2: the table cannot be read.
+    int Status = 0;
+    std::vector<std::string> Differences; // one line per row that differs, in table order
+    std::string Summary;                  // "1000 rows: 1000 identical"
+    std::string Error;                    // why the table cannot be read, for status 2
+};
+
+RecomputeReport RecomputeTable(const RecomputeRequest& request);
+
+} // namespace korvelin

@@ -1,0 +1,34 @@
+// The settings records a results table's rows start from, kept beside the table in
+// TABLE.settings/SHA256.ini (one file per distinct record, named by its hash), so that the
+// table can be computed again without the settings file it was made with. A table and that
+// folder travel together.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/settings_file.h"
+#include "output/output_transaction.h"
+
+namespace korvelin {
+
+using SettingsRecords = std::map<std::string, SettingsImage>; // by their SHA-256
+
+// "results.settings" for "results.csv", in the table's folder.
+std::filesystem::path SettingsFolderOf(const std::filesystem::path& table);
+std::filesystem::path SettingsRecordPath(const std::filesystem::path& table,
+                                         std::string_view sha256);
+
+// Writes `bytes` to `table` and each record of `records` into the table's settings folder,
+// all in one transaction: all are in place or none is changed (a folder made for them is
+// removed again). A record already there is left alone. A table that is not a regular file
+// (a device, a FIFO) gets no folder. On failure returns false with the message in `error`.
+// `others` (the outputs of the one recording the table is of) join the same transaction.
+bool WriteTableWithSettings(const std::filesystem::path& table, std::string_view bytes,
+                            const SettingsRecords& records, std::string& error,
+                            const std::vector<OutputBytes>& others = {});
+
+} // namespace korvelin

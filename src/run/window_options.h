@@ -1,0 +1,47 @@
+// The provenance of the window's results log: for each result shown, the recording and the
+// settings record by their hash and the options of korvelin-batch that its mouse actions
+// and dialogs stand for, so that a saved log can be computed again like a table.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "document/document.h"
+#include "document/settings_file.h"
+#include "evaluation/shown_result.h"
+#include "files/results_log.h"
+#include "run/run_options.h"
+
+namespace korvelin {
+
+class LogProvenance {
+public:
+    // The settings record the window started from.
+    void Started(const SettingsImage& record);
+    // A recording was opened from `path` into `doc`: its hash and its axis ranges are taken,
+    // and the last Ctrl+click is one of another recording's.
+    void RecordingOpened(const std::filesystem::path& path, const Document& doc);
+
+    // Fills the provenance columns of `row`, made for `result` just shown in `doc`.
+    void Describe(const Document& doc, const ShownResult& result, ResultsLogRow& row);
+
+    // The options `result` stands for: the Analysis dialog's values that differ from the
+    // start, as they stood at the last Ctrl+click (which computed the conductance), the axis
+    // ranges that a zoom or the Parameters dialog changed since the recording was opened (as
+    // they stand: they give the texts their units), that Ctrl+click as --evaluate, then
+    // --average or --fourier for a second pick.
+    RunOptions OptionsFor(const Document& doc, const ShownResult& result);
+
+private:
+    RunOptions AnalysisOptions(const Document& doc) const;
+    void AddRangeOptions(const Document& doc, RunOptions& options) const;
+
+    std::optional<SettingsImage> start_;
+    GraphSettings startGraph_;
+    AxisTexts opened_; // the axis ranges when the recording was opened
+    std::string recordingSha256_;
+    std::optional<RunOptions> evaluation_; // the last Ctrl+click on this recording
+};
+
+} // namespace korvelin

@@ -1,0 +1,118 @@
+// The results log's provenance: each row names the options its mouse actions and dialogs
+// stand for, and the saved log, with its settings folder, is computed again identical by the
+// recompute that korvelin-batch --recompute runs.
+#include <QPushButton>
+#include <cmath>
+
+#include "app/command_table.h"
+#include "app/results_window.h"
+#include "app/window_fixture.h"
+#include "run/recompute.h"
+#include "run/table_settings.h"
+#include "support/test_support.h"
+
+namespace korvelin::test {
+namespace {
+
+std::vector<Sample> Relaxation() {
+    std::vector<long double> potentials;
+    for (int k = 0; k < 200; ++k) {
+        potentials.push_back(-0.08L + 0.04L * std::exp(-k / 40.0L) + 0.002L * std::sin(k / 3.0L));
+    }
+    return SamplesOf(potentials);
+}
+
+std::string Cell(const ResultsLogRow& row, std::string_view column) {
+    return ResultsLogCell(row, column);
+}
+
+void SaveLog(MainWindow& window, const std::filesystem::path& path) {
+    ScriptedDialogs().QueueSave(FileDialogResult{true, path.string(), path.filename().string(),
+                                                 path.parent_path().string(), 1});
+    for (QPushButton* button : window.ResultsLogWindow().findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromUtf8("Save &as\u2026")) {
+            button->click();
+        }
+    }
+}
+
+TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
+    const auto window = ShowWindow();
+    const std::filesystem::path recording = WriteRecording("cell.cpt", Relaxation());
+    OpenThroughDialog(*window, recording);
+    window->Doc().GraphSettings.ReferencePoints = 9; // as the Analysis dialog stores it
+    window->Doc().GraphSettings.EvaluationOption = EvaluateAverages;
+    Click(*window, PointPicking(*window, 40));
+    Click(*window, PointPicking(*window, 60), Qt::ControlModifier);
+    Click(*window, PointPicking(*window, 90), Qt::ShiftModifier);
+    window->MenuAction(CmFourierAnalysis)->trigger();
+    Click(*window, PointPicking(*window, 20));
+    Click(*window, PointPicking(*window, 60), Qt::ShiftModifier);
+    Click(*window, PointPicking(*window, 80));
+    // A zoom gives the texts other units: the ranges it leaves join the options.
+    window->MenuAction(CmAverageValues)->trigger();
+    RightDrag(*window, PointPicking(*window, 30) - QPoint(0, 100),
+              PointPicking(*window, 90) + QPoint(0, 100));
+    ASSERT_TRUE(window->Doc().Zoomed);
+    Click(*window, PointPicking(*window, 50));
+    Click(*window, PointPicking(*window, 70), Qt::ShiftModifier);
+
+    const std::vector<ResultsLogRow>& rows = window->Results().Rows();
+    ASSERT_EQ(rows.size(), 8u);
+    const std::vector<std::string> options = {
+        "--reference-points 9",
+        "--reference-points 9 --evaluate 60",
+        "--reference-points 9 --evaluate 60 --average 60 90",
+        "--reference-points 9 --evaluate 60",
+        "--reference-points 9 --evaluate 60 --fourier 20 60",
+        "--reference-points 9 --evaluate 60",
+    };
+    for (const std::size_t zoomed : {6u, 7u}) {
+        const std::string text = Cell(rows[zoomed], "options");
+        EXPECT_TRUE(text.starts_with("--reference-points 9 --time-range ")) << text;
+    }
+    EXPECT_TRUE(Cell(rows[7], "options").ends_with(" --evaluate 60 --average 50 70"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i < options.size()) {
+            EXPECT_EQ(Cell(rows[i], "options"), options[i]) << i;
+        }
+        EXPECT_EQ(Cell(rows[i], "recording_sha256").size(), 64u);
+        EXPECT_EQ(Cell(rows[i], "settings_sha256"), Cell(rows[0], "settings_sha256"));
+    }
+
+    const std::filesystem::path log = Directory() / "log.csv";
+    SaveLog(*window, log);
+    ASSERT_TRUE(std::filesystem::exists(SettingsRecordPath(log, Cell(rows[0], "settings_sha256"))));
+    const RecomputeReport identical = RecomputeTable({log, std::nullopt, 2});
+    EXPECT_EQ(identical.Differences, std::vector<std::string>());
+    EXPECT_EQ(identical.Summary, "8 rows: 8 identical");
+    EXPECT_EQ(identical.Status, 0);
+
+    // Copied elsewhere with its recording, the log finds it under --base by its name.
+    const std::filesystem::path elsewhere = Directory() / "elsewhere";
+    std::filesystem::create_directories(elsewhere / "data");
+    std::filesystem::copy(log, elsewhere / "log.csv");
+    std::filesystem::copy(SettingsFolderOf(log), SettingsFolderOf(elsewhere / "log.csv"));
+    std::filesystem::rename(recording, elsewhere / "data" / recording.filename());
+    const RecomputeReport moved = RecomputeTable({elsewhere / "log.csv", elsewhere / "data", 2});
+    EXPECT_EQ(moved.Differences, std::vector<std::string>());
+    EXPECT_EQ(moved.Status, 0);
+    std::filesystem::rename(elsewhere / "data" / recording.filename(), recording);
+
+    // The comparison is of the log's own cells: one changed by hand is named.
+    std::vector<std::uint8_t> bytes = ReadFile(log);
+    std::string text(bytes.begin(), bytes.end());
+    const std::string average = Cell(rows[2], "average_text");
+    text.replace(text.rfind(average), average.size(), "edited"); // its cell, after "shown"
+    WriteFile("edited.csv", std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::filesystem::copy(SettingsFolderOf(log), SettingsFolderOf(Directory() / "edited.csv"));
+    const RecomputeReport edited = RecomputeTable({Directory() / "edited.csv", std::nullopt, 1});
+    ASSERT_EQ(edited.Differences.size(), 1u);
+    EXPECT_NE(edited.Differences[0].find("row 3 "), std::string::npos) << edited.Differences[0];
+    EXPECT_NE(edited.Differences[0].find("average_text is \"edited\""), std::string::npos)
+        << edited.Differences[0];
+    EXPECT_EQ(edited.Status, 1);
+}
+
+} // namespace
+} // namespace korvelin::test

@@ -1,0 +1,50 @@
+"""kv.recompute: a table written from Python, or by korvelin-batch, computed again; what the
+option finds, the function finds."""
+import shutil
+
+import pytest
+
+import korvelin as kv
+from conftest import EXAMPLE, VECTORS, batch
+
+OPTIONS = dict(resistance="1 G", evaluate=150, average=(200, 400))
+
+
+def test_a_table_written_from_python_is_identical_again_and_the_option_agrees(scratch):
+    kv.write_table(scratch / "t.csv", VECTORS, **OPTIONS)
+    settings = list((scratch / "t.settings").iterdir())
+    assert len(settings) == 1 and settings[0].suffix == ".ini"
+    found = kv.recompute(scratch / "t.csv", jobs=2)
+    count = len(kv.table(VECTORS, **OPTIONS))
+    assert found == kv.Recomputed(True, [], f"{count} rows: {count} identical")
+    run = batch("--recompute", scratch / "t.csv")
+    assert run.returncode == 0 and run.stdout.decode() == found.summary + "\n"
+
+
+def test_a_changed_recording_and_a_cell_edited_by_hand_are_named(scratch):
+    shutil.copy(EXAMPLE, scratch / "a.cpt")
+    shutil.copy(VECTORS / "large_600.cpt", scratch / "b.cpt")
+    assert batch("--evaluate", "150", "--table", "t.csv", "a.cpt", "b.cpt",
+                 cwd=scratch).returncode == 0
+    data = bytearray((scratch / "b.cpt").read_bytes())
+    data[100] ^= 1
+    (scratch / "b.cpt").write_bytes(bytes(data))
+    text = (scratch / "t.csv").read_text()
+    (scratch / "t.csv").write_text(text.replace(",ok,3000,", ",edited,3000,", 1))
+    found = kv.recompute(scratch / "t.csv")
+    assert not found.identical
+    assert found.differences == [
+        'row 1 (a.cpt): cells differ: status is "edited" in the table, "ok" now',
+        "row 2 (b.cpt): recording changed"]
+    assert found.summary == "2 rows: 0 identical, 2 differ"
+    run = batch("--recompute", "t.csv", cwd=scratch)
+    assert run.returncode == 1
+    assert run.stdout.decode().splitlines() == found.differences + [found.summary]
+
+
+def test_a_table_that_cannot_be_checked_raises_file_error(scratch):
+    with pytest.raises(kv.FileError, match="Cannot read"):
+        kv.recompute(scratch / "missing.csv")
+    (scratch / "old.csv").write_text("file,status\r\na.cpt,ok\r\n")
+    with pytest.raises(kv.FileError, match="has no column recording_sha256"):
+        kv.recompute(scratch / "old.csv")
