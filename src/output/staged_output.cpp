@@ -361,6 +361,19 @@ bool StagedOutput::SyncFolder(std::string& reason) {
     return Fail(reason, errno);
 }
 
+namespace {
+
+// Renames the hidden file `name` of `folder` to ".korvelin-kept-...", which is no writer's
+// temporary name, without replacing anything; `name` follows when that succeeds.
+void KeepOutOfLeftovers(int folder, std::string& name) {
+    const std::string kept = ".korvelin-kept-" + name.substr(std::string_view(".korvelin-").size());
+    if (::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) == 0) {
+        name = kept;
+    }
+}
+
+} // namespace
+
 bool StagedOutput::PutBack(std::string& reason) {
     if (!replaced_) {
         return true;
@@ -368,7 +381,9 @@ bool StagedOutput::PutBack(std::string& reason) {
     if (!previousName_.empty()) {
         if (OutputCalls().RenameAt(folder_, previousName_.c_str(), folder_, name_.c_str()) != 0) {
             Fail(reason, errno);
-            // The kept version is now the only copy of the user's file: it stays, named.
+            // The kept version is now the only copy of the user's file: it stays, named, and
+            // under a name that a later run's removal of leftovers does not take for its own.
+            KeepOutOfLeftovers(folder_, previousName_);
             reason += "; the previous version is kept as " + (folderPath_ / previousName_).string();
             previousName_.clear();
             previousEntry_.Forget();

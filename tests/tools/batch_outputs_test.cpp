@@ -20,6 +20,7 @@
 #include "batch_process.h"
 #include "batch_run.h"
 #include "document/settings_file.h"
+#include "output/leftovers.h"
 #include "support/dir_entries.h"
 #include "support/output_faults.h"
 
@@ -465,6 +466,8 @@ TEST_F(TwoOutputs, APreviousVersionThatCannotBePutBackIsKeptAndNamed) {
     const std::string keptPath =
         result.Err.substr(at + kept.size(), result.Err.find('\n', at) - at - kept.size());
     EXPECT_EQ(ReadAll(keptPath), "an earlier export");
+    // A later run's removal of a killed run's files must not take the only copy.
+    EXPECT_FALSE(IsWriterFileName(std::filesystem::path(keptPath).filename().string())) << keptPath;
 }
 
 // The folder of every output is flushed once all are in place, the first output's too: a
