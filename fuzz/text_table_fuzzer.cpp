@@ -1,8 +1,7 @@
 // Fuzz target: korvelin-make-cpt's reading of text tables from other programs. The first byte
 // chooses the options (--split, a time and a potential unit, --every 1 to 4); the rest is the
 // table. A refused table gives its reason and no file; an accepted one gives files that read
-// back as experiment data files of at most the samples one file holds (an empty table gives
-// an empty recording).
+// back as experiment data files of at most the samples one file holds.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

@@ -342,7 +342,9 @@ void BindEvaluation(py::module_& m) {
                     throw Refused("spectrum: no Fourier transform was computed; give fourier");
                 }
                 const TableFormat table = format == "tsv" ? TableFormat::Tsv : TableFormat::Csv;
-                return SpectrumTable(r.Doc(), static_cast<int>(*r.Outcome.Row.FourierN), table);
+                return SpectrumTable(
+                    RealSpectrum(r.Outcome.FourierConductances, r.Doc().Header.SamplingPeriod),
+                    table);
             },
             py::arg("format") = "csv");
     m.def("_evaluate", &Evaluate, py::arg("recording"), py::arg("options"));

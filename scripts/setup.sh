@@ -9,7 +9,7 @@ KORVELIN_BUILD=${KORVELIN_BUILD:-$KORVELIN_ROOT/build}
 korvelin_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev
                    libbenchmark-dev fonts-dejavu-core poppler-utils librsvg2-bin
                    desktop-file-utils appstream shared-mime-info
-                   libglib2.0-bin help2man nlohmann-json3-dev python3-neo libssl-dev
+                   libglib2.0-bin libeigen3-dev help2man nlohmann-json3-dev python3-neo libssl-dev
                    pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest)
 # The sanitizer run and the fuzz targets (scripts/sanitize.sh): clang with its sanitizer and
 # libFuzzer runtimes, and llvm-symbolizer for readable reports.

@@ -10,6 +10,7 @@ file(RELATIVE_PATH batch_pictures_from_bindir
 
 add_library(korvelin_batch STATIC
   ${batch_dir}/batch_options.cpp
+  ${batch_dir}/interruption.cpp
   ${batch_dir}/batch_recompute.cpp
   ${batch_dir}/progress_line.cpp
   ${batch_dir}/recording_runs.cpp

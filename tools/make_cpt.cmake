@@ -4,6 +4,7 @@ add_library(korvelin_make_cpt_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/make_cpt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/number_cell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_cpt/output_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/recording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/sweep_inputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_cpt/table_reader.cpp

@@ -171,7 +171,13 @@ void MainWindow::SaveExportAs(const WindowMessage&) {
 
 void MainWindow::WriteExportFile() {
     const std::filesystem::path directory = exportPath_.parent_path();
-    const std::optional<std::uintmax_t> free = FreeSpace(directory);
+    std::string unknown;
+    const std::optional<std::uintmax_t> free = FreeSpace(directory, unknown);
+    if (!free) {
+        // A missing folder or one that may not be read is no full disk.
+        ShowFileError(exportPath_, unknown);
+        return;
+    }
     if (!EnoughSpaceForExport(document_.Samples.size(), free)) {
         ShowMessage(this, MessageDiskFull);
         return;

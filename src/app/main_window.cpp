@@ -12,16 +12,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
 
 #include "app/results_window.h"
 #include "app/window_layout.h"
+#include "document/message_texts.h"
+#include "document/settings_check.h"
 #include "document/settings_file.h"
 #include "graphics/ansi_text.h"
 #include "graphics/surface.h"
 #include "print/print_report.h"
 #include "resources/main_resources.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 
@@ -119,7 +123,7 @@ MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
     CreateChildControls();
 
     const std::string current = CurrentDirectory();
-    ReadSettings(document_, current);
+    const bool settingsRead = ReadSettings(document_, current);
     logProvenance_.Started(EncodeSettings(document_.Header, document_.GraphSettings));
     document_.ParseRangesAfresh();
     document_.StartDirectory = current;
@@ -131,6 +135,27 @@ MainWindow::MainWindow() : printDialogRec_(std::make_unique<PrintDialogRec>()) {
     resultsWindow_ = new ResultsWindow(this, resultsLog_, fileDialogDir_);
     setAcceptDrops(true);
     resize(DefaultWindowSize());
+    if (settingsRead) {
+        SayRefusedSettings();
+    }
+}
+
+// The window takes a settings record as it stands, as it always has; values that its dialogs
+// would refuse (a damaged or zero-filled record) are said once, when the window has appeared.
+void MainWindow::SayRefusedSettings() {
+    const std::vector<std::string> refused = RefusedSettingsValues(document_.GraphSettings);
+    if (refused.empty()) {
+        return;
+    }
+    std::string text = std::string(SettingsFileName) +
+                       " holds values that the dialogs would refuse; they are used as they "
+                       "stand:";
+    for (const std::string& value : refused) {
+        text += "\n" + value;
+    }
+    QTimer::singleShot(0, this, [this, text] {
+        ShowMessageBox(this, text, MessageCaption, MessageIcon::Exclamation);
+    });
 }
 
 // The results window refers to the log and the dialog folder, members that are gone by the

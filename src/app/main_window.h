@@ -111,6 +111,7 @@ private:
     void CreateAccelerators();
     void ConnectSurface();
     void SetUpWindow();
+    void SayRefusedSettings();
     void SetEvaluationOption(std::int16_t option);
     void RebuildPens();
     void PaintPlot(Canvas& canvas);

@@ -4,9 +4,12 @@
 #include "app/main_window.h"
 #include "app/point_mark.h"
 #include "app/window_layout.h"
+#include "document/message_texts.h"
+#include "evaluation/reference_table.h"
+#include "graphics/surface.h"
 #include "input/busy.h"
 #include "input/keyboard_state.h"
-#include "graphics/surface.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 
@@ -55,6 +58,15 @@ void WindowPickingView::RedrawNow() {
 
 void WindowPickingView::ResultShown(const ShownResult& result) {
     window_.AddResult(result);
+    // The curve is computed all the same, against a table the user cannot see is stale.
+    const auto* run = std::get_if<ShownConductanceRun>(&result);
+    if (run == nullptr || run->TableBuilt) {
+        return;
+    }
+    if (std::optional<std::string> stale = StaleReferenceTableText(window_.Doc(), run->Pick)) {
+        (*stale)[0] = 'T';
+        ShowMessageBox(&window_, *stale + ".", MessageCaption, MessageIcon::Exclamation);
+    }
 }
 
 void WindowPickingView::RunStarted() {

@@ -1,7 +1,12 @@
 // The settings file: record codec, reading with defaults, and writing the record.
 #include "document/settings_file.h"
 
-#include <fstream>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvelin {
 
@@ -17,16 +22,62 @@ void DecodeSettings(const SettingsImage& image, ExperimentHeader& header, GraphS
     settings = GraphSettings::Decode(image.data() + ExperimentHeader::Size);
 }
 
+namespace {
+
+RecordRead Unreadable(std::string& reason, int error) {
+    reason = std::generic_category().message(error);
+    return RecordRead::Unreadable;
+}
+
+// Reads up to `size` bytes, going on after short reads and interruptions.
+bool ReadFully(int fd, std::uint8_t* bytes, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+RecordRead ReadSettingsRecord(const std::filesystem::path& path, SettingsImage& image,
+                              std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT ? RecordRead::Missing : Unreadable(reason, errno);
+    }
+    struct stat status {};
+    std::size_t got = 0;
+    RecordRead result = RecordRead::Taken;
+    if (::fstat(fd, &status) != 0) {
+        result = Unreadable(reason, errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        result = RecordRead::NotRegular;
+    } else if (!ReadFully(fd, image.data(), image.size(), got)) {
+        result = Unreadable(reason, errno);
+    } else if (got != image.size()) {
+        result = RecordRead::Short;
+    }
+    ::close(fd);
+    return result;
+}
+
 bool ReadSettings(Document& document, const std::filesystem::path& directory) {
     document.Header = ExperimentHeader::Defaults();
     document.GraphSettings = GraphSettings::Defaults();
-    std::ifstream file(directory / SettingsFileName, std::ios::binary);
-    if (!file) {
-        return false;
-    }
     SettingsImage image{};
-    file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (file.gcount() != static_cast<std::streamsize>(image.size())) {
+    std::string reason;
+    if (ReadSettingsRecord(directory / SettingsFileName, image, reason) != RecordRead::Taken) {
         return false;
     }
     DecodeSettings(image, document.Header, document.GraphSettings);

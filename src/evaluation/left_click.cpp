@@ -8,6 +8,7 @@
 #include "document/plot_mapping.h"
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
+#include "evaluation/real_spectrum.h"
 #include "evaluation/reference_table.h"
 
 namespace korvelin {
@@ -41,8 +42,10 @@ bool RunFourier(Document& doc, PickingView& view) {
     if (!texts.empty()) {
         const int n = static_cast<int>(texts.size());
         const auto slots = doc.FourierBuffer.begin() + 1;
-        view.ResultShown(ShownFourier{doc.FirstPickIndex, doc.SecondPickIndex, n, texts.back(),
-                                      std::vector<Real>(slots, slots + 2 * n)});
+        view.ResultShown(
+            ShownFourier{doc.FirstPickIndex, doc.SecondPickIndex, n, texts.back(),
+                         std::vector<Real>(slots, slots + 2 * n),
+                         FourierConductances(doc, doc.FirstPickIndex, doc.SecondPickIndex)});
     }
     return true;
 }

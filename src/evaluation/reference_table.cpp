@@ -69,4 +69,15 @@ bool BuildReferenceTable(Document& doc, int pick, const LocalSlopes& analytical)
     return Build(doc, pick, &analytical);
 }
 
+std::optional<std::string> StaleReferenceTableText(const Document& doc, int pick) {
+    const int h = UsableReferencePoints(doc.GraphSettings) / 2;
+    const int count = static_cast<int>(doc.Samples.size());
+    if (pick <= count - h) {
+        return std::nullopt;
+    }
+    return "the reference table was not rebuilt: the pick at sample " + std::to_string(pick) +
+           " lies within " + std::to_string(h) +
+           " samples of the end, so the values use the earlier table";
+}
+
 } // namespace korvelin

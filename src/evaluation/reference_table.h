@@ -2,6 +2,9 @@
 // up to the one picked by a Ctrl+click, which the conductance computation looks up.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "document/document.h"
 #include "evaluation/local_slopes.h"
 
@@ -20,5 +23,11 @@ bool BuildReferenceTable(Document& doc, int pick);
 // The same table, taking the slopes of records 0 .. n - h from the analytical slopes of the
 // recording where those windows are the same (half the reference points equal to theirs).
 bool BuildReferenceTable(Document& doc, int pick, const LocalSlopes& analytical);
+
+// When a pick lies within h samples of the end, so that BuildReferenceTable leaves the table
+// as an earlier pick (or none) made it, the text that says so, the same wherever it is shown:
+// "the reference table was not rebuilt: the pick at sample 2995 lies within 3 samples of the
+// end, so the values use the earlier table". Nothing for any other pick.
+std::optional<std::string> StaleReferenceTableText(const Document& doc, int pick);
 
 } // namespace korvelin

@@ -36,6 +36,8 @@ struct ShownFourier {
     int N = 0;
     std::string LastText;
     std::vector<Real> Spectrum;
+    std::vector<double> Conductances =
+        {}; // the N values transformed, in nS, for the spectrum table
 };
 
 // What a Ctrl+click computed at its pick: whether the reference table was rebuilt, and how

@@ -30,6 +30,11 @@ bool FileBytes::Open(const std::filesystem::path& path, std::string& reason) {
         reason = std::make_error_code(std::errc::is_a_directory).message();
         return false;
     }
+    // A FIFO or a device would hold the program in open() until someone writes to it.
+    if (std::filesystem::exists(path, code) && !std::filesystem::is_regular_file(path, code)) {
+        reason = "not a regular file";
+        return false;
+    }
     errno = 0;
     in_.open(path, std::ios::binary);
     if (!in_) {

@@ -8,6 +8,10 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "document/byte_codec.h"
 #include "numeric/number_text.h"
 
@@ -87,9 +91,27 @@ ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData&
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    // Opened without waiting and read only when it is a file: a FIFO or a device under the
+    // name would otherwise hold the program until someone writes to it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::generic_category().message(errno);
+        return ReadResult::Unreadable;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = errno;
+        const bool folder = S_ISDIR(status.st_mode);
+        ::close(fd);
+        reason = folder                ? std::generic_category().message(EISDIR)
+                 : status.st_mode != 0 ? std::string(NotRegularFileReason)
+                                       : std::generic_category().message(error);
+        return ReadResult::Unreadable;
+    }
+    const std::unique_ptr<std::FILE, Closer> file(::fdopen(fd, "rb"));
     if (!file) {
         reason = std::generic_category().message(errno);
+        ::close(fd);
         return ReadResult::Unreadable;
     }
     // Read in pieces up to the longest valid file, so that neither a huge file nor one whose

@@ -47,10 +47,13 @@ struct ExperimentData {
 
 enum class ReadResult {
     Ok,
-    Unreadable, // cannot be opened or read (removed, no permission, a directory)
+    Unreadable, // cannot be opened or read (removed, no permission, a directory, a FIFO)
     NoList,     // empty, or its first type code is 0 or unknown
     Malformed   // a list that breaks the format's limits, or a file that ends early
 };
+
+// The reason of Unreadable for a FIFO, device or socket, which is never read.
+inline constexpr std::string_view NotRegularFileReason = "not a regular file";
 
 // Decodes a whole file image. Never reads beyond `bytes` nor allocates more than the image
 // can hold; `data` is written only on Ok.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "document/shown_text.h"
 #include "numeric/shortest_text.h"
 
 namespace korvelin {
@@ -15,7 +16,27 @@ bool NeedsQuotes(std::string_view cell) {
         return false;
     }
     return cell.find_first_of(",\"\r\n") != std::string_view::npos || cell.front() == ' ' ||
-           cell.back() == ' ';
+           cell.back() == ' ' || cell.front() == '\'';
+}
+
+// A spreadsheet takes a cell that begins with one of these for a formula.
+bool BeginsLikeFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A name from outside as a cell: valid UTF-8 with its control characters shown as escapes,
+// and "./" before one that would begin like a formula, which keeps it a path to the same file.
+std::string PathCell(std::string_view path) {
+    std::string cell = WithoutControls(path);
+    return BeginsLikeFormula(cell) ? "./" + cell : cell;
+}
+
+// Any other text: an apostrophe before one that would begin like a formula, which a
+// spreadsheet takes for "this is text" and does not show.
+std::string TextCell(std::string_view text) {
+    std::string cell = WithoutControls(text);
+    return BeginsLikeFormula(cell) ? "'" + cell : cell;
 }
 
 void AppendCsvCell(std::string& line, std::string_view cell) {
@@ -41,15 +62,6 @@ void AppendTsvCell(std::string& line, std::string_view cell) {
 
 std::vector<std::string> Header(const auto& columns) {
     return std::vector<std::string>(columns.begin(), columns.end());
-}
-
-std::optional<Real> Frequency(int k, int n, Real period) {
-    const Extended span = Extended(n) * Extended(period);
-    if (span == 0) {
-        return std::nullopt;
-    }
-    const int signedK = k <= n / 2 ? k : k - n;
-    return Real::FromExtended(Extended(signedK) / span);
 }
 
 } // namespace
@@ -88,7 +100,7 @@ std::string IntegerCell(const std::optional<long long>& value) {
 
 std::vector<std::string> ResultRowCells(const ResultRow& row) {
     std::vector<std::string> cells = {
-        row.File,
+        PathCell(row.File),
         row.Status,
         IntegerCell(row.Samples),
         RealCell(row.SamplingPeriod),
@@ -106,14 +118,15 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         RealCell(row.PotentialDeviation),
         RealCell(row.ConductanceMean),
         RealCell(row.ConductanceDeviation),
-        row.AverageText,
+        TextCell(row.AverageText),
         IntegerCell(row.FourierN),
+        TextCell(row.Message),
         IntegerCell(row.Sweep),
-        row.Channel,
+        TextCell(row.Channel),
         row.RecordingSha256,
         row.SettingsSha256,
         row.KorvelinVersion,
-        row.Options,
+        row.Options, // read back by --recompute as it stands
     };
     return cells;
 }
@@ -122,15 +135,12 @@ std::string ResultTableHeader(TableFormat format) {
     return TableRow(format, Header(ResultTableColumns));
 }
 
-std::string SpectrumTable(const Document& doc, int n, TableFormat format) {
+std::string SpectrumTable(const std::vector<SpectrumPoint>& points, TableFormat format) {
     std::string table = TableRow(format, Header(SpectrumColumns));
-    for (int k = 0; k < n; ++k) {
-        const Real re = doc.FourierBuffer[2 * k + 1];
-        const Real im = doc.FourierBuffer[2 * k + 2];
-        const Extended magnitude = std::hypot(Extended(re), Extended(im));
-        table += TableRow(format,
-                          {std::to_string(k), RealCell(Frequency(k, n, doc.Header.SamplingPeriod)),
-                           RealCell(re), RealCell(im), RealCell(Real::FromExtended(magnitude))});
+    const auto cell = [](double value) { return RealCell(Real::FromExtended(value)); };
+    for (const SpectrumPoint& point : points) {
+        table += TableRow(format, {std::to_string(point.K), RealCell(point.Frequency),
+                                   cell(point.Re), cell(point.Im), cell(point.Magnitude)});
     }
     return table;
 }

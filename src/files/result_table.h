@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "evaluation/real_spectrum.h"
 
 namespace korvelin {
 
@@ -31,7 +32,7 @@ std::string RealCell(const std::optional<Real>& value);
 std::string IntegerCell(const std::optional<long long>& value);
 
 // The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 26> ResultTableColumns = {
+inline constexpr std::array<std::string_view, 27> ResultTableColumns = {
     "file",
     "status",
     "samples",
@@ -52,6 +53,7 @@ inline constexpr std::array<std::string_view, 26> ResultTableColumns = {
     "conductance_sd_s",
     "average_text",
     "fourier_n",
+    "message",
     "sweep",   // of an ABF recording, from 1
     "channel", // of an ABF recording
     "recording_sha256",
@@ -64,7 +66,7 @@ inline constexpr std::array<std::string_view, 26> ResultTableColumns = {
 // empty cell. The texts are UTF-8.
 struct ResultRow {
     std::string File;
-    std::string Status; // "ok", or what stands in the way of the values or qualifies them
+    std::string Status; // "ok" when the values stand (qualified or not), "failed" otherwise
     std::optional<long long> Samples;
     std::optional<Real> SamplingPeriod;
     std::optional<long long> ReferencePoints;
@@ -83,6 +85,7 @@ struct ResultRow {
     std::optional<Real> ConductanceDeviation;
     std::string AverageText;
     std::optional<long long> FourierN;
+    std::string Message; // the error of a failed row, or what qualifies the values of one
     std::optional<long long> Sweep; // of an ABF recording, from 1
     std::string Channel;            // of an ABF recording
     // Where the row came from, so that it can be computed again.
@@ -92,7 +95,13 @@ struct ResultRow {
     std::string Options;
 };
 
-// The cells of `row`, in the order of ResultTableColumns.
+inline constexpr std::string_view StatusOk = "ok";
+inline constexpr std::string_view StatusFailed = "failed";
+
+// The cells of `row`, in the order of ResultTableColumns. The texts are made safe for a
+// spreadsheet: bytes that are no UTF-8 and control characters (tabs and line breaks too)
+// become \xHH, a file name that would begin like a formula (=, +, -, @) gets "./" before
+// it, and any other such text an apostrophe.
 std::vector<std::string> ResultRowCells(const ResultRow& row);
 
 // The header row of the results table.
@@ -102,12 +111,11 @@ std::string ResultTableHeader(TableFormat format);
 inline constexpr std::array<std::string_view, 5> SpectrumColumns = {"k", "frequency_hz", "re_ns",
                                                                     "im_ns", "magnitude_ns"};
 
-// The spectrum that ComputeFourier left in doc.FourierBuffer for `n` complex points, as a
-// table with its header: one row per k = 0 .. n - 1, the real and imaginary parts in
-// nanosiemens as the transform stored them, their magnitude, and the frequency
-// k / (n x SamplingPeriod) for k <= n / 2 and (k - n) / (n x SamplingPeriod) above. Values
-// that are not stored by the transform (frequency, magnitude) are rounded to a Real for their
-// text; a frequency is empty when the sampling period is 0.
-std::string SpectrumTable(const Document& doc, int n, TableFormat format = TableFormat::Csv);
+// The spectrum of the conductance (RealSpectrum) as a table with its header: one row per
+// k = 0 .. N / 2 with its frequency in Hz and the real part, imaginary part and magnitude in
+// nanosiemens, each rounded to a Real for its text; a frequency is empty when the sampling
+// period is 0.
+std::string SpectrumTable(const std::vector<SpectrumPoint>& points,
+                          TableFormat format = TableFormat::Csv);
 
 } // namespace korvelin

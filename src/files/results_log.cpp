@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "document/windows_ansi.h"
+#include "evaluation/reference_table.h"
 
 namespace korvelin {
 namespace {
@@ -78,7 +79,10 @@ std::string RunStatus(const Document& doc, const ShownConductanceRun& shown) {
     case ConductanceRunEnd::Completed:
         break;
     }
-    if (!shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun) {
+    if (const auto stale = StaleReferenceTableText(doc, shown.Pick);
+        !shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun && stale) {
+        notes.push_back(*stale);
+    } else if (!shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun) {
         notes.push_back("the reference table is left from an earlier pick");
     }
     if (shown.Pick > ReferenceStretchEnd) {
@@ -143,7 +147,9 @@ void FillFourier(const ShownFourier& shown, RowCells& cells) {
 }
 
 void FillRun(const Document& doc, const ShownConductanceRun& shown, RowCells& cells) {
-    cells.Set("status", RunStatus(doc, shown));
+    const std::string status = RunStatus(doc, shown);
+    cells.Set("status", status);
+    cells.Set("message", status == "ok" ? std::string() : status);
     cells.Set("shown", "at " + std::to_string(shown.Pick) + ", " +
                            AnsiToUtf8(doc.GraphSettings.ResistanceText.View()) + ", " +
                            AnsiToUtf8(doc.Header.CurrentText.View()) + ": " +
@@ -214,6 +220,7 @@ ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
     } else if (const auto* fourier = std::get_if<ShownFourier>(&result)) {
         FillFourier(*fourier, cells);
         row.Spectrum = fourier->Spectrum;
+        row.Conductances = fourier->Conductances;
         row.SamplingPeriod = doc.Header.SamplingPeriod;
     } else if (const auto* run = std::get_if<ShownConductanceRun>(&result)) {
         FillRun(doc, *run, cells);
@@ -271,11 +278,7 @@ std::string ResultsLog::SpectrumCsv(int index) const {
     if (row.Kind != ResultKind::Fourier) {
         return {};
     }
-    // SpectrumTable reads a Document's buffer and period; this one holds the row's.
-    Document scratch;
-    std::copy(row.Spectrum.begin(), row.Spectrum.end(), scratch.FourierBuffer.begin() + 1);
-    scratch.Header.SamplingPeriod = row.SamplingPeriod;
-    return SpectrumTable(scratch, static_cast<int>(row.Spectrum.size() / 2));
+    return SpectrumTable(RealSpectrum(row.Conductances, row.SamplingPeriod));
 }
 
 } // namespace korvelin

@@ -22,7 +22,7 @@ namespace korvelin {
 // The columns in order; names of values carry their SI unit, "_text" columns hold what the
 // window showed, with its units, and "shown" puts those texts in one line for reading. Each
 // row fills the columns of its kind and leaves the others empty.
-inline constexpr std::array<std::string_view, 45> ResultsLogColumns = {
+inline constexpr std::array<std::string_view, 46> ResultsLogColumns = {
     "time",   // clock time of the result, local, "2026-12-22 19:30:05"
     "file",   // the recording's path
     "kind",   // sample, averages, fourier or conductance
@@ -43,6 +43,7 @@ inline constexpr std::array<std::string_view, 45> ResultsLogColumns = {
     "resistance_text", "current_a", "current_text",
     "run_end",      // complete, stopped by Esc, local fit failed, or not run
     "run_computed", // samples that got a new conductance
+    "message",      // what the row's result did not do, as in the status, or empty
     // Of a recording read from an ABF file, as korvelin-batch reads them.
     "sweep", "channel",
     // Where the row came from (see ResultRow): the options are those the mouse actions and
@@ -58,6 +59,7 @@ struct ResultsLogRow {
     // A Fourier row keeps its spectrum (see ShownFourier) and the sampling period of its
     // recording, for SpectrumTable.
     std::vector<Real> Spectrum;
+    std::vector<double> Conductances; // what the spectrum table transforms, in nS
     Real SamplingPeriod;
     // The settings record the row's options start from, saved beside the log's CSV.
     std::optional<SettingsImage> StartRecord;

@@ -112,9 +112,20 @@ bool EnoughSpaceForExport(std::size_t sampleCount, std::optional<std::uintmax_t>
 }
 
 std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory) {
+    std::string reason;
+    return FreeSpace(directory, reason);
+}
+
+std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory,
+                                        std::string& reason) {
     std::error_code error;
     const auto info = std::filesystem::space(directory.empty() ? "." : directory, error);
-    if (error || info.available == static_cast<std::uintmax_t>(-1)) {
+    if (error) {
+        reason = error.message();
+        return std::nullopt;
+    }
+    if (info.available == static_cast<std::uintmax_t>(-1)) {
+        reason = "the free space cannot be known";
         return std::nullopt;
     }
     return info.available;

@@ -29,6 +29,11 @@ bool EnoughSpaceForExport(std::size_t sampleCount, std::optional<std::uintmax_t>
 // nullopt when it cannot be queried.
 std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory);
 
+// The free space as above, with the system's reason in `reason` when it cannot be queried (a
+// missing folder, no permission), so that this is not taken for a full disk.
+std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory,
+                                        std::string& reason);
+
 // The name the Save as dialog proposes: the part of `fileTitle` before its first dot, at most
 // 8 characters, then ".txt". With no file opened yet that is the bare ".txt".
 std::string ProposedExportName(std::string_view fileTitle);

@@ -18,8 +18,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* bytes, s
     if (!output.Replace(KeepPrevious::No, error) || !output.SyncFolder(error)) {
         return false;
     }
-    output.Finish();
-    return true;
+    return output.Finish(error);
 }
 
 } // namespace korvelin

@@ -179,28 +179,52 @@ void UndoPendingOutputs() {
     }
 }
 
-constexpr int UndoSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+namespace {
+
+// Every signal whose default action ends the program and that another process sends as a
+// request or a warning (batch schedulers send SIGUSR1, SIGXCPU or SIGALRM before they kill),
+// with the real-time signals. The faults of the program itself (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE, SIGABRT, SIGSYS, SIGTRAP) are left alone: after one, nothing the program holds can
+// be trusted.
+constexpr int FixedUndoSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,   SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Visit> void ForEachUndoSignal(Visit visit) {
+    for (const int signal : FixedUndoSignals) {
+        visit(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        visit(signal);
+    }
+}
+
+} // namespace
 
 void UndoPendingOutputsOnSignals() {
-    for (const int signal : UndoSignals) {
+    ForEachUndoSignal([](int signal) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
-            current.sa_handler == OnUndoSignal) {
-            continue;
+        // A signal the program was started ignoring, or one that has a handler already,
+        // keeps what it does.
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+            (current.sa_flags & SA_SIGINFO) != 0) {
+            return;
         }
         struct sigaction undo {};
         undo.sa_handler = OnUndoSignal;
         sigemptyset(&undo.sa_mask);
         ::sigaction(signal, &undo, nullptr);
-    }
+    });
 }
 
 SignalsHeldBack::SignalsHeldBack() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : UndoSignals) {
-        sigaddset(&held, signal);
-    }
+    ForEachUndoSignal([&](int signal) { sigaddset(&held, signal); });
     pthread_sigmask(SIG_BLOCK, &held, &saved_);
     EnterBusy();
 }

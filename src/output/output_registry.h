@@ -38,9 +38,10 @@ private:
 // back. Only async-signal-safe calls: made for signal handlers (an interrupted program).
 void UndoPendingOutputs();
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE undo the pending outputs before they end the
-// program as they would have. A signal the program was started ignoring stays ignored. May
-// be called any number of times.
+// Makes every signal that ends the program when it arrives from outside (SIGINT, SIGTERM,
+// SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals ...) undo the
+// pending outputs before it ends the program as it would have. A signal the program was
+// started ignoring, or that has a handler, keeps it. May be called any number of times.
 void UndoPendingOutputsOnSignals();
 
 // Holds those signals back for its lifetime, so that a group of outputs becomes final as

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvelin {
@@ -20,6 +21,7 @@ const OutputSystemCalls systemCalls = {
     ::linkat,
     ::renameat,
     ::unlinkat,
+    ::fchmod,
 };
 
 OutputSystemCalls currentCalls = systemCalls;

@@ -16,6 +16,7 @@ struct OutputSystemCalls {
     int (*LinkAt)(int fromDirectory, const char* from, int toDirectory, const char* to, int flags);
     int (*RenameAt)(int fromDirectory, const char* from, int toDirectory, const char* to);
     int (*UnlinkAt)(int directory, const char* name, int flags);
+    int (*Fchmod)(int fd, mode_t mode);
 };
 
 // The calls of the system itself.

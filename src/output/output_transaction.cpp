@@ -31,6 +31,17 @@ bool OutputTransaction::Add(const std::filesystem::path& target, std::string_vie
     return true;
 }
 
+bool OutputTransaction::AddRemoval(const std::filesystem::path& target, std::string& error) {
+    auto staged = std::make_unique<StagedOutput>();
+    std::string reason;
+    if (!staged->StageRemoval(target, reason)) {
+        error = "Cannot remove " + target.string() + ": " + reason;
+        return false;
+    }
+    outputs_.push_back(std::move(staged));
+    return true;
+}
+
 bool OutputTransaction::Commit(std::string& error) {
     // Files first, since they can be put back; what a device or FIFO was sent cannot.
     std::stable_partition(outputs_.begin(), outputs_.end(),
@@ -68,14 +79,22 @@ bool OutputTransaction::Commit(std::string& error) {
             return fail(*outputs_[i]);
         }
     }
+    std::string kept;
     {
         // Final as a whole: a signal now must not put back some outputs and keep others.
         const SignalsHeldBack held;
         for (const auto& output : outputs_) {
-            output->Finish();
+            if (!output->Finish(reason)) {
+                kept += (kept.empty() ? "" : "; ") + output->Target().string() +
+                        " is written, but " + reason;
+            }
         }
     }
     Clear();
+    if (!kept.empty()) {
+        error = kept;
+        return false;
+    }
     return true;
 }
 

@@ -30,9 +30,16 @@ public:
     // On failure `error` is "Cannot write <target>: <reason>" and nothing has changed.
     bool Add(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
+    // Adds the removal of the file or link `target` (nothing when it does not exist): it goes
+    // with the outputs, all or none, and is put back when one of them fails. On failure
+    // `error` is "Cannot remove <target>: <reason>" and nothing has changed.
+    bool AddRemoval(const std::filesystem::path& target, std::string& error);
+
     // Puts every added output in place, in the order added. On failure every target is as
     // it was (as far as the system allows putting it back: `error` says when not) and
     // `error` names the output that failed. Afterwards the transaction is empty again.
+    // When every output is in place but a kept previous version cannot be removed, the
+    // result is false as well, with `error` naming the file left behind.
     bool Commit(std::string& error);
 
     // Discards everything added and not committed.

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "output/leftovers.h"
 #include "output/output_io.h"
 #include "output/output_system_calls.h"
 
@@ -43,6 +44,12 @@ bool UnnamedFilesUsable() {
 
 std::string FdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// The errors of a file system that keeps no modes (FAT through FUSE, some network shares):
+// there the replaced file's mode cannot be kept, and the file is written all the same.
+bool KeepsNoModes(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
 
 } // namespace
@@ -100,7 +107,12 @@ bool StagedOutput::Resolve(std::string& reason) {
     if (exists_ && ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
         return Fail(reason, errno);
     }
+    return OpenFolder(reason);
+}
+
+bool StagedOutput::OpenFolder(std::string& reason) {
     folderPath_ = FolderOfFinalName(finalPath_);
+    RemoveLeftoversOnce(folderPath_);
     folder_ =
         OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (folder_ < 0 && errno == EACCES) {
@@ -111,6 +123,49 @@ bool StagedOutput::Resolve(std::string& reason) {
         folderSyncable_ = false;
     }
     return folder_ >= 0 || Fail(reason, errno);
+}
+
+bool StagedOutput::StageRemoval(const fs::path& target, std::string& reason) {
+    target_ = target;
+    finalPath_ = target;
+    removal_ = true;
+    name_ = finalPath_.filename().string();
+    if (name_.empty() || name_ == "." || name_ == "..") {
+        return Fail(reason, EISDIR);
+    }
+    exists_ = ::lstat(finalPath_.c_str(), &previous_) == 0;
+    if (!exists_) {
+        return errno == ENOENT || Fail(reason, errno);
+    }
+    if (S_ISDIR(previous_.st_mode)) {
+        return Fail(reason, EISDIR);
+    }
+    return OpenFolder(reason);
+}
+
+// Renames the name to be removed to a hidden one, registered as the previous version first,
+// so that a signal or a failure later in the run puts it back.
+bool StagedOutput::TakeAwayName(std::string& reason) {
+    if (!exists_) {
+        return true;
+    }
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const std::string name = TemporaryName();
+        struct stat taken {};
+        if (::fstatat(folder_, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        PendingOutput entry(PendingKind::Previous, (folderPath_ / name).string(),
+                            finalPath_.string());
+        if (OutputCalls().RenameAt(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+            return Fail(reason, errno);
+        }
+        previousName_ = name;
+        previousEntry_ = std::move(entry);
+        replaced_ = true;
+        return true;
+    }
+    return Fail(reason, EEXIST);
 }
 
 bool StagedOutput::OpenTemporary(std::string& reason) {
@@ -150,7 +205,8 @@ bool StagedOutput::FillTemporary(std::string_view bytes, std::string& reason) {
         if (::fchown(temporaryFd_, previous_.st_uid, previous_.st_gid) != 0) {
             ::fchown(temporaryFd_, static_cast<uid_t>(-1), previous_.st_gid);
         }
-        if (::fchmod(temporaryFd_, previous_.st_mode & 07777) != 0) {
+        if (OutputCalls().Fchmod(temporaryFd_, previous_.st_mode & 07777) != 0 &&
+            !KeepsNoModes(errno)) {
             return Fail(reason, errno);
         }
     }
@@ -225,6 +281,9 @@ bool StagedOutput::LinkAsNewFile(bool& linked, std::string& reason) {
 }
 
 bool StagedOutput::Replace(KeepPrevious keep, std::string& reason) {
+    if (removal_) {
+        return TakeAwayName(reason);
+    }
     bool linked = false;
     if (!LinkAsNewFile(linked, reason)) {
         return false;
@@ -296,11 +355,24 @@ bool StagedOutput::CopyPreviousVersion(std::string& reason) {
 }
 
 bool StagedOutput::SyncFolder(std::string& reason) {
-    if (!folderSyncable_ || OutputCalls().Fsync(folder_) == 0 || errno == EINVAL) {
+    if (folder_ < 0 || !folderSyncable_ || OutputCalls().Fsync(folder_) == 0 || errno == EINVAL) {
         return true;
     }
     return Fail(reason, errno);
 }
+
+namespace {
+
+// Renames the hidden file `name` of `folder` to ".korvelin-kept-...", which is no writer's
+// temporary name, without replacing anything; `name` follows when that succeeds.
+void KeepOutOfLeftovers(int folder, std::string& name) {
+    const std::string kept = ".korvelin-kept-" + name.substr(std::string_view(".korvelin-").size());
+    if (::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) == 0) {
+        name = kept;
+    }
+}
+
+} // namespace
 
 bool StagedOutput::PutBack(std::string& reason) {
     if (!replaced_) {
@@ -309,7 +381,9 @@ bool StagedOutput::PutBack(std::string& reason) {
     if (!previousName_.empty()) {
         if (OutputCalls().RenameAt(folder_, previousName_.c_str(), folder_, name_.c_str()) != 0) {
             Fail(reason, errno);
-            // The kept version is now the only copy of the user's file: it stays, named.
+            // The kept version is now the only copy of the user's file: it stays, named, and
+            // under a name that a later run's removal of leftovers does not take for its own.
+            KeepOutOfLeftovers(folder_, previousName_);
             reason += "; the previous version is kept as " + (folderPath_ / previousName_).string();
             previousName_.clear();
             previousEntry_.Forget();
@@ -335,12 +409,24 @@ bool StagedOutput::WriteInPlace(std::string& reason) {
 }
 
 void StagedOutput::Finish() {
+    std::string reason;
+    Finish(reason);
+}
+
+bool StagedOutput::Finish(std::string& reason) {
+    bool removed = true;
     if (!previousName_.empty()) {
-        OutputCalls().UnlinkAt(folder_, previousName_.c_str(), 0);
+        if (OutputCalls().UnlinkAt(folder_, previousName_.c_str(), 0) != 0 && errno != ENOENT) {
+            Fail(reason, errno);
+            reason = "its previous version " + (folderPath_ / previousName_).string() +
+                     " could not be removed: " + reason;
+            removed = false;
+        }
         previousName_.clear();
     }
     previousEntry_.Forget();
     createdEntry_.Forget();
+    return removed;
 }
 
 void StagedOutput::RemoveTemporary() {

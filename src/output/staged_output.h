@@ -27,6 +27,10 @@ public:
     // temporary file flushed to disk; otherwise keeps the bytes for WriteInPlace. On failure
     // `reason` holds the system's reason and nothing has changed.
     bool Stage(const std::filesystem::path& target, std::string_view bytes, std::string& reason);
+    // Makes this output the removal of the file or link `target` (a link itself goes, not
+    // what it names): Replace takes the name away, keeping the file for PutBack until Finish.
+    // A missing name is nothing to remove. A folder is refused.
+    bool StageRemoval(const std::filesystem::path& target, std::string& reason);
 
     bool WrittenInPlace() const { return inPlace_; }
     const std::filesystem::path& Target() const { return target_; }
@@ -40,11 +44,15 @@ public:
     bool PutBack(std::string& reason);
     // Writes the kept bytes to the device, FIFO or socket.
     bool WriteInPlace(std::string& reason);
-    // The output is final: a kept previous version is removed.
+    // The output is final: a kept previous version is removed. False, with the reason naming
+    // the kept file, when it cannot be: the output is in place all the same.
+    bool Finish(std::string& reason);
     void Finish();
 
 private:
     bool Resolve(std::string& reason);
+    bool OpenFolder(std::string& reason);
+    bool TakeAwayName(std::string& reason);
     bool OpenTemporary(std::string& reason);
     bool FillTemporary(std::string_view bytes, std::string& reason);
     bool NameTemporary(std::string& reason);
@@ -70,6 +78,7 @@ private:
     PendingOutput previousEntry_;
     PendingOutput createdEntry_; // a new target while it may still be undone
     bool replaced_ = false;
+    bool removal_ = false;
 };
 
 } // namespace korvelin

@@ -70,7 +70,11 @@ private:
         const RunContext context{&start_, &pictureLock_};
         for (std::size_t i = next_++; i < recordings_.size() && !Stopped(); i = next_++) {
             RecordingOutcome outcome = RunGuarded(recordings_[i], context);
-            DeliverOutcome(outcome, printed);
+            if (Stopped() && setup_.StopUndoesRunning) {
+                outcome = NotRunOutcome(); // in progress: none of its outputs is put in place
+            } else {
+                DeliverOutcome(outcome, printed);
+            }
             rows_[i] = TableRow(setup_.Format, ResultRowCells(RowOf(recordings_[i].Path, outcome)));
             Report(i, outcome);
         }
@@ -79,6 +83,12 @@ private:
     bool Stopped() const { return setup_.Stop != nullptr && setup_.Stop->load(); }
 
     RecordingOutcome RunGuarded(const Recording& recording, const RunContext& context) {
+        if (!recording.Unreadable.empty()) {
+            RecordingOutcome outcome;
+            outcome.Status = ExitFile;
+            outcome.Message = recording.Unreadable;
+            return outcome;
+        }
         try {
             return RunRecording(OptionsFor(o_, recording), setup_.Pictures, context);
         } catch (const std::exception& e) {
@@ -139,10 +149,17 @@ void KeepFreedMemoryForTheNextRun() {
 #endif
 }
 
+RecordingOutcome NotRunOutcome() {
+    RecordingOutcome outcome;
+    outcome.Status = ExitFile;
+    outcome.Message = "not run: interrupted";
+    return outcome;
+}
+
 int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>& paths,
                        const AbfSweepChoice& sweeps, const std::optional<std::string>& table,
-                       ManyRecordings& many, std::string& error) {
-    if (!FindRecordings(paths, sweeps, many.Recordings, error)) {
+                       ManyRecordings& many, std::string& error, bool followLinks) {
+    if (!FindRecordings(paths, sweeps, many.Recordings, error, followLinks)) {
         return ExitRefused;
     }
     if (std::string refusal = CheckOutputNames(options, many.Recordings, true, table);
@@ -152,6 +169,10 @@ int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>
     }
     if (!ReadStartSettings(options, many.Start, error)) {
         return ExitFile;
+    }
+    if (std::optional<std::string> refused = RefusedStartSettings(options, many.Start)) {
+        error = std::move(*refused);
+        return ExitRefused;
     }
     return ExitOk;
 }

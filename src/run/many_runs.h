@@ -26,9 +26,11 @@ struct ManyRecordings {
 // outputs that would overwrite each other
 // (`table` is the results table's name, when it goes to a file) and reads the settings every
 // recording starts from. Returns ExitOk, or the exit status with the reason in `error`.
+// A settings record whose values the dialogs refuse is refused here, once for all
+// (ExitRefused). A link to a folder is searched with `followLinks` only.
 int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>& paths,
                        const AbfSweepChoice& sweeps, const std::optional<std::string>& table,
-                       ManyRecordings& many, std::string& error);
+                       ManyRecordings& many, std::string& error, bool followLinks = false);
 
 // What the caller of a run over many is told about each recording.
 class RecordingReports {
@@ -50,8 +52,14 @@ struct ManyRunsSetup {
     RecordingReports* Reports = nullptr; // may be null
     // When set, no further recording starts; those not started keep an empty row.
     const std::atomic<bool>* Stop = nullptr;
+    // With Stop set, the recordings running put none of their outputs in place either and
+    // get the row of NotRunOutcome(), instead of ending as they would have.
+    bool StopUndoesRunning = false;
 };
 
+// The outcome of a recording that an interruption kept from running or from putting its
+// outputs in place: failed, "not run: interrupted".
+RecordingOutcome NotRunOutcome();
 // Lets the memory a run frees serve the next one instead of going back to the system: for
 // whatever runs many recordings one after another on each worker.
 void KeepFreedMemoryForTheNextRun();

@@ -73,6 +73,11 @@ bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string
         error = std::generic_category().message(EISDIR);
         return false;
     }
+    // A FIFO would hold the run in fopen, and a device such as /dev/zero never ends.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        error = "not a regular file";
+        return false;
+    }
     const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = std::generic_category().message(errno);

@@ -5,7 +5,9 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 
@@ -49,26 +51,69 @@ void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path,
     }
 }
 
-bool SearchFolder(const AbfSweepChoice& sweeps, const std::string& folder,
-                  std::vector<Recording>& recordings, std::string& error) {
-    std::vector<fs::path> found;
+struct FolderSearch {
+    bool FollowLinks = false;
+    std::set<std::string> Searched; // canonical folders, when links are followed: no loops
+    std::map<std::string, std::string> Unreadable; // folders that cannot be searched
+};
+
+// One folder and its subfolders; a link to a folder only when links are followed.
+void SearchFolder(const fs::path& folder, std::vector<fs::path>& found, FolderSearch& search) {
     std::error_code ec;
-    fs::recursive_directory_iterator entry(folder, ec);
-    for (; !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+    if (search.FollowLinks && !search.Searched.insert(fs::canonical(folder, ec).string()).second) {
+        return; // reached again through a link
+    }
+    std::vector<fs::path> subfolders;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
         std::error_code typeError;
-        if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
+        const fs::file_status own = entry->symlink_status(typeError);
+        if (fs::is_directory(own) ||
+            (search.FollowLinks && fs::is_symlink(own) && entry->is_directory(typeError))) {
+            subfolders.push_back(entry->path());
+        } else if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
             found.push_back(entry->path());
         }
     }
     if (ec) {
-        error = "Cannot search the folder " + folder + ": " + ec.message();
-        return false;
+        found.push_back(folder);
+        search.Unreadable[folder.string()] =
+            "Cannot search the folder " + folder.string() + ": " + ec.message();
+        return;
     }
+    for (const fs::path& subfolder : subfolders) {
+        SearchFolder(subfolder, found, search);
+    }
+}
+
+void AddFolder(const AbfSweepChoice& sweeps, const std::string& folder, FolderSearch& search,
+               std::vector<Recording>& recordings) {
+    std::vector<fs::path> found;
+    SearchFolder(folder, found, search);
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
-        AddRecordings(sweeps, path.string(), recordings);
+        if (const auto unreadable = search.Unreadable.find(path.string());
+            unreadable != search.Unreadable.end()) {
+            recordings.push_back({path.string(), std::nullopt, unreadable->second});
+        } else {
+            AddRecordings(sweeps, path.string(), recordings);
+        }
     }
-    return true;
+}
+
+// A recording named "...cpt" has the name "..": in a pattern such as results/{name}/x.txt
+// it would lead out of the pattern's folder.
+std::string NameLeadingOut(const RunOptions& options, const Recording& recording) {
+    if (fs::path(recording.Path).stem() != "..") {
+        return {};
+    }
+    for (const OutputKind& kind : OutputKinds) {
+        const std::optional<std::string>& pattern = options.*kind.Name;
+        if (pattern && pattern->find(NamePlaceholder) != std::string::npos) {
+            return std::string(kind.Option) + " " + *pattern + ": the name of the recording " +
+                   recording.Path + " is \"..\", which would write outside the pattern's folder";
+        }
+    }
+    return {};
 }
 
 std::string Canonical(const std::string& path) {
@@ -149,13 +194,14 @@ bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& 
 }
 
 bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
-                    std::vector<Recording>& recordings, std::string& error) {
+                    std::vector<Recording>& recordings, std::string& error, bool followLinks) {
     recordings.clear();
+    FolderSearch search{followLinks, {}, {}};
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
             AddRecordings(sweeps, path, recordings);
-        } else if (!SearchFolder(sweeps, path, recordings, error)) {
-            return false;
+        } else {
+            AddFolder(sweeps, path, search, recordings);
         }
     }
     if (recordings.empty()) {
@@ -208,6 +254,16 @@ std::string CheckOutputNames(const RunOptions& options, const std::vector<Record
             }
         }
     }
+    if (table && *table == StandardOutputName && !overMany) {
+        for (const OutputKind& kind : OutputKinds) {
+            const std::optional<std::string>& name = options.*kind.Name;
+            if (name && *name == StandardOutputName) {
+                return std::string(kind.Option) +
+                       " - and --table - both name the standard output, which the table "
+                       "has to itself";
+            }
+        }
+    }
     FileOwners owners;
     for (const Recording& recording : recordings) {
         owners.Read(recording.Path, "the recording " + recording.Path);
@@ -216,6 +272,13 @@ std::string CheckOutputNames(const RunOptions& options, const std::vector<Record
         owners.Read(*options.SettingsFile, "the settings file");
     }
     for (const Recording& recording : recordings) {
+        if (!recording.Unreadable.empty()) {
+            continue; // a folder that gets its failed row
+        }
+        if (std::string out = overMany ? NameLeadingOut(options, recording) : std::string();
+            !out.empty()) {
+            return out;
+        }
         if (std::string clash = ClaimOutputs(owners, options, recording, overMany);
             !clash.empty()) {
             return clash;

@@ -20,6 +20,9 @@ inline constexpr std::string_view NamePlaceholder = "{name}";
 struct Recording {
     std::string Path;
     std::optional<std::size_t> Sweep; // of an ABF file, from 0
+    // A folder that cannot be searched stands among the recordings with its error, so that
+    // it gets a failed row and the rest go on.
+    std::string Unreadable = {};
     // The path as messages name it, with the sweep of an ABF file: "cell.abf, sweep 2".
     std::string Label() const;
 };
@@ -32,10 +35,13 @@ bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& 
 // Every recording the paths name, in their order: a path that is not a folder stands for
 // itself (read or refused by its own run); a folder gives every file below it whose name ends
 // in ".cpt" or ".abf" in any case, in sorted path order. An ABF file gives the sweep `sweeps`
-// names (--sweep), or with --sweep all each of its sweeps. False with `error` when a folder cannot
-// be searched or no recording is found.
+// names (--sweep), or with --sweep all each of its sweeps. A link to a folder is searched
+// only with `followLinks`, and each folder once; a folder that cannot be searched stands in
+// its sorted place with its error in Unreadable. False with `error` when no recording is
+// found.
 bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
-                    std::vector<Recording>& recordings, std::string& error);
+                    std::vector<Recording>& recordings, std::string& error,
+                    bool followLinks = false);
 
 // `pattern` with every {name} replaced by the recording's file name without its extension,
 // followed for a sweep of an ABF file by "-s" and the sweep's number: "cell-s02".
@@ -46,8 +52,10 @@ RunOptions OptionsFor(const RunOptions& options, const Recording& recording);
 
 // Refuses, before anything runs, outputs that would overwrite each other or a recording:
 // two recordings writing one file, an output without {name} where there are several
-// recordings or named "-" in a run over many, a `table` over an output or a recording, and a
-// table in a folder that does not exist. A run over one recording
+// recordings or named "-" in a run over many, a `table` over an output or a recording, a
+// table in a folder that does not exist, a recording named ".." ("...cpt"), which would lead
+// a pattern out of its folder, and an output named "-" beside a table on the standard output,
+// which the table has to itself. A run over one recording
 // given by itself (not `overMany`) keeps its output names as they stand. Empty when all is well.
 std::string CheckOutputNames(const RunOptions& options, const std::vector<Recording>& recordings,
                              bool overMany, const std::optional<std::string>& table);

@@ -8,6 +8,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/left_click.h"
+#include "evaluation/reference_table.h"
 #include "files/abf_file.h"
 #include "files/result_table.h"
 #include "run/dialog_options.h"
@@ -57,6 +58,7 @@ RecordingOutcome RecordingRun::Outcome() {
         outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
                                   "the transform is that of zeros");
     }
+    outcome.FourierConductances = std::move(fourierConductances_);
     outcome.Printed = std::move(printed_);
     outcome.Outputs = std::move(outputs_);
     if (context_.KeepDocument) {
@@ -69,10 +71,10 @@ Step RecordingRun::Steps() {
     for (Step (RecordingRun::*step)() :
          {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
           &RecordingRun::ReadDataFile, &RecordingRun::ApplyAnalysisOptions,
-          &RecordingRun::ApplyRangeOptions, &RecordingRun::ReadIndexes, &RecordingRun::Evaluate,
-          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
-          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
-          &RecordingRun::Report}) {
+          &RecordingRun::ApplyRangeOptions, &RecordingRun::CheckSettingsRecord,
+          &RecordingRun::ReadIndexes, &RecordingRun::Evaluate, &RecordingRun::Average,
+          &RecordingRun::Fourier, &RecordingRun::Export, &RecordingRun::WriteSettingsRecord,
+          &RecordingRun::WriteSpectrum, &RecordingRun::Plot, &RecordingRun::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }
@@ -172,7 +174,9 @@ Step RecordingRun::Evaluate() {
         return Refused(at + " nothing is computed: it lies among the first half of the "
                             "analytical points");
     }
-    if (!tableBuilt) {
+    if (const auto stale = StaleReferenceTableText(doc, evaluateAt_); !tableBuilt && stale) {
+        notes_.push_back(*stale);
+    } else if (!tableBuilt) {
         notes_.push_back(at + " the reference table cannot be built in full (too near an end "
                               "for the reference points, or a fit failed); the conductance uses "
                               "it as it stands");
@@ -217,13 +221,16 @@ Step RecordingRun::Fourier() {
         printed_ += '\n';
     }
     fourierLength_ = static_cast<int>(values.size());
+    const auto [first, second] = fourierPoints_;
+    fourierConductances_ = FourierConductances(*doc_, first, second);
     if (context_.Shown != nullptr) {
         const auto slots = doc_->FourierBuffer.begin() + 1;
         Shown(ShownFourier{fourierPoints_.first, fourierPoints_.second, fourierLength_,
                            values.back(), std::vector<Real>(slots, slots + 2 * fourierLength_)});
     }
     if (o_.Spectrum) {
-        spectrum_ = SpectrumTable(*doc_, fourierLength_, TableFormatFor(*o_.Spectrum));
+        spectrum_ = SpectrumTable(RealSpectrum(fourierConductances_, doc_->Header.SamplingPeriod),
+                                  TableFormatFor(*o_.Spectrum));
     }
     return std::nullopt;
 }

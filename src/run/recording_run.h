@@ -43,13 +43,20 @@ public:
 struct StartSettings {
     ExperimentHeader Header;
     korvelin::GraphSettings Graph;
-    std::string Directory; // where --write-settings of the window would go
+    std::string Directory;   // where --write-settings of the window would go
+    std::string Record = {}; // the settings record read, empty for the defaults
 };
 
 // Reads the settings a run starts from, as a single run reads them; on failure `error` says
 // which file and why.
 bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error);
 
+// The settings record's name and its first value that the dialogs refuse, once the options
+// have replaced the record's values they give; empty when all are accepted or the defaults
+// stand. A run over many checks this once before the first recording.
+std::optional<std::string> RefusedStartSettings(const RunOptions& options,
+                                                const StartSettings& start);
+std::string RefusedRecordMessage(const std::string& record, const std::string& value);
 // Told of each result of a run as the window would have shown it, with the Document as it
 // stands at that moment: for comparing a run with the rows of the window's results log.
 class ShownResultSink {
@@ -82,6 +89,8 @@ struct RecordingOutcome {
     ResultRow Row;                    // the results of a run that succeeded, File and Status
                                       // left to the caller
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
+    // The N conductances of --fourier in nS, which the spectrum table transforms.
+    std::vector<double> FourierConductances;
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
     std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not

@@ -40,7 +40,8 @@ inline std::string SystemReason(int error) {
 
 // As the window starts: the record named by --settings, else korvelin.ini of the current
 // directory when there is one, else the defaults; then the three axis ranges are parsed.
-Step ReadStartSettingsInto(const RunOptions& o, Document& doc);
+// `record` is the name of the record taken, empty for the defaults.
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc, std::string& record);
 
 class RecordingRun {
 public:
@@ -61,6 +62,7 @@ private:
     Step ReadAbfSweep();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
+    Step CheckSettingsRecord();
     Step ReadIndexes();
     Step Evaluate();
     Step Average();
@@ -88,10 +90,12 @@ private:
     std::string printed_;              // what goes to the standard output, outputs named "-" too
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
-    std::string channel_; // of an ABF recording, once chosen
+    std::string settingsRecord_; // the record the run started from; empty for the defaults
+    std::string channel_;        // of an ABF recording, once chosen
     std::string recordingSha256_;
     std::optional<SettingsImage> startRecord_;
     std::string spectrum_;
+    std::vector<double> fourierConductances_;
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;
     std::pair<int, int> fourierPoints_;

@@ -1,14 +1,15 @@
 // The steps of the run of one recording that read and write files: the checks on the
 // output names, the settings and the data file at the start, and the outputs at the end.
 #include <cerrno>
-#include <fstream>
 
 #include "document/message_texts.h"
+#include "document/settings_check.h"
 #include "document/settings_file.h"
 #include "files/abf_recording.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
 #include "output/output_io.h"
+#include "run/dialog_options.h"
 #include "run/output_kinds.h"
 #include "run/provenance.h"
 #include "run/recording_run_steps.h"
@@ -57,37 +58,70 @@ Step RecordingRun::CheckOutputPaths() {
     return std::nullopt;
 }
 
-Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
+// korvelin.ini of the current directory is taken as the window takes it: when it is missing
+// or short the defaults stand. Only what would stop the window from starting (a FIFO, which
+// it would wait on) is an error here.
+Step ReadStartSettingsInto(const RunOptions& o, Document& doc, std::string& record) {
     std::error_code ec;
     doc.StartDirectory = fs::current_path(ec).string();
+    record.clear();
+    doc.Header = ExperimentHeader::Defaults();
+    doc.GraphSettings = GraphSettings::Defaults();
     if (o.NoSettings) {
-        doc.Header = ExperimentHeader::Defaults();
-        doc.GraphSettings = GraphSettings::Defaults();
         doc.ParseRangesAfresh();
         return std::nullopt;
     }
-    if (!o.SettingsFile) {
-        ReadSettings(doc, doc.StartDirectory);
-        doc.ParseRangesAfresh();
-        return std::nullopt;
-    }
-    const std::string& name = *o.SettingsFile;
-    if (fs::is_directory(name, ec)) {
+    const bool given = o.SettingsFile.has_value();
+    const std::string name = given ? *o.SettingsFile : std::string(SettingsFileName);
+    if (given && fs::is_directory(name, ec)) {
         return FileFailure("Cannot read the settings file " + name + ": " + SystemReason(EISDIR));
     }
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-        return FileFailure("Cannot read the settings file " + name + ": " + SystemReason(errno));
-    }
     SettingsImage image{};
-    file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (file.gcount() != static_cast<std::streamsize>(image.size())) {
-        return FileFailure(name + " is not a settings record: it is shorter than " +
-                           std::to_string(SettingsRecordSize) + " bytes");
+    std::string reason;
+    switch (ReadSettingsRecord(name, image, reason)) {
+    case RecordRead::Taken:
+        DecodeSettings(image, doc.Header, doc.GraphSettings);
+        record = name;
+        break;
+    case RecordRead::NotRegular:
+        if (!given && fs::is_directory(name, ec)) {
+            break; // a folder of that name is no record, as for the window
+        }
+        return FileFailure(name + " is not a regular file");
+    case RecordRead::Missing:
+        if (given) {
+            return FileFailure("Cannot read the settings file " + name + ": " +
+                               SystemReason(ENOENT));
+        }
+        break;
+    case RecordRead::Unreadable:
+        if (given) {
+            return FileFailure("Cannot read the settings file " + name + ": " + reason);
+        }
+        break;
+    case RecordRead::Short:
+        if (given) {
+            return FileFailure(name + " is not a settings record: it is shorter than " +
+                               std::to_string(SettingsRecordSize) + " bytes");
+        }
+        break;
     }
-    DecodeSettings(image, doc.Header, doc.GraphSettings);
     doc.ParseRangesAfresh();
     return std::nullopt;
+}
+
+// A record whose values the dialogs refuse (damaged, or zero-filled) would give results that
+// rest on values nobody chose: every conductance 0. The options have been applied by now, so
+// a value the command line gives in place of the record's is not held against it.
+Step RecordingRun::CheckSettingsRecord() {
+    if (settingsRecord_.empty()) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> refused = RefusedSettingsValues(doc_->GraphSettings);
+    if (refused.empty()) {
+        return std::nullopt;
+    }
+    return Refused(RefusedRecordMessage(settingsRecord_, refused.front()));
 }
 
 // The record the run starts from is kept as it stands once read, whichever way it came:
@@ -95,10 +129,11 @@ Step ReadStartSettingsInto(const RunOptions& o, Document& doc) {
 Step RecordingRun::ReadStartSettings() {
     const StartSettings* start = context_.Start;
     if (start == nullptr) {
-        if (Step failure = ReadStartSettingsInto(o_, *doc_)) {
+        if (Step failure = ReadStartSettingsInto(o_, *doc_, settingsRecord_)) {
             return failure;
         }
     } else {
+        settingsRecord_ = start->Record;
         doc_->StartDirectory = start->Directory;
         doc_->Header = start->Header;
         doc_->GraphSettings = start->Graph;
@@ -135,6 +170,9 @@ Step RecordingRun::ReadDataFile() {
     case ReadResult::Ok:
         return std::nullopt;
     case ReadResult::Unreadable: // a folder too
+        if (reason == NotRegularFileReason) {
+            return FileFailure(o_.DataFile + " is not a regular file");
+        }
         return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + reason);
     case ReadResult::NoList:
     case ReadResult::Malformed:
@@ -193,9 +231,15 @@ Step RecordingRun::Export() {
     return WriteOutput(
         o_.Export, true,
         [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
-            if (!standardOutput && !IsWrittenInPlace(target) &&
-                !EnoughSpaceForExport(doc_->Samples.size(), FreeSpace(FolderWritten(target)))) {
-                return FileFailure(std::string(*MessageText(MessageDiskFull)));
+            if (!standardOutput && !IsWrittenInPlace(target)) {
+                std::string reason;
+                const auto free = FreeSpace(FolderWritten(target), reason);
+                if (!free) {
+                    return CannotWrite(target, reason);
+                }
+                if (!EnoughSpaceForExport(doc_->Samples.size(), free)) {
+                    return FileFailure(std::string(*MessageText(MessageDiskFull)));
+                }
             }
             bytes = BuildExportText(*doc_);
             // As after Save as: the export's name is the one the report shows from now on.
@@ -278,12 +322,36 @@ Step RecordingRun::Report() {
 
 bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error) {
     const auto doc = std::make_unique<Document>();
-    if (const steps::Step failure = steps::ReadStartSettingsInto(options, *doc)) {
+    std::string record;
+    if (const steps::Step failure = steps::ReadStartSettingsInto(options, *doc, record)) {
         error = failure->Message;
         return false;
     }
-    start = {doc->Header, doc->GraphSettings, doc->StartDirectory};
+    start = {doc->Header, doc->GraphSettings, doc->StartDirectory, record};
     return true;
+}
+
+std::string RefusedRecordMessage(const std::string& record, const std::string& value) {
+    return record + ": the settings record holds a value that its dialog refuses: " + value;
+}
+
+std::optional<std::string> RefusedStartSettings(const RunOptions& options,
+                                                const StartSettings& start) {
+    if (start.Record.empty()) {
+        return std::nullopt;
+    }
+    const auto doc = std::make_unique<Document>();
+    doc->Header = start.Header;
+    doc->GraphSettings = start.Graph;
+    doc->ParseRangesAfresh();
+    // A refused option is the recording's own error; only the record's values count here.
+    ApplyAnalysisOptions(*doc, options);
+    ApplyRangeOptions(*doc, options);
+    const std::vector<std::string> refused = RefusedSettingsValues(doc->GraphSettings);
+    if (refused.empty()) {
+        return std::nullopt;
+    }
+    return RefusedRecordMessage(start.Record, refused.front());
 }
 
 } // namespace korvelin

@@ -79,25 +79,29 @@ void RecordingRun::Shown(const ShownResult& result) const {
 
 namespace {
 
-std::string StatusOf(const RecordingOutcome& outcome) {
+// The error, or the notes and remarks that qualify the values, joined by "; ".
+std::string MessageOf(const RecordingOutcome& outcome) {
     if (outcome.Status != ExitOk) {
         return outcome.Message;
     }
-    std::string status;
+    std::string message;
     for (const std::vector<std::string>* texts : {&outcome.Notes, &outcome.Remarks}) {
         for (const std::string& text : *texts) {
-            status += (status.empty() ? "note: " : "; note: ") + text;
+            message += (message.empty() ? "" : "; ") + text;
         }
     }
-    return status.empty() ? "ok" : status;
+    return message;
 }
 
 } // namespace
 
+// A qualified row is still "ok", so that filtering on the status keeps every row whose
+// values stand; what qualifies them is in the message.
 ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     ResultRow row = outcome.Status == ExitOk ? outcome.Row : ResultRow{};
     row.File = recording;
-    row.Status = StatusOf(outcome);
+    row.Status = outcome.Status == ExitOk ? StatusOk : StatusFailed;
+    row.Message = MessageOf(outcome);
     row.Sweep = outcome.Sweep;
     row.Channel = outcome.Channel;
     row.RecordingSha256 = outcome.Provenance.RecordingSha256;

@@ -58,8 +58,14 @@ fs::path SettingsRecordPath(const fs::path& table, std::string_view sha256) {
 // The table is staged first, so that a table that cannot be written is named as such before
 // any folder is made for its records.
 bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
-                            const SettingsRecords& records, std::string& error) {
+                            const SettingsRecords& records, std::string& error,
+                            const std::vector<OutputBytes>& others) {
     OutputTransaction transaction;
+    for (const OutputBytes& output : others) {
+        if (!transaction.Add(output.Target, output.Bytes, error)) {
+            return false;
+        }
+    }
     if (!transaction.Add(table, bytes, error)) {
         return false;
     }

@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/settings_file.h"
+#include "output/output_transaction.h"
 
 namespace korvelin {
 
@@ -24,7 +26,9 @@ std::filesystem::path SettingsRecordPath(const std::filesystem::path& table,
 // all in one transaction: all are in place or none is changed (a folder made for them is
 // removed again). A record already there is left alone. A table that is not a regular file
 // (a device, a FIFO) gets no folder. On failure returns false with the message in `error`.
+// `others` (the outputs of the one recording the table is of) join the same transaction.
 bool WriteTableWithSettings(const std::filesystem::path& table, std::string_view bytes,
-                            const SettingsRecords& records, std::string& error);
+                            const SettingsRecords& records, std::string& error,
+                            const std::vector<OutputBytes>& others = {});
 
 } // namespace korvelin

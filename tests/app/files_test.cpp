@@ -204,7 +204,8 @@ TEST_F(WindowTest, SaveAsWithNothingLoadedWritesTheThreeHeadLines) {
 TEST_F(WindowTest, ExportThatCannotBeWrittenIsReported) {
     const auto window = ShowWindow();
     OpenThroughDialog(*window, WriteRecording("ramp.cpt", Ramp()));
-    // A folder that has gone: its free space cannot be known, which counts as a full disk.
+    // A folder that has gone: its free space cannot be known, and the message says why
+    // rather than blaming a full disk.
     ScriptedDialogs().QueueSave(Chosen(Directory() / "gone" / "out.txt"));
     window->Dispatch(CommandSource::Command, CmSaveAs);
     // A name taken by a folder: the write fails and the message names the file and why.
@@ -213,7 +214,9 @@ TEST_F(WindowTest, ExportThatCannotBeWrittenIsReported) {
     window->Dispatch(CommandSource::Command, CmSaveAs);
     const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].Text, "Cannot write. Full disk.");
+    EXPECT_NE(shown[0].Text.find("out.txt"), std::string::npos) << shown[0].Text;
+    EXPECT_NE(shown[0].Text.find("No such file or directory"), std::string::npos) << shown[0].Text;
+    EXPECT_EQ(shown[0].Text.find("Full disk"), std::string::npos) << shown[0].Text;
     EXPECT_EQ(shown[0].Caption, "Korvelin");
     EXPECT_NE(shown[1].Text.find("taken.txt"), std::string::npos) << shown[1].Text;
     EXPECT_NE(shown[1].Text.find("Is a directory"), std::string::npos) << shown[1].Text;
@@ -321,6 +324,36 @@ TEST_F(WindowTest, DamagedSettingsFilesStartTheWindow) {
         RightDrag(*window, QPoint(200, 200), QPoint(400, 400));
         window->RedrawNow();
     }
+}
+
+// A record the dialogs would refuse is used as it stands, and said once when the window
+// appears; a good record says nothing.
+TEST_F(WindowTest, ARefusedSettingsRecordIsSaidOnceAtStart) {
+    MessageBoxLog::Taken();
+    WriteFile(SettingsFileName, std::vector<std::uint8_t>(1054, 0));
+    {
+        const auto window = ShowWindow();
+        QCoreApplication::processEvents();
+        const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, "korvelin.ini holds values that the dialogs would refuse; they "
+                                 "are used as they stand:\n"
+                                 "Invalid value of resistance: \"\"\n"
+                                 "Invalid value of point number: \"0\"\n"
+                                 "Invalid value of point number: \"0\"\n"
+                                 "Conductance axis error: \"\" \"\"\n"
+                                 "Invalid value of parts: \"0\"");
+        EXPECT_EQ(window->Doc().GraphSettings.ReferencePoints, 0); // used as it stands
+        window->RedrawNow();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(MessageBoxLog::Taken().empty());
+    }
+    const SettingsImage good =
+        EncodeSettings(ExperimentHeader::Defaults(), GraphSettings::Defaults());
+    WriteFile(SettingsFileName, {good.begin(), good.end()});
+    const auto window = ShowWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
 // One shipped vector through the window: the Analysis dialog sets the resistance and point

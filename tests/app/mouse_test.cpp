@@ -12,10 +12,11 @@
 #include "evaluation/fourier.h"
 #include "graphics/ansi_text.h"
 #include "graphics/colours.h"
-#include "input/keyboard_state.h"
 #include "graphics/raster_canvas.h"
 #include "graphics/surface.h"
+#include "input/keyboard_state.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin::test {
 namespace {
@@ -174,6 +175,29 @@ TEST_F(MouseTest, CtrlClickComputesAndDrawsTheConductanceCurve) {
         }
     }
     EXPECT_GT(red, 200);
+}
+
+// A pick within h samples of the end leaves the reference table as it was: the values are
+// computed all the same, and a message box and the log say so in the same words.
+TEST_F(MouseTest, CtrlClickNearTheEndSaysTheReferenceTableWasNotRebuilt) {
+    MessageBoxLog::Taken();
+    const int last = static_cast<int>(Doc().Samples.size()) - 1;
+    Click(*window_, PointPicking(*window_, last), Qt::ControlModifier);
+    const std::vector<ShownMessage> shown = MessageBoxLog::Taken();
+    const std::string text = "reference table was not rebuilt: the pick at sample " +
+                             std::to_string(last) +
+                             " lies within 3 samples of the end, so the values use the "
+                             "earlier table";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "The " + text + ".");
+    const std::vector<ResultsLogRow>& rows = window_->Results().Rows();
+    ASSERT_FALSE(rows.empty());
+    const auto status = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), "status");
+    EXPECT_EQ(rows.back().Cells[static_cast<std::size_t>(status - ResultsLogColumns.begin())],
+              "the " + text);
+
+    Click(*window_, PointPicking(*window_, 60), Qt::ControlModifier);
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
 TEST_F(MouseTest, EscStopsTheConductanceRunAtOnce) {

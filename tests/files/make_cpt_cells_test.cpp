@@ -70,8 +70,12 @@ TEST(MakeCptCells, NumberCellsInTheirUnit) {
         {"-1.#IND", "\"-1.#IND\" is not a finite number"},
         {"1e39", "\"1e39\" is beyond the range of the file's numbers"},
         {"1e99999999999", "\"1e99999999999\" is beyond the range of the file's numbers"},
+        {"1e-400", "\"1e-400\" is too small for the file's numbers: it would become 0"},
+        {"-2,5e-60", "\"-2,5e-60\" is too small for the file's numbers: it would become 0"},
+        {"1\x1B[2J", "\"1\\x1B[2J\" is not a number"},
     };
     for (const auto& r : refused) {
+        SCOPED_TRACE(r.cell);
         Real value = Real::Make(7);
         std::string why;
         EXPECT_FALSE(ReadNumberCell(r.cell, 0, value, why)) << r.cell;

@@ -30,6 +30,29 @@ grep -q 'more than the 16379 .* --split .* --every 2 ' err || fail "the ways out
 [ "$(ls | grep cpt | tr '\n' ' ')" = "long-01.cpt long-02.cpt " ] || fail "the parts: $(ls)"
 [ "$(wc -c < long-02.cpt)" -eq 775 ] || fail "the second part holds one sample"
 
+# The output, a link to it or a part of --split that is the input itself is refused.
+printf '0\t-0.05\n0.1\t-0.04\n' > in.txt
+cp in.txt in-01.txt
+ln -s in.txt link.cpt
+ln in.txt hard.cpt
+for args in "-o in.txt in.txt" "-o link.cpt in.txt" "-o hard.cpt in.txt" "-o ./in.txt in.txt" \
+    "--split -o in.txt in-01.txt"; do
+    # shellcheck disable=SC2086
+    "$tool" $args 2> err
+    [ $? -eq 2 ] || fail "$args: the input named as output gives exit status 2"
+    grep -q 'names the input' err || fail "$args: the message: $(cat err)"
+    cmp -s in.txt in-01.txt || fail "$args: the input is kept"
+done
+rm -f in-01.txt link.cpt hard.cpt
+
+# A shorter --split series removes the earlier parts beyond it, and says so.
+awk 'BEGIN { for (k = 0; k < 3 * 16379; k++) printf "%d\t%.6f\n", k, -0.07 }' > three.txt
+"$tool" --split -o series.cpt three.txt 2> err || fail "--split of three: $(cat err)"
+echo keep > series-notes.cpt
+"$tool" --split -o series.cpt long.txt 2> err || fail "--split of two: $(cat err)"
+[ "$(ls series* | tr '\n' ' ')" = "series-01.cpt series-02.cpt series-notes.cpt " ] ||
+    fail "the earlier third part goes: $(ls series*)"
+grep -q '^series-03.cpt: removed' err || fail "the removed part is named: $(cat err)"
 case "$("$tool" --version)" in
 "korvelin-make-cpt "[0-9]*) ;;
 *) fail "--version: $("$tool" --version)" ;;

@@ -231,16 +231,45 @@ TEST(MakeCptConvert, EveryKeepsEveryKthSample) {
 }
 
 TEST(MakeCptConvert, EmptyAndSingleSampleInputs) {
-    Made m = Make({}, "");
-    ASSERT_TRUE(m.Ok);
-    EXPECT_TRUE(m.Data[0].Samples.empty());
-    EXPECT_EQ(m.Data[0].Header.TimeRangeText.Max, "100 s"); // nothing to take a range from
-    EXPECT_EQ(m.Data[0].Header.SamplingPeriod, R("0.01"));
+    // No recording of 0 samples is written: an empty input and a title row alone are refused.
+    for (const auto& [input, error] : std::vector<std::pair<std::string, std::string>>{
+             {"", "no samples: the input holds no row of data"},
+             {"# only a comment\n\n", "no samples: the input holds no row of data"},
+             {"t (s),V (mV)\n", "no samples: the input holds a row of column titles alone"}}) {
+        const Made refused = Make({}, input);
+        EXPECT_FALSE(refused.Ok);
+        EXPECT_EQ(refused.Error, error);
+        EXPECT_TRUE(refused.Result.Files.empty());
+    }
 
-    m = Make({}, "0 -0.07\n");
+    Made m = Make({}, "0 -0.07\n");
     ASSERT_TRUE(m.Ok);
     EXPECT_EQ(m.Data[0].Header.TimeRangeText.Max, "100 s");
     EXPECT_EQ(m.Data[0].Header.PotentialRangeText.Max, "-60 mV");
+}
+
+// Times that give no period are said, and a period of 0 or less is refused.
+TEST(MakeCptConvert, TimesThatGiveNoPeriodAreSaid) {
+    Made m = Make({}, "5 -0.07\n5 -0.06\n5 -0.05\n");
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Result.Warnings.size(), 1u);
+    EXPECT_EQ(m.Result.Warnings[0],
+              "all times are equal (5 s); the period is 0.01 s; give --period");
+    std::string tiny;
+    for (int k = 0; k < 999; ++k) {
+        tiny += "0 -0.07\n";
+    }
+    m = Make({}, tiny + "3e-39 -0.07\n");
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_FALSE(m.Result.Warnings.empty());
+    EXPECT_EQ(m.Result.Warnings[0], "the step of the times, 3.003e-42 s, is below the smallest "
+                                    "period the file holds: the period is 0; give --period");
+    for (const char* period : {"0", "-1", "-10 ms"}) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseArguments({"-o", "x.cpt", "--period", period}, options, error));
+        EXPECT_EQ(error, "--period: \"" + std::string(period) + "\" is not more than 0");
+    }
 }
 
 } // namespace

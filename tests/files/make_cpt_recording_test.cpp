@@ -1,6 +1,8 @@
 // korvelin-make-cpt: text tables as acquisition programs export them, read as samples.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <sstream>
 
 #include "make_cpt_test_support.h"
@@ -150,6 +152,16 @@ TEST(MakeCptRecording, RefusesWithLineAndColumn) {
          "0\0 \0"
          "1\0",
          "the file is UTF-16 text; save it as UTF-8 or ANSI text"},
+        {"t,v\n0,\"1,234\"\n",
+         "line 2, column 2: \"1,234\" is ambiguous in a file separated by commas: its comma may "
+         "separate thousands or decimals; write the number with a decimal point and without a "
+         "thousands separator"},
+        {"0 -0.07\r0.01 -0.07\r",
+         "line 1: the lines end in CR alone, as in old Mac text; convert the line ends to LF or "
+         "CR LF"},
+        {"0 -0.07\n0.01 -0.07\r0.02 -0.07\n",
+         "line 2: the lines end in CR alone, as in old Mac text; convert the line ends to LF or "
+         "CR LF"},
     };
     for (const auto& r : refused) {
         std::istringstream in(r.text);
@@ -160,6 +172,26 @@ TEST(MakeCptRecording, RefusesWithLineAndColumn) {
         EXPECT_EQ(error, r.error);
         EXPECT_EQ(recording.Rows, 99u); // left as it was
     }
+    // A NUL in a cell is shown, not left to end the message early.
+    std::istringstream nul(std::string("0 -0.07\n0.01 -0\0\n", 18));
+    Recording recording;
+    std::string error;
+    EXPECT_FALSE(ReadRecording(nul, {}, recording, error));
+    EXPECT_EQ(error, "line 2, column 2: \"-0\\0\" is not a number");
+}
+
+// A line of ten million empty cells costs about its own size, not a string for each cell.
+TEST(MakeCptRecording, ALongLineOfEmptyCellsIsReadInLittleMemory) {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::istringstream in("0,-0.07\n" + std::string(10'000'000, ',') + "\n");
+    Recording recording;
+    std::string error;
+    EXPECT_FALSE(ReadRecording(in, {}, recording, error));
+    EXPECT_EQ(error, "line 2: 0 columns, where line 1 has 2");
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 150L * 1024) << "kB";
 }
 
 } // namespace

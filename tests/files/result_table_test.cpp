@@ -57,20 +57,49 @@ TEST(ResultTable, EmptyCellsForValuesNotComputed) {
     EXPECT_EQ(IntegerCell(-3), "-3");
 }
 
-TEST(ResultTable, SpectrumRowsWithSignedFrequencies) {
-    Document doc;
-    doc.Header.SamplingPeriod = Real::Make(0.001L);
-    const int n = 4;
-    for (int slot = 1; slot <= 2 * n; ++slot) {
-        doc.FourierBuffer[slot] = Real::Make(slot % 2 == 1 ? 3 * slot : -4 * slot);
+// One row per k = 0 .. N / 2, the frequency and the parts in nS as Real texts.
+TEST(ResultTable, SpectrumRowsOfTheRealTransform) {
+    const std::vector<SpectrumPoint> points = {
+        {0, Real::Make(0), 40, 0, 40},
+        {1, Real::FromExtended(1 / (4 * Extended(Real::Make(0.001L)))), 3, -4, 5},
+        {2, std::nullopt, -0.5, 0, 0.5},
+    };
+    EXPECT_EQ(SpectrumTable(points), "k,frequency_hz,re_ns,im_ns,magnitude_ns\r\n"
+                                     "0,0,40,0,40\r\n"
+                                     "1,250.0000000002,3,-4,5\r\n"
+                                     "2,,-0.5,0,0.5\r\n");
+    EXPECT_EQ(SpectrumTable(points, TableFormat::Tsv).substr(0, 2), "k\t");
+}
+
+// What a spreadsheet would take for a formula is guarded, a name that is no UTF-8 or holds
+// control characters is escaped, and numbers stay as they are.
+TEST(ResultTable, CellsAreSafeForASpreadsheet) {
+    const struct {
+        std::string File, Message;
+        std::string Csv; // file, message and the resistance cell, in CSV
+    } cases[] = {
+        {"=HYPERLINK(\"x\").cpt", "", "\"./=HYPERLINK(\"\"x\"\").cpt\",,-1e-09"},
+        {"+1.cpt", "=1+1", "./+1.cpt,\"'=1+1\",-1e-09"},
+        {"-2.cpt", "@SUM(1) is bad", "./-2.cpt,\"'@SUM(1) is bad\",-1e-09"},
+        {"@SUM(1).cpt", "-", "./@SUM(1).cpt,\"'-\",-1e-09"},
+        {"in/=x.cpt", "ok, this is fine", "in/=x.cpt,\"ok, this is fine\",-1e-09"},
+        {"bad\xFF\xC3.cpt", "\xFF\xC3.cpt is no file",
+         "bad\\xFF\\xC3.cpt,\\xFF\\xC3.cpt is no file,-1e-09"},
+        {"\ttab\r\n.cpt", "", "\\x09tab\\x0D\\x0A.cpt,,-1e-09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ResultRow row;
+        row.File = c.File;
+        row.Status = "ok";
+        row.Message = c.Message;
+        row.Resistance = Real::Make(-1e-9L);
+        std::vector<std::string> cells = ResultRowCells(row);
+        const std::string csv = TableRow(TableFormat::Csv, {cells[0], cells[20], cells[6]});
+        EXPECT_EQ(csv, c.Csv + "\r\n");
+        // Tabs and line breaks of a name do not become spaces in TSV either.
+        EXPECT_EQ(TableRow(TableFormat::Tsv, {cells[0]}).find_first_of("\t\r"), std::string::npos);
     }
-    // The period is the Real nearest 0.001 s, so the frequencies are not round numbers.
-    const std::string table = SpectrumTable(doc, n);
-    EXPECT_EQ(table, "k,frequency_hz,re_ns,im_ns,magnitude_ns\r\n"
-                     "0,0,3,-8,8.54400374532\r\n"
-                     "1,250.0000000002,9,-16,18.35755975067\r\n"
-                     "2,500.0000000005,15,-24,28.30194339616\r\n"
-                     "3,-250.0000000002,21,-32,38.275318418\r\n");
 }
 
 } // namespace

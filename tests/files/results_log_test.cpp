@@ -123,8 +123,14 @@ TEST(ResultsLog, FourierRowKeepsItsSpectrum) {
     const std::vector<std::string> texts = ComputeFourier(doc, 1, 10);
     ASSERT_EQ(texts.size(), 8u);
     const auto slots = doc.FourierBuffer.begin() + 1;
-    const ShownFourier shown{1, 10, 8, texts.back(), std::vector<Real>(slots, slots + 16)};
-    const std::string expected = SpectrumTable(doc, 8);
+    const ShownFourier shown{1,
+                             10,
+                             8,
+                             texts.back(),
+                             std::vector<Real>(slots, slots + 16),
+                             FourierConductances(doc, 1, 10)};
+    const std::string expected =
+        SpectrumTable(RealSpectrum(FourierConductances(doc, 1, 10), doc.Header.SamplingPeriod));
 
     ResultsLog log;
     log.Add(

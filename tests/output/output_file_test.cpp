@@ -1,12 +1,15 @@
 // The one writer of output files: regular files replaced whole or not at all, links,
 // devices, FIFOs and sockets, modes and owners, long names and failing system calls; and
 // several outputs written together, all or none.
+#include "output/leftovers.h"
 #include "output/output_file.h"
 #include "output/output_registry.h"
 #include "output/output_transaction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -385,6 +388,120 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
                 EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
             }
         }
+    }
+}
+
+// A file system that keeps no modes answers fchmod with one of these: the file is replaced
+// all the same. Any other failure of fchmod still refuses.
+TEST(OutputFile, AFileSystemWithoutModesStillReplaces) {
+    for (const int error : {ENOSYS, EOPNOTSUPP, EPERM, EIO}) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        WriteText(dir / "out.txt", "the earlier export");
+        std::string reason;
+        bool written = false;
+        {
+            const InjectedOutputFault fault({OutputCall::Fchmod, 1, error});
+            written = Write(dir / "out.txt", "the new export", reason);
+        }
+        EXPECT_EQ(written, error != EIO) << reason;
+        EXPECT_EQ(ReadAll(dir / "out.txt"), written ? "the new export" : "the earlier export");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+}
+
+// A removal goes with the outputs: done when all are written, undone when any fails.
+TEST(OutputTransaction, ARemovalGoesWithTheOutputs) {
+    for (const bool fails : {false, true}) {
+        TempDir dir;
+        WriteText(dir / "a.txt", "old a");
+        WriteText(dir / "gone.txt", "old gone");
+        OutputTransaction outputs;
+        std::string error;
+        ASSERT_TRUE(outputs.AddRemoval(dir / "gone.txt", error)) << error;
+        ASSERT_TRUE(outputs.AddRemoval(dir / "missing.txt", error)) << error;
+        ASSERT_TRUE(outputs.Add(dir / "a.txt", "new a", error)) << error;
+        ASSERT_TRUE(outputs.Add(dir / "b.txt", "new b", error)) << error;
+        bool committed = false;
+        {
+            // The removal renames first, a.txt second, b.txt is linked as a new file.
+            const InjectedOutputFault fault({OutputCall::LinkAt, fails ? 3 : 0, EIO});
+            committed = outputs.Commit(error);
+        }
+        EXPECT_EQ(committed, !fails) << error;
+        if (fails) {
+            EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.txt", "gone.txt"}));
+            EXPECT_EQ(ReadAll(dir / "gone.txt") + ReadAll(dir / "a.txt"), "old goneold a");
+        } else {
+            EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+        }
+    }
+}
+
+// The hidden files of a killed run are removed by the next run that writes into their
+// folder, when their process is gone and they are this user's; the others stay.
+TEST(OutputFile, HiddenFilesOfAKilledRunAreRemovedByTheNextWrite) {
+    TempDir dir;
+    const std::string gone = ".korvelin-" + std::to_string(1 << 30) + "-3"; // above any pid
+    const std::string running = ".korvelin-" + std::to_string(::getppid()) + "-0";
+    const std::string own = ".korvelin-" + std::to_string(::getpid()) + "-99";
+    for (const std::string& name :
+         {gone, running, own, std::string(".korvelin-x-1"), std::string(".korvelin-12-")}) {
+        WriteText(dir / name, "a copy of an earlier file");
+    }
+    std::vector<std::string> kept = {".korvelin-12-", ".korvelin-x-1", own, running};
+    if (::geteuid() == 0) {
+        const std::string others = ".korvelin-" + std::to_string((1 << 30) + 1) + "-0";
+        WriteText(dir / others, "another user's");
+        ASSERT_EQ(::chown((dir / others).c_str(), 65534, 65534), 0);
+        kept.push_back(others);
+    }
+    std::string error;
+    ASSERT_TRUE(Write(dir / "out.txt", "new", error)) << error;
+    kept.push_back("out.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(NamesIn(dir.path()), kept);
+    EXPECT_TRUE(IsWriterFileName(gone));
+    EXPECT_FALSE(IsWriterFileName(".korvelin-12-"));
+}
+
+// A kept previous version that cannot be removed once all is in place is said, not left
+// behind in silence.
+TEST(OutputTransaction, AKeptVersionThatCannotBeRemovedIsSaid) {
+    TempDir dir;
+    WriteText(dir / "a.txt", "old a");
+    std::string error;
+    bool written = true;
+    {
+        const InjectedOutputFault fault({OutputCall::UnlinkAt, 1, EIO});
+        written = WriteOutputsTogether({{dir / "a.txt", "new a"}}, error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(dir / "a.txt"), "new a");
+    const std::vector<std::string> names = NamesIn(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(error, (dir / "a.txt").string() + " is written, but its previous version " +
+                         (dir / names[0]).string() + " could not be removed: Input/output error");
+}
+
+// Every signal that ends the program from outside undoes the pending outputs first, as
+// batch schedulers send them before a kill.
+TEST(OutputRegistry, EveryTerminatingSignalUndoes) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN + 3}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const fs::path temporary = dir / ".temporary";
+        EXPECT_EXIT(
+            {
+                UndoPendingOutputsOnSignals();
+                WriteText(temporary, "half written");
+                const PendingOutput pending(PendingKind::Temporary, temporary.string());
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_TRUE(NamesIn(dir.path()).empty());
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace korvelin::testing {
 
-enum class OutputCall { OpenAt, Write, Fsync, Close, LinkAt, RenameAt, UnlinkAt };
+enum class OutputCall { OpenAt, Write, Fsync, Close, LinkAt, RenameAt, UnlinkAt, Fchmod };
 
 struct OutputFault {
     OutputCall Call;
@@ -63,6 +63,10 @@ public:
                 return Fails(OutputCall::UnlinkAt) ? Failed<int>()
                                                    : SystemOutputCalls().UnlinkAt(d, n, f);
             },
+            [](int fd, mode_t m) {
+                return Fails(OutputCall::Fchmod) ? Failed<int>()
+                                                 : SystemOutputCalls().Fchmod(fd, m);
+            },
         });
     }
     ~InjectedOutputFault() { RestoreOutputCalls(); }
@@ -76,7 +80,7 @@ private:
     struct Faults {
         OutputFault Fault;
         bool UnnamedFiles;
-        int Counts[7];
+        int Counts[8];
     };
     static Faults& State() {
         static Faults state;

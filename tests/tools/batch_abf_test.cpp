@@ -87,11 +87,13 @@ TEST(BatchAbf, ASweepTooLongFailsInItsRowAndTheOthersGoOn) {
     const std::vector<Row> table = ReadCsv(ReadAll(dir / "t.csv"));
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(Cell(table[1], "file"), "in/clamp.abf");
-    EXPECT_NE(Cell(table[1], "status").find("its channels are IN 0 (pA)"), std::string::npos);
+    EXPECT_EQ(Cell(table[1], "status"), "failed");
+    EXPECT_NE(Cell(table[1], "message").find("its channels are IN 0 (pA)"), std::string::npos);
     EXPECT_EQ(Cell(table[2], "file"), "in/ramp.ABF");
-    EXPECT_EQ(Cell(table[2], "status"), "ramp.ABF: sweep 1 has 20000 samples, more than the "
-                                        "16379 an experiment data file holds; --every 2 makes "
-                                        "it fit");
+    EXPECT_EQ(Cell(table[2], "status"), "failed");
+    EXPECT_EQ(Cell(table[2], "message"), "ramp.ABF: sweep 1 has 20000 samples, more than the "
+                                         "16379 an experiment data file holds; --every 2 makes "
+                                         "it fit");
     EXPECT_EQ(Cell(table[2], "sweep") + "/" + Cell(table[2], "channel"), "1/IN 0");
     EXPECT_EQ(Cell(table[3], "status"), "ok");
     EXPECT_EQ(Cell(table[3], "sweep"), "");

@@ -243,7 +243,9 @@ TEST(BatchAgainstCore, AnEvaluationWithoutItsReferenceTableIsTheWindowsAndNoted)
     const ToolRun run = RunTool(
         {"--evaluate", "598", "--export", "out.txt", Fixture("large_600.cpt").string()}, dir);
     EXPECT_EQ(run.Status, 0);
-    EXPECT_NE(run.Err.find("note: --evaluate: at sample 598 the reference table cannot be built"),
+    EXPECT_NE(run.Err.find("note: the reference table was not rebuilt: the pick at sample 598 "
+                           "lies within 3 samples of the end, so the values use the earlier "
+                           "table\n"),
               std::string::npos)
         << run.Err;
     const auto doc = Opened("large_600.cpt");

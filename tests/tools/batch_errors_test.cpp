@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch_process.h"
+#include "document/settings_file.h"
 #include "files/experiment_file.h"
 #include "output/output_registry.h"
 #include "output/output_transaction.h"
@@ -130,7 +131,9 @@ TEST(BatchErrors, OutputsThatWouldDestroyInputsAreRefused) {
     // these go through a direct run.
     const fs::path dir = FreshDirectory();
     fs::copy_file(Fixture("tiny3.cpt"), dir / "tiny3.cpt");
-    WriteAll(dir / "lab.ini", std::string(1054, '\0'));
+    const SettingsImage record =
+        EncodeSettings(ExperimentHeader::Defaults(), GraphSettings::Defaults());
+    WriteAll(dir / "lab.ini", std::string(record.begin(), record.end()));
     const std::string lab = ReadAll(dir / "lab.ini");
     const std::vector<std::pair<Arguments, std::string>> cases = {
         {{"--export", "tiny3.cpt", "tiny3.cpt"}, "overwrite the data file"},

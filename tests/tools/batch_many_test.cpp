@@ -59,15 +59,19 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[1], "status"), "ok");
     EXPECT_EQ(Cell(rows[1], "samples"), "600");
     EXPECT_EQ(Cell(rows[1], "evaluate_index"), "300");
-    EXPECT_EQ(Cell(rows[1], "average_text") + "\n", alone.Out);
+    // A text that begins like a formula (here with "-") gets an apostrophe for spreadsheets.
+    EXPECT_EQ(Cell(rows[1], "average_text") + "\n", "'" + alone.Out);
     EXPECT_NE(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
-    EXPECT_EQ(Cell(rows[2], "status"), "--evaluate: sample 300 is outside the samples 0 to 2");
-    EXPECT_EQ(Cell(rows[3], "status"), "in/sub/damaged.CPT is not a valid experiment data file.");
-    // Only the file, the status and where the row came from (the last four) are filled.
+    EXPECT_EQ(Cell(rows[1], "message"), "");
+    EXPECT_EQ(Cell(rows[2], "message"), "'--evaluate: sample 300 is outside the samples 0 to 2");
+    EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
+    // Only the file, the status, the message and where the row came from (the last four) are
+    // filled.
     for (const Row& failed : {rows[2], rows[3]}) {
+        EXPECT_EQ(Cell(failed, "status"), "failed");
         EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 4, ""),
-                  static_cast<long>(ResultTableColumns.size()) - 6);
+                  static_cast<long>(ResultTableColumns.size()) - 7);
         EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
     }
 }
@@ -135,8 +139,10 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--export", "out.txt", "in/good.cpt", "in/short.cpt"},
          "--export out.txt names one file for 2 recordings: put {name} in it"},
         {{"--plot", "{name}.png", "in", "more"}, "name the same file good.png"},
-        {{"--export", "{name}.txt", "--table", "good.txt", "in"}, "name the same file good.txt"},
-        {{"--table", "in/good.cpt", "in"}, "name the same file in/good.cpt"},
+        {{"--export", "{name}.csv", "--table", "good.csv", "in"}, "name the same file good.csv"},
+        {{"--table", "in/good.cpt", "in"}, "The table must be a .csv or .tsv file"},
+        {{"--table", "t.xlsx", "in"}, "The table must be a .csv or .tsv file, or - "},
+        {{"--table", "t.xlsx", "in/good.cpt"}, "The table must be a .csv or .tsv file"},
         {{"--export", "in/{name}.cpt", "in"}, "name the same file in/good.cpt"},
         {{"--export", "-", "in", "more"}, "names one file for 4 recordings"},
         {{"--export", "-", "more"}, "--export - (standard output) is for one recording"},
@@ -168,17 +174,23 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     const ToolRun noEvaluation =
         RunTool({"--average", "100", "400", "--table", "-", "relaxation.cpt"}, dir);
     ASSERT_EQ(noEvaluation.Status, 0) << noEvaluation.Err;
-    EXPECT_EQ(noEvaluation.Err, "");
-    std::vector<Row> rows = ReadCsv(noEvaluation.Out.substr(noEvaluation.Out.find('\n') + 1));
+    // The table has the standard output to itself: the average line goes to standard error.
+    EXPECT_EQ(noEvaluation.Err, "-33.56\xC2\xB1"
+                                "3.56 mV,  0.00\xC2\xB1"
+                                "0.00 nS\n");
+    std::vector<Row> rows = ReadCsv(noEvaluation.Out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Cell(rows[1], "status"), "note: --average without --evaluate: no conductance is "
-                                       "computed, so its mean and deviation are left empty");
+    // Good but qualified values are "ok", with what qualifies them in the message.
+    EXPECT_EQ(Cell(rows[1], "status"), "ok");
+    EXPECT_EQ(Cell(rows[1], "message"), "'--average without --evaluate: no conductance is "
+                                        "computed, so its mean and deviation are left empty");
     EXPECT_EQ(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[1], "conductance_sd_s"), "");
     EXPECT_NE(Cell(rows[1], "potential_mean_v"), "");
     const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
-    EXPECT_NE(zeros.Out.find(",\"note: --fourier without --evaluate: no conductance is computed, "
-                             "so the transform is that of zeros\",3000,"),
+    EXPECT_NE(zeros.Out.find(",ok,3000,"), std::string::npos) << zeros.Out;
+    EXPECT_NE(zeros.Out.find(",64,\"'--fourier without --evaluate: no conductance is computed, "
+                             "so the transform is that of zeros\",,,"),
               std::string::npos)
         << zeros.Out;
 
@@ -195,7 +207,8 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Status, 0);
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
-    EXPECT_NE(table.find("\tnote: " + stretch + "\t3000\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tok\t3000\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t'" + stretch + "\t"), std::string::npos) << table;
     // The note starts after the reference table's last sample, not on it: looked for wherever
     // the run writes it.
     for (const int pick : {2000, 2001}) {
@@ -207,6 +220,12 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
         const bool noted = written.find("the reference stretch ends") != std::string::npos;
         EXPECT_EQ(noted, pick == 2001) << written;
     }
+
+    // A note that many recordings share is said once, with their count, at the end.
+    fs::copy_file(dir / "relaxation.cpt", dir / "second.cpt");
+    const ToolRun shared = RunTool({"--evaluate", "2500", "--table", "t.tsv", "."}, dir);
+    EXPECT_EQ(shared.Status, 0);
+    EXPECT_EQ(shared.Err, "korvelin-batch: note: " + stretch + " (2 recordings)\n");
 }
 
 TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
@@ -227,15 +246,16 @@ TEST(BatchMany, OneRecordingPrintsAsAlwaysBesideItsTableAndSpectrum) {
     EXPECT_EQ(Cell(rows[1], "file"), Fixture("random_1.cpt").string());
     const std::vector<Row> spectrum = ReadCsv(ReadAll(dir / "s.csv"));
     const std::size_t n = static_cast<std::size_t>(std::stoi(Cell(rows[1], "fourier_n")));
-    ASSERT_EQ(spectrum.size(), n + 1);
+    ASSERT_EQ(spectrum.size(), n / 2 + 2); // the header, then k = 0 .. N / 2
     EXPECT_EQ(spectrum[0], Row(SpectrumColumns.begin(), SpectrumColumns.end()));
     EXPECT_EQ(std::count(plain.Out.begin(), plain.Out.end(), '\n'), static_cast<long>(n));
 
     // A failed single run still gets its row, and the error and exit status of today.
     const ToolRun failed = RunTool({"--table", "t.csv", "missing.cpt"}, dir);
     EXPECT_EQ(failed.Status, 1);
-    EXPECT_EQ(Cell(ReadCsv(ReadAll(dir / "t.csv")).at(1), "status"),
-              failed.Err.substr(16, failed.Err.size() - 17));
+    const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
+    EXPECT_EQ(Cell(row, "status"), "failed");
+    EXPECT_EQ(Cell(row, "message"), failed.Err.substr(16, failed.Err.size() - 17));
     // A refused recording stays refused when its table cannot be written either.
     const ToolRun refused = RunTool(
         {"--evaluate", "999999", "--table", "/proc/nope.csv", Fixture("tiny3.cpt").string()}, dir);

@@ -20,6 +20,7 @@
 #include "batch_process.h"
 #include "batch_run.h"
 #include "document/settings_file.h"
+#include "output/leftovers.h"
 #include "support/dir_entries.h"
 #include "support/output_faults.h"
 
@@ -302,6 +303,75 @@ TEST(BatchOutputs, OnANearlyFullDiskEachOutputCompletesOrLeavesTheEarlierFile) {
     }
 }
 
+// One recording's table is one of its outputs: when it cannot be written, the export it
+// came with is put back too.
+TEST(BatchOutputs, TheTableOfOneRecordingIsWrittenWithItsOutputsOrNotAtAll) {
+    const SmallDisk disk;
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const fs::path dir = FreshDirectory();
+    const fs::path table = disk.Path() / "t.csv";
+    WriteAll(dir / "e.txt", "an earlier export");
+    WriteAll(table, "an earlier table");
+    const Arguments arguments = {"--export", "e.txt", "--table", table.string(),
+                                 Fixture("rise_mv.cpt").string()};
+    disk.Fill();
+    WriteAll(disk.Path() / "page", std::string(4096, 'p')); // not a byte left
+    const ToolRun full = RunTool(arguments, dir);
+    EXPECT_EQ(full.Status, 1);
+    EXPECT_NE(full.Err.find("No space left on device"), std::string::npos) << full.Err;
+    EXPECT_EQ(ReadAll(dir / "e.txt"), "an earlier export");
+    EXPECT_EQ(ReadAll(table), "an earlier table");
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"e.txt"});
+    disk.Empty();
+    const ToolRun room = RunTool(arguments, dir);
+    EXPECT_EQ(room.Status, 0) << room.Err;
+    EXPECT_NE(ReadAll(dir / "e.txt"), "an earlier export");
+    EXPECT_EQ(ReadAll(table).rfind("file,status,", 0), 0u);
+}
+
+// SIGTERM in a run over many with a table: the recordings finished keep their outputs, the
+// others write none, the table has every row, and the exit status is the signal's.
+TEST(BatchOutputs, AnInterruptedRunOverManyWritesTheTableOfWhatHappened) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    constexpr int Count = 300;
+    for (int k = 0; k < Count; ++k) {
+        fs::copy_file(Fixture("large_600.cpt"),
+                      dir / "in" / ("r" + std::to_string(1000 + k) + ".cpt"));
+    }
+    Environment interrupt;
+    interrupt.Signal = SIGTERM;
+    interrupt.SignalWhenExists = dir / "out" / "r1002.txt";
+    const ToolRun run = RunTool({"-j", "1", "--export", "out/{name}.txt", "--table", "t.tsv", "in"},
+                                dir, interrupt);
+    EXPECT_EQ(run.Status, 128 + SIGTERM);
+    EXPECT_NE(run.Err.find("korvelin-batch: interrupted by SIGTERM: "), std::string::npos)
+        << run.Err;
+    std::istringstream table(ReadAll(dir / "t.tsv"));
+    std::string line;
+    std::getline(table, line);
+    int rows = 0;
+    int finished = 0;
+    while (std::getline(table, line)) {
+        const std::string name = line.substr(3, 8); // "in/r1234.cpt"
+        const bool ok = line.find("\tok\t") != std::string::npos;
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(ok || line.find("\tfailed" + std::string(19, '\t') +
+                                    "not run: interrupted\t") != std::string::npos);
+        EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
+        finished += ok ? 1 : 0;
+        ++rows;
+    }
+    EXPECT_EQ(rows, Count);
+    EXPECT_GE(finished, 3);
+    EXPECT_LT(finished, Count);
+    // in, out, the table and its settings folder: nothing hidden is left.
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "out", "t.settings", "t.tsv"}));
+}
+
 struct InProcessRun {
     int Status;
     std::string Out, Err;
@@ -396,6 +466,8 @@ TEST_F(TwoOutputs, APreviousVersionThatCannotBePutBackIsKeptAndNamed) {
     const std::string keptPath =
         result.Err.substr(at + kept.size(), result.Err.find('\n', at) - at - kept.size());
     EXPECT_EQ(ReadAll(keptPath), "an earlier export");
+    // A later run's removal of a killed run's files must not take the only copy.
+    EXPECT_FALSE(IsWriterFileName(std::filesystem::path(keptPath).filename().string())) << keptPath;
 }
 
 // The folder of every output is flushed once all are in place, the first output's too: a

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +48,10 @@ const fs::path& TestRoot() {
     if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) {
         ::_exit(127);
     }
+    if (environment.AsNobody && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        ::_exit(127);
+    }
     for (const std::string& name : environment.Unset) {
         ::unsetenv(name.c_str());
     }
@@ -77,7 +84,16 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& direc
         ExecTool(arguments, directory, environment, out, err);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    bool reaped = false;
+    while (child > 0 && environment.Signal != 0 && !reaped) {
+        reaped = ::waitpid(child, &status, WNOHANG) == child;
+        if (!reaped && fs::exists(environment.SignalWhenExists)) {
+            ::kill(child, environment.Signal);
+            break;
+        }
+        ::usleep(200);
+    }
+    if (child < 0 || (!reaped && ::waitpid(child, &status, 0) != child)) {
         return run;
     }
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -19,6 +19,10 @@ struct ToolRun {
 struct Environment {
     std::vector<std::string> Set;   // "NAME=value"
     std::vector<std::string> Unset; // names
+    bool AsNobody = false;          // run by root: as user and group 65534, for whom modes count
+    // When set, `Signal` is sent to the tool as soon as `SignalWhenExists` exists.
+    int Signal = 0;
+    fs::path SignalWhenExists = {};
 };
 
 // Runs the tool with `arguments` in `directory`; standard output and error are captured,

@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "document/shown_text.h"
 #include "document/version_text.h"
 #include "run/output_kinds.h"
 
@@ -66,6 +67,9 @@ std::string StoreSize(BatchOptions& o, const Values& v) {
 // The plot's name chooses its format; each format may be asked for once.
 std::string StorePlot(BatchOptions& o, const Values& v) {
     const std::string& name = v[0];
+    if (name.empty()) {
+        return "The option --plot needs a file name, not an empty text";
+    }
     std::optional<std::string>* picture = nullptr;
     if (name == StandardOutputName || EndsWithIgnoringCase(name, ".png")) {
         picture = &o.Plot;
@@ -94,10 +98,26 @@ std::string CheckOutputName(std::optional<std::string> RunOptions::*output,
 
 template <std::size_t Kind> std::string StoreOutput(BatchOptions& o, const Values& v) {
     constexpr auto output = OutputKinds[Kind].Name;
+    if (v[0].empty()) {
+        return "The option " + std::string(OutputKinds[Kind].Option) +
+               " needs a file name, not an empty text";
+    }
     if (std::string refused = CheckOutputName(output, v[0]); !refused.empty()) {
         return refused;
     }
     o.*output = v[0];
+    return {};
+}
+
+// The table's name chooses its format; any other name would get CSV under a name that
+// promises something else (a spreadsheet opening x.xlsx finds no workbook in it).
+std::string StoreTable(BatchOptions& o, const Values& v) {
+    const std::string& name = v[0];
+    if (name != StandardOutputName && !EndsWithIgnoringCase(name, ".csv") &&
+        !EndsWithIgnoringCase(name, ".tsv")) {
+        return "The table must be a .csv or .tsv file, or - for the standard output: " + name;
+    }
+    o.Table = name;
     return {};
 }
 
@@ -167,7 +187,7 @@ std::string StoreNoSettings(BatchOptions& o, const Values&) {
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 26> Options{{
+constexpr std::array<OptionRule, 27> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
     {"--no-settings", 0, StoreNoSettings},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
@@ -185,7 +205,7 @@ constexpr std::array<OptionRule, 26> Options{{
     {"--size", 1, StoreSize},
     {OutputKinds[4].Option, 1, StoreOutput<4>},
     {OutputKinds[5].Option, 1, StoreOutput<5>},
-    {"--table", 1, StoreText<BatchOptions, &BatchOptions::Table>},
+    {"--table", 1, StoreTable},
     {"--no-header", 0, StoreFlag<&BatchOptions::NoHeader>},
     {"--jobs", 1, StoreJobs},
     {"--quiet", 0, StoreFlag<&BatchOptions::Quiet>},
@@ -194,6 +214,7 @@ constexpr std::array<OptionRule, 26> Options{{
     {"--every", 1, StoreEvery},
     {"--recompute", 1, StoreText<BatchOptions, &BatchOptions::Recompute>},
     {"--base", 1, StoreText<BatchOptions, &BatchOptions::Base>},
+    {"--follow-links", 0, StoreFlag<&BatchOptions::FollowLinks>},
 }};
 
 const OptionRule* FindOption(std::string_view name) {
@@ -388,6 +409,7 @@ then need {name}, the recording's file name without its extension (out/{name}.tx
   --no-header                leave out the table's header row, to join tables later
   -j N, --jobs N             N recordings at a time (default: one per core)
   --quiet                    no notes and no progress line
+  --follow-links             search the folders that links in a folder name, too
 A failed recording gets its message in the table's status and on standard error, and the
 others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
 The table's settings records go beside it, into OUT.settings/ (keep the two together).
@@ -412,7 +434,7 @@ Exit status: 0 all rows identical; 1 any differs; 2 the table cannot be read.
 std::optional<int> StartCommandLine(int argc, char** argv, BatchOptions& options) {
     ParseOutcome parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Ok) {
-        std::cerr << "korvelin-batch: " << parsed.Error << '\n';
+        std::cerr << "korvelin-batch: " << WithoutControls(parsed.Error) << '\n';
         return ExitRefused;
     }
     if (parsed.Options.Help) {

@@ -20,6 +20,7 @@ struct BatchOptions : RunOptions {
     bool NoHeader = false;
     int Jobs = 0; // workers; 0 for one per core
     bool Quiet = false;
+    bool FollowLinks = false;             // a folder scan follows links to folders
     std::optional<std::string> Recompute; // a table to compute again instead of a run
     std::optional<std::string> Base;      // where its recordings are, if not beside it
     std::vector<std::string> Paths;       // recordings and folders, as given

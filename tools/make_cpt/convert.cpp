@@ -93,6 +93,16 @@ void Warn(const Options& options, const Recording& r, Real period, Conversion& c
             (micro ? "; if they are microvolts, give --potential-unit uV"
                    : "; if they are millivolts, give --potential-unit mV"));
     }
+    if (!options.PeriodGiven && r.Rows >= 2 && r.LastTime == r.FirstTime) {
+        conversion.Warnings.push_back("all times are equal (" + StepText(r.FirstTime) +
+                                      " s); the period is " + StepText(Extended(period)) +
+                                      " s; give --period");
+    } else if (!options.PeriodGiven && r.Rows >= 2 && Extended(period) == 0) {
+        conversion.Warnings.push_back(
+            "the step of the times, " +
+            StepText((r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1)) +
+            " s, is below the smallest period the file holds: the period is 0; give --period");
+    }
     if (!options.PeriodGiven && r.Rows >= 3) {
         const Extended mean = (r.LastTime - r.FirstTime) / static_cast<Extended>(r.Rows - 1);
         if (r.LongestStep - r.ShortestStep > mean / 100) {
@@ -191,6 +201,11 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
     if (!ReadRecording(in, setup, r, error)) {
         return false;
     }
+    if (r.Rows == 0) {
+        error = r.Titles.empty() ? "no samples: the input holds no row of data"
+                                 : "no samples: the input holds a row of column titles alone";
+        return false;
+    }
     Conversion made;
     RecordingOutput output;
     output.Output = options.Output;
@@ -207,6 +222,11 @@ bool WriteConversion(const Conversion& conversion, std::string& error) {
         const std::string_view bytes(reinterpret_cast<const char*>(file.Bytes.data()),
                                      file.Bytes.size());
         if (!outputs.Add(file.Path, bytes, error)) {
+            return false;
+        }
+    }
+    for (const std::string& path : conversion.Removed) {
+        if (!outputs.AddRemoval(path, error)) {
             return false;
         }
     }

@@ -21,6 +21,8 @@ struct OutputFile {
 
 struct Conversion {
     std::vector<OutputFile> Files; // one, or the parts of --split in order
+    // With --split, the earlier parts beyond this run's count: removed with the writing.
+    std::vector<std::string> Removed;
     std::vector<std::string> Warnings;
 };
 
@@ -47,9 +49,9 @@ std::string TooLong(const Options& options, const RecordingOutput& output, std::
 // The name of sweep `number` of `count` for --sweep all: "out.cpt" gives "out-s01.cpt".
 std::string SweepPath(const std::string& output, std::size_t number, std::size_t count);
 
-// Writes every file of `conversion` through the program's one checked writer, all of them or,
-// when one fails, none: the files already in place are put back as they were. On failure
-// `error` is "Cannot write NAME: reason".
+// Writes every file of `conversion` through the program's one checked writer and removes the
+// earlier parts, all of it or, when one fails, none: the files already in place are put back
+// as they were. On failure `error` is "Cannot write NAME: reason".
 bool WriteConversion(const Conversion& conversion, std::string& error);
 
 // The name of part `index` (from 1) of `count`: "out.cpt" gives "out-01.cpt"; more than 99

@@ -6,6 +6,7 @@
 #include "document/version_text.h"
 #include "files/abf_file.h"
 #include "output/output_registry.h"
+#include "output_names.h"
 #include "sweep_inputs.h"
 
 using namespace korvelin;
@@ -71,6 +72,13 @@ int main(int argc, char** argv) {
             return Fail(InInput(options.Input, error), 1);
         }
     }
+    // One recording split owns its series; the sweeps of --sweep all are named otherwise.
+    if (options.Split && !options.Sweep.All) {
+        conversion.Removed = makecpt::EarlierParts(options.Output, conversion.Files.size());
+    }
+    if (!makecpt::SparesInput(conversion, options.Input, error)) {
+        return Fail(error, 2);
+    }
     for (const std::string& warning : conversion.Warnings) {
         std::cerr << "korvelin-make-cpt: warning: " << warning << "\n";
     }
@@ -79,6 +87,10 @@ int main(int argc, char** argv) {
     }
     for (const makecpt::OutputFile& file : conversion.Files) {
         std::cerr << file.Summary << "\n";
+    }
+    for (const std::string& path : conversion.Removed) {
+        std::cerr << path << ": removed, a part of an earlier --split beyond this one's "
+                  << conversion.Files.size() << "\n";
     }
     return 0;
 }

@@ -230,6 +230,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                     "--period: " + QuotedText(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
                 return false;
             }
+            if (!(Extended(o.Header.SamplingPeriod) > 0)) {
+                error = "--period: " + QuotedText(args[i]) + " is not more than 0";
+                return false;
+            }
             o.PeriodGiven = true;
         } else if (named != std::end(NamedLines)) {
             auto& line = o.Header.HeaderLines[static_cast<std::size_t>(named->Line)];

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "document/shown_text.h"
 #include "units/units.h"
 
 namespace korvelin::makecpt {
@@ -58,12 +59,20 @@ std::string Shifted(const std::string& text, int exponent) {
     return text.substr(0, e) + "e" + std::to_string(written + exponent);
 }
 
+// The cell as a message shows it: control characters (a NUL as \0) and bytes that are no
+// UTF-8 written as escapes.
 std::string Quoted(std::string_view cell) {
     constexpr std::size_t Longest = 40;
     if (cell.size() > Longest) {
-        return "\"" + std::string(cell.substr(0, Longest)) + "...\"";
+        return "\"" + WithoutControls(cell.substr(0, Longest)) + "...\"";
     }
-    return "\"" + std::string(cell) + "\"";
+    return "\"" + WithoutControls(cell) + "\"";
+}
+
+// Whether the digits before the exponent are all zeros: "0.000", "-0e5".
+bool IsZeroText(std::string_view text) {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    return mantissa.find_first_of("123456789") == std::string_view::npos;
 }
 
 } // namespace
@@ -83,7 +92,13 @@ bool ReadNumberCell(std::string_view cell, int exponent, Real& value, std::strin
         return false;
     }
     const std::string text = WithDecimalPoint(cell);
-    if (ReadNumber(Shifted(text, exponent), value)) {
+    if (Real read; ReadNumber(Shifted(text, exponent), read)) {
+        // Below the smallest number the file holds a value becomes 0, which nobody wrote.
+        if (Extended(read) == 0 && !IsZeroText(text)) {
+            why = Quoted(cell) + " is too small for the file's numbers: it would become 0";
+            return false;
+        }
+        value = read;
         return true;
     }
     why = Quoted(cell) + (NumberSyntaxExponent(text) ? " is beyond the range of the file's numbers"

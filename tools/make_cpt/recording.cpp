@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/shown_text.h"
 #include "number_cell.h"
 #include "table_reader.h"
 
@@ -61,7 +62,8 @@ bool ResolveUnit(const std::optional<ColumnUnit>& given, const std::vector<std::
 
 class RowReader {
 public:
-    RowReader(const ColumnSetup& setup, Recording& r) : setup_(setup), r_(r) {}
+    RowReader(const ColumnSetup& setup, Separator separator, Recording& r)
+        : setup_(setup), separator_(separator), r_(r) {}
 
     bool Read(const std::vector<std::string>& cells, int line, std::string& error) {
         if (!CheckColumns(cells, line, error)) {
@@ -126,8 +128,17 @@ private:
     bool ReadCell(const std::vector<std::string>& cells, int column, const ColumnUnit& unit,
                   int line, Real& value, std::string& error) {
         std::string why;
-        if (!ReadNumberCell(cells[static_cast<std::size_t>(column - 1)], unit.Exponent, value,
-                            why)) {
+        const std::string& cell = cells[static_cast<std::size_t>(column - 1)];
+        // Only quotes let a comma into a cell of a file separated by commas, and a spreadsheet
+        // quotes "1,234" for its thousands separator as readily as for a decimal comma.
+        if (separator_ == Separator::Comma && cell.find(',') != std::string::npos) {
+            error = At(line, column) + ": \"" + WithoutControls(cell) +
+                    "\" is ambiguous in a file separated by commas: its comma may separate "
+                    "thousands or decimals; write the number with a decimal point and without "
+                    "a thousands separator";
+            return false;
+        }
+        if (!ReadNumberCell(cell, unit.Exponent, value, why)) {
             error = At(line, column) + ": " + why;
             return false;
         }
@@ -135,6 +146,7 @@ private:
     }
 
     const ColumnSetup& setup_;
+    Separator separator_;
     Recording& r_;
     int firstLine_ = 0;
     int previousLine_ = 0;
@@ -170,7 +182,7 @@ bool ReadRecording(std::istream& in, const ColumnSetup& setup, Recording& record
                      r.PotentialUnit, r.PotentialUnitSource, error)) {
         return false;
     }
-    RowReader rows(setup, r);
+    RowReader rows(setup, table.CellSeparator(), r);
     std::vector<std::string> cells;
     int line = 0;
     while (table.Next(cells, line, error)) {

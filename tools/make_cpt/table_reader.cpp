@@ -100,6 +100,19 @@ std::vector<std::string> JoinedUnits(std::vector<std::string> words) {
 
 std::vector<std::string> SplitCells(std::string_view line, Separator separator) {
     std::vector<std::string> cells;
+    // Empty cells are counted and made only when a cell with text follows them: the empty
+    // cells at the end of a line are dropped, and a long line of nothing but separators
+    // must not cost a string for each.
+    std::size_t emptyCells = 0;
+    const auto add = [&](std::string cell) {
+        if (cell.empty()) {
+            ++emptyCells;
+            return;
+        }
+        cells.resize(cells.size() + emptyCells);
+        emptyCells = 0;
+        cells.push_back(std::move(cell));
+    };
     std::size_t at = 0;
     const bool collapse = separator == Separator::Whitespace;
     while (true) {
@@ -115,17 +128,11 @@ std::vector<std::string> SplitCells(std::string_view line, Separator separator) 
                 ++at;
             }
         }
-        cells.push_back(ReadCell(line, at, separator));
+        add(ReadCell(line, at, separator));
         if (at == line.size()) {
             break;
         }
         ++at; // the separator
-        if (!collapse && at == line.size()) {
-            cells.emplace_back(); // "a;b;" ends in an empty cell
-        }
-    }
-    while (!cells.empty() && cells.back().empty()) {
-        cells.pop_back();
     }
     return cells;
 }
@@ -159,6 +166,7 @@ bool TableReader::ReadLine(std::string& text) {
     if (!text.empty() && text.back() == '\r') {
         text.pop_back();
     }
+    crAlone_ = crAlone_ || text.find('\r') != std::string::npos;
     if (line_ == 1 && text.starts_with("\xEF\xBB\xBF")) {
         text.erase(0, 3); // the byte order mark of UTF-8
     }
@@ -175,6 +183,18 @@ bool TableReader::NextSignificantLine(std::string& text) {
     return false;
 }
 
+// The lines of old Mac text end in CR alone: the whole file reads as one line, whose cells
+// would make no sense.
+bool TableReader::LineEndsInCrAlone(std::string& error) const {
+    if (!crAlone_) {
+        return false;
+    }
+    error = "line " + std::to_string(line_) +
+            ": the lines end in CR alone, as in old Mac text; convert the line ends to LF or "
+            "CR LF";
+    return true;
+}
+
 bool TableReader::Start(std::string& error) {
     const int first = in_.peek();
     if (first == 0xFF || first == 0xFE) {
@@ -183,7 +203,10 @@ bool TableReader::Start(std::string& error) {
     }
     std::string text;
     if (!NextSignificantLine(text)) {
-        return true;
+        return !LineEndsInCrAlone(error);
+    }
+    if (LineEndsInCrAlone(error)) {
+        return false;
     }
     const std::vector<std::string> words = SplitCells(text, Separator::Whitespace);
     if (words.size() == 2 && words[0] == "ATF" && LooksLikeNumber(words[1])) {
@@ -264,6 +287,9 @@ bool TableReader::Next(std::vector<std::string>& cells, int& line, std::string& 
         line = pendingLine_;
     } else if (NextSignificantLine(text)) {
         line = line_;
+        if (LineEndsInCrAlone(error)) {
+            return false;
+        }
     } else {
         if (in_.bad()) {
             error = "the input could not be read";

@@ -35,6 +35,8 @@ public:
     // The column titles, empty when the file has none.
     const std::vector<std::string>& Titles() const { return titles_; }
     bool IsAtf() const { return atf_; }
+    // How the data rows' cells are separated; known once Start has found the first row.
+    Separator CellSeparator() const { return separator_; }
 
     // The next data row and its line number; false at the end of the input or on an error,
     // which leaves `error` non-empty.
@@ -42,6 +44,7 @@ public:
 
 private:
     bool ReadLine(std::string& text);
+    bool LineEndsInCrAlone(std::string& error) const;
     bool NextSignificantLine(std::string& text);
     bool StartAtf(std::string& error);
 
@@ -53,6 +56,7 @@ private:
     bool havePending_ = false;
     std::string pending_;
     int pendingLine_ = 0;
+    bool crAlone_ = false; // a line held a CR before its end: old Mac text, CR alone
 };
 
 } // namespace korvelin::makecpt

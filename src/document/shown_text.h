@@ -1,0 +1,24 @@
+// Texts from outside (file names above all) made safe to show: on a terminal, where a
+// control character would be obeyed rather than shown, and in a UTF-8 table, which a byte
+// that is no UTF-8 would make invalid.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvelin {
+
+// `text` with every byte that does not belong to valid UTF-8 written as \xHH (upper-case hex),
+// so that the result is valid UTF-8 and says which bytes were there.
+std::string ValidUtf8(std::string_view text);
+
+// ValidUtf8(text) with the control characters written as escapes as well: NUL as \0, the
+// others of U+0000 to U+001F, U+007F and U+0080 to U+009F as \xHH of their code. A name
+// then cannot move the cursor, clear the screen or send a terminal an escape sequence.
+std::string WithoutControls(std::string_view text);
+
+// The number of bytes of the UTF-8 sequence at the start of `text`: 1 to 4, or 0 when it
+// starts with no valid sequence (including an empty text).
+std::size_t Utf8SequenceLength(std::string_view text);
+
+} // namespace korvelin
