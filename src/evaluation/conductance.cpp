@@ -152,10 +152,18 @@ ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, co
     records.resize(std::max<std::size_t>(records.size(), formed));
     conductances.resize(std::max<std::size_t>(conductances.size(), formed));
     const int searchesInExtended = FindRecords(index, doc.Samples, formed, records.data());
+    // Clamping is idempotent, so each sample's s is the clamped slope of the last record
+    // found up to it, or the clamped 0: the records' clamped slopes are formed once.
+    thread_local std::vector<double> clampedSlopes;
+    clampedSlopes.clear();
+    const Extended smallestSlope = Real::Make(0.001L);
+    for (const ReferenceRecord& record : in.Records) {
+        clampedSlopes.push_back(static_cast<double>(ClampedSlope(record.Slope, smallestSlope)));
+    }
+    double s = static_cast<double>(ClampedSlope(0, smallestSlope));
     int storesInExtended = 0;
-    CarriedSlope slope(in.Records);
     for (int k = 0; k < formed; ++k) {
-        const Extended s = slope.Next(records[k]);
+        s = records[k] >= 0 ? clampedSlopes[records[k]] : s;
         const Extended g = UnroundedConductance(in.Current, in.Resistance, in.Leak,
                                                 doc.Samples[k].Potential, in.Fits->Slopes[k], s);
         double& stored = conductances[k];
