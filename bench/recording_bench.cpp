@@ -108,16 +108,20 @@ void BM_StageConductance(benchmark::State& state) {
     doc.AnalysisPickIndex = PickIndex;
     BuildReferenceTable(doc, PickIndex);
     SilentConductanceRun silent;
+    ConductanceRunResult run;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeConductance(doc, silent));
+        run = ComputeConductance(doc, silent);
+        benchmark::DoNotOptimize(run);
     }
-    // The run's fits: those the double arithmetic decided, and those left to the x87 fit.
+    // The reference searches and conductance roundings left to Extended, and the run's fits: those the double arithmetic decided, and those left to the x87 fit.
     std::vector<double> slopes(doc.Samples.size());
     SlopeFitCounts counts;
     FitLocalSlopes(doc.Samples, UsableAnalyticalPoints(doc.GraphSettings) / 2,
                    static_cast<int>(slopes.size()) - 1, slopes, SlopeArithmetic::Best, &counts);
     state.counters["fast"] = static_cast<double>(counts.Fast);
     state.counters["fell_back"] = static_cast<double>(counts.FellBack);
+    state.counters["searches_x87"] = run.SearchesInExtended;
+    state.counters["stores_x87"] = run.StoresInExtended;
 }
 BENCHMARK(BM_StageConductance)->Unit(benchmark::kMillisecond);
 

@@ -216,12 +216,14 @@ int main(int argc, char** argv) {
         if (withRecord) {
             rest.insert(rest.end(), record.begin(), record.end());
         }
-        // The first samples of each recording, in windows of the default 7 and of 51.
+        // The first samples of each recording, in windows of the default 7 and of 51 (the
+        // conductance run's seeds in windows of 7).
         const auto head = std::span<const Sample>(data.Samples)
                               .first(std::min<std::size_t>(data.Samples.size(), 400));
         WriteSeed(out / "fuzz_slope_kernel", run.Name + "_3", fuzz::JoinSlopeKernelInput(3, head));
         WriteSeed(out / "fuzz_slope_kernel", run.Name + "_25",
                   fuzz::JoinSlopeKernelInput(25, head));
+        WriteSeed(out / "fuzz_conductance_run", run.Name, fuzz::JoinSlopeKernelInput(3, head));
         WriteSeed(out / "fuzz_evaluation", run.Name,
                   fuzz::JoinEvaluationInput(EvaluationFields(run), rest));
         for (std::vector<std::string> texts : {QuantityTexts(run), HeaderTexts(data.Header)}) {

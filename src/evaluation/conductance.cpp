@@ -2,7 +2,9 @@
 #include "evaluation/conductance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
@@ -11,16 +13,20 @@ namespace korvelin {
 namespace {
 
 // G = (I / E - 1 / R) x (1 - a / s) in this order, with 1 / R formed once per run (the same
-// value every time). E = 0 and R = 0 would divide by zero and a result beyond a Real cannot
-// be stored: those samples get 0.
-Real ConductanceOf(Extended current, Extended resistance, Extended leak, Extended e, Extended a,
-                   Extended s) {
+// value every time). E = 0 and R = 0 would divide by zero: those samples get 0.
+Extended UnroundedConductance(Extended current, Extended resistance, Extended leak, Extended e,
+                              Extended a, Extended s) {
     if (e == 0 || resistance == 0) {
-        return Real();
+        return 0;
     }
-    const Extended g = (current / e - leak) * (1 - a / s);
+    return (current / e - leak) * (1 - a / s);
+}
+
+// G as the value a Real holds; a result beyond a Real cannot be stored and gives 0, as
+// Real::FromExtended does.
+Extended StoredConductance(Extended g) {
     Extended stored = 0;
-    return StoreReal(g, stored) ? StoredReal(stored) : Real(); // as Real::FromExtended does
+    return StoreReal(g, stored) ? stored : 0;
 }
 
 // The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001 (as a Real).
@@ -48,58 +54,162 @@ private:
     ConductanceObserver& observer_;
 };
 
+// What every run shares: the parsed texts, 1 / R, the records and the local slopes.
+struct RunInputs {
+    Extended Current = 0;
+    Extended Resistance = 0;
+    Extended Leak = 0; // 1 / R, 0 when R is 0
+    std::span<const ReferenceRecord> Records;
+    const LocalSlopes* Fits = nullptr;
+};
+
+// The sequential part of a run: the stop at the first failed fit and at the observer's word.
+// `conductanceOf(k)` gives sample k's stored conductance, k = 0, 1, ... in turn. The samples
+// after the last one computed keep their conductances.
+template <class ConductanceOf>
+ConductanceRunResult Pass(Document& doc, ConductanceObserver& observer, const RunInputs& in,
+                          ConductanceOf conductanceOf) {
+    ConductanceRunResult result;
+    const RunGuard guard(observer);
+    const bool follows = observer.FollowsEachSample();
+    const int count = static_cast<int>(doc.Samples.size());
+    for (int k = 0; k < count; ++k) {
+        if (k == in.Fits->Fitted) {
+            result.End = ConductanceRunEnd::FitFailed;
+            return result;
+        }
+        doc.EvaluatedConductance = conductanceOf(k);
+        doc.Samples[k].Conductance = doc.EvaluatedConductance;
+        result.Computed = k + 1;
+        if (follows) {
+            observer.SampleComputed(k);
+            if (observer.StopRequested()) {
+                result.End = ConductanceRunEnd::Stopped;
+                return result;
+            }
+        }
+    }
+    result.End = ConductanceRunEnd::Completed;
+    return result;
+}
+
+// The reference slope of each sample in turn: that of its record, or the one before when it
+// has none, clamped; 0 (so 0.001) at the start of every run.
+class CarriedSlope {
+public:
+    explicit CarriedSlope(std::span<const ReferenceRecord> records) : records_(records) {}
+    Extended Next(int record) {
+        if (record >= 0) {
+            s_ = records_[record].Slope;
+        }
+        s_ = ClampedSlope(s_, smallest_);
+        return s_;
+    }
+
+private:
+    std::span<const ReferenceRecord> records_;
+    Extended smallest_ = Real::Make(0.001L);
+    Extended s_ = 0; // a Real's value
+};
+
+// The reference run: each sample scans the records and forms its conductance in turn.
+ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
+                                 const RunInputs& in) {
+    CarriedSlope slope(in.Records);
+    const auto conductanceOf = [&](int k) {
+        const Real e = doc.Samples[k].Potential;
+        const Extended s = slope.Next(ScanReferenceRecords(in.Records, e));
+        const Extended g =
+            UnroundedConductance(in.Current, in.Resistance, in.Leak, e, in.Fits->Slopes[k], s);
+        return StoredReal(StoredConductance(g));
+    };
+    return Pass(doc, observer, in, conductanceOf);
+}
+
+// The records of samples 0 .. count - 1, and how many of them the search in double could not
+// take.
+int FindRecords(const ReferenceIndex& index, std::span<const Sample> samples, int count,
+                std::int32_t* records) {
+    int inExtended = 0;
+    int near = -1;
+    for (int k = 0; k < count; ++k) {
+        records[k] = index.Find(samples[k].Potential, near);
+        inExtended += index.SearchesInDouble(samples[k].Potential) ? 0 : 1;
+    }
+    return inExtended;
+}
+
+// The indexed run: every record and conductance up to the first failed fit is formed before
+// the pass, which only writes the samples and tells the observer. The conductances are
+// rounded to Reals by way of doubles; the few that lie on a midpoint there take StoreReal.
+// Records and conductances are kept per thread from run to run, so that a run over many
+// recordings does not allocate for each.
+ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, const RunInputs& in) {
+    const ReferenceIndex index(in.Records);
+    const int formed = std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted);
+    thread_local std::vector<std::int32_t> records;
+    thread_local std::vector<double> conductances;
+    records.resize(std::max<std::size_t>(records.size(), formed));
+    conductances.resize(std::max<std::size_t>(conductances.size(), formed));
+    const int searchesInExtended = FindRecords(index, doc.Samples, formed, records.data());
+    // Clamping is idempotent, so each sample's s is the clamped slope of the last record
+    // found up to it, or the clamped 0: the records' clamped slopes are formed once.
+    thread_local std::vector<double> clampedSlopes;
+    clampedSlopes.clear();
+    const Extended smallestSlope = Real::Make(0.001L);
+    for (const ReferenceRecord& record : in.Records) {
+        clampedSlopes.push_back(static_cast<double>(ClampedSlope(record.Slope, smallestSlope)));
+    }
+    double s = static_cast<double>(ClampedSlope(0, smallestSlope));
+    int storesInExtended = 0;
+    for (int k = 0; k < formed; ++k) {
+        s = records[k] >= 0 ? clampedSlopes[records[k]] : s;
+        const Extended g = UnroundedConductance(in.Current, in.Resistance, in.Leak,
+                                                doc.Samples[k].Potential, in.Fits->Slopes[k], s);
+        double& stored = conductances[k];
+        switch (StoreRealQuickly(g, stored)) {
+        case QuickStore::Stored:
+            break;
+        case QuickStore::Unfit:
+            stored = 0;
+            break;
+        case QuickStore::Undecided:
+            stored = static_cast<double>(StoredConductance(g));
+            ++storesInExtended;
+            break;
+        }
+    }
+    ConductanceRunResult result =
+        Pass(doc, observer, in, [&](int k) { return Real::FromExact(conductances[k]); });
+    result.SearchesInExtended = searchesInExtended;
+    result.StoresInExtended = storesInExtended;
+    return result;
+}
+
 // The run, on the given slopes where they are the run's own.
 ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, ReferenceSearch search,
                          const LocalSlopes* given) {
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
     const int count = static_cast<int>(doc.Samples.size());
-    ConductanceRunResult result;
     if (count < h || doc.AnalysisPickIndex < h) {
-        return result;
+        return ConductanceRunResult();
     }
     ParseCurrent(doc.Header.CurrentText.View(), doc.Current);
     ParseResistance(doc.GraphSettings.ResistanceText.View(), doc.Resistance);
 
-    const std::span<const ReferenceRecord> records = ConsideredRecords(doc, h);
-    const ReferenceIndex index(
-        search == ReferenceSearch::Indexed ? records : std::span<const ReferenceRecord>());
     // The fits depend on the times and potentials alone, which the run does not write: they
     // are all formed first. Only the carried reference slope and the stop are sequential.
     const bool ours =
         given != nullptr && given->Half == h && given->Slopes.size() == doc.Samples.size();
     const LocalSlopes own = ours ? LocalSlopes() : FitRecordingSlopes(doc.Samples, h);
-    const LocalSlopes& fits = ours ? *given : own;
-    const RunGuard guard(observer);
-    const Extended smallestSlope = Real::Make(0.001L);
-    const Extended current = doc.Current;
-    const Extended resistance = doc.Resistance;
-    const Extended leak = resistance == 0 ? 0 : 1 / resistance;
-    Extended s = 0; // the reference slope, a Real's value: 0 at the start of every run
-    for (int k = 0; k < count; ++k) {
-        if (k == fits.Fitted) {
-            result.End = ConductanceRunEnd::FitFailed;
-            return result;
-        }
-        const Extended a = fits.Slopes[k];
-        Sample& sample = doc.Samples[k];
-        const int j = search == ReferenceSearch::Indexed
-                          ? index.Find(sample.Potential)
-                          : ScanReferenceRecords(records, sample.Potential);
-        if (j >= 0) {
-            s = records[j].Slope;
-        }
-        s = ClampedSlope(s, smallestSlope);
-        doc.EvaluatedConductance = ConductanceOf(current, resistance, leak, sample.Potential, a, s);
-        sample.Conductance = doc.EvaluatedConductance;
-        result.Computed = k + 1;
-        observer.SampleComputed(k);
-        if (observer.StopRequested()) {
-            result.End = ConductanceRunEnd::Stopped;
-            return result;
-        }
-    }
-    result.End = ConductanceRunEnd::Completed;
-    return result;
+    RunInputs in;
+    in.Current = doc.Current;
+    in.Resistance = doc.Resistance;
+    in.Leak = in.Resistance == 0 ? 0 : 1 / in.Resistance;
+    in.Records = ConsideredRecords(doc, h);
+    in.Fits = ours ? given : &own;
+    return search == ReferenceSearch::Indexed ? IndexedRun(doc, observer, in)
+                                              : ScanningRun(doc, observer, in);
 }
 
 } // namespace

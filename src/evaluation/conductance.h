@@ -22,16 +22,22 @@ public:
     virtual bool StopRequested() { return false; }
     // Once, on every way out of a run that started.
     virtual void RunEnded() {}
+    // False for an observer that neither draws nor stops: the run then writes the samples
+    // without calling SampleComputed and StopRequested.
+    virtual bool FollowsEachSample() const { return true; }
 };
 
 // An observer that draws nothing and never stops.
 class SilentConductanceRun final : public ConductanceObserver {
 public:
     void SampleComputed(int) override {}
+    bool FollowsEachSample() const override { return false; }
 };
 
 // How each sample finds its reference record: both give the same record, bit for bit; the
-// plain scan is the slow reference kept for checking and measuring.
+// plain scan is the slow reference kept for checking and measuring, and its run forms each
+// sample's conductance just before the observer sees it, where the indexed run forms all of
+// them first (the same values).
 enum class ReferenceSearch { Indexed, PlainScan };
 
 enum class ConductanceRunEnd {
@@ -45,6 +51,11 @@ enum class ConductanceRunEnd {
 struct ConductanceRunResult {
     ConductanceRunEnd End = ConductanceRunEnd::NotRun;
     int Computed = 0; // samples 0 .. Computed - 1 have new values
+    // Of the indexed run's samples up to the first failed fit: the reference searches the
+    // double arithmetic could not take (see ReferenceIndex) and the conductances whose
+    // rounding to a Real it could not decide; both were done in Extended instead.
+    int SearchesInExtended = 0;
+    int StoresInExtended = 0;
 };
 
 // For each sample k: the local slope a over samples k - h .. k + h (cut at both ends of the

@@ -35,22 +35,31 @@ inline bool StoreReal(Extended x, Extended& stored) {
     return true;
 }
 
-// The Real holding `stored`, a value StoreReal formed (a Real's value: 0, or normal, 40 bits,
-// within range), made from its six bytes: a few integer operations, where Real::FromExtended
-// takes an Extended apart in memory and costs several times as much in a loop over samples.
-inline Real StoredReal(Extended stored) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(stored));
-    std::uint8_t bytes[6] = {};
-    if (stored != 0) {
-        const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-        const std::uint64_t below = (bits >> 13) & ((std::uint64_t{1} << 39) - 1); // 39 bits
-        const std::uint64_t field = below | ((bits >> 63) << 39);                 // and the sign
-        bytes[0] = static_cast<std::uint8_t>(exponent + 129);
-        for (int i = 0; i < 5; ++i) {
-            bytes[1 + i] = static_cast<std::uint8_t>(field >> (8 * i));
-        }
+// StoreReal by way of a double: x rounded to 53 bits by the conversion, then to 40 on the
+// bits. The 40-bit midpoints are 53-bit numbers and rounding is monotonic, so the 53-bit
+// value lies on the same side of every midpoint as x unless it is one: then x may lie on
+// either side, and StoreReal must decide.
+enum class QuickStore { Stored, Unfit, Undecided };
+
+inline QuickStore StoreRealQuickly(Extended x, double& stored) {
+    const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
+    if ((bits & 0x1FFF) == 0x1000) {
+        return QuickStore::Undecided;
     }
-    return Real::FromBytes(bytes);
+    const std::uint64_t odd = (bits >> 13) & 1;
+    const double rounded = std::bit_cast<double>((bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF});
+    const double magnitude = std::fabs(rounded);
+    if (!(magnitude <= static_cast<double>(RealLargest))) { // also infinities and NaN
+        return QuickStore::Unfit;
+    }
+    stored = magnitude < static_cast<double>(RealSmallest) ? 0 : rounded;
+    return QuickStore::Stored;
+}
+
+// The Real holding `stored`, a value StoreReal formed (a Real's value: 0, or normal, 40 bits,
+// within range): the double holds it exactly.
+inline Real StoredReal(Extended stored) {
+    return Real::FromExact(static_cast<double>(stored));
 }
 
 } // namespace korvelin

@@ -20,6 +20,41 @@ Extended Rounded(Extended distance) {
     return StoreReal(distance, r) ? r : Beyond;
 }
 
+// The search's arithmetic: distances and their rounding to a Real, in Extended, or in double
+// where every distance is exact there (see ReferenceIndex).
+struct InExtended {
+    using Value = Extended;
+    static Value Of(Real r) { return r; }
+    static Value Distance(Value e, double p) { return std::fabs(e - Extended(p)); }
+    static Value Round(Value distance) { return Rounded(distance); }
+};
+
+struct InDouble {
+    using Value = double;
+    static Value Of(Real r) { return static_cast<double>(r.value()); }
+    static Value Distance(Value e, double p) { return std::fabs(e - p); }
+    // An exact distance (0, or a normal double) rounded to 40 bits, ties to even, on its bits;
+    // beyond a Real it is beyond every D, below the smallest Real it is 0, as StoreReal has it.
+    static Value Round(Value distance) {
+        const auto bits = std::bit_cast<std::uint64_t>(distance);
+        const std::uint64_t odd = (bits >> 13) & 1;
+        const double r = std::bit_cast<double>((bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF});
+        if (!(r <= static_cast<double>(RealLargest))) {
+            return std::numeric_limits<double>::infinity();
+        }
+        return r < static_cast<double>(RealSmallest) ? 0 : r;
+    }
+};
+
+// The biased binary exponent of a double that is not 0.
+int ExponentOf(double x) {
+    return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
+}
+
+// Two Reals whose exponents differ by at most this have an exact difference in double: 40
+// bits each, aligned 12 places apart, span at most 53 bits.
+constexpr int ExactExponentGap = 12;
+
 // The lowest g <= from such that pred holds on g .. from, for a pred that holds at `from` and
 // stops holding at most once going down: a galloping search, then bisection.
 template <class Pred> int LowestHolding(int from, Pred pred) {
@@ -81,24 +116,66 @@ int ScanReferenceRecords(std::span<const ReferenceRecord> records, Real potentia
     return chosen;
 }
 
-ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
+namespace {
+
+// The records' (potential, index) pairs sorted by potential, then index. A Real's double has
+// its 13 lowest bits 0: up to 2^13 records carry their index there, in keys whose integer
+// order is that of the potentials, so that one sort of integers does it.
+std::vector<std::pair<double, std::int32_t>>
+SortedByPotential(std::span<const ReferenceRecord> records) {
     std::vector<std::pair<double, std::int32_t>> sorted;
     sorted.reserve(records.size());
-    for (std::size_t j = 0; j < records.size(); ++j) {
-        sorted.emplace_back(records[j].Potential.value(), static_cast<std::int32_t>(j));
+    constexpr std::uint64_t indexBits = 0x1FFF;
+    if (records.size() > indexBits + 1) {
+        for (std::size_t j = 0; j < records.size(); ++j) {
+            sorted.emplace_back(records[j].Potential.value(), static_cast<std::int32_t>(j));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
-    std::sort(sorted.begin(), sorted.end());
+    thread_local std::vector<std::uint64_t> keys;
+    keys.clear();
+    for (std::size_t j = 0; j < records.size(); ++j) {
+        const double p = static_cast<double>(records[j].Potential.value()) + 0.0; // -0 as +0
+        const auto bits = std::bit_cast<std::uint64_t>(p);
+        const std::uint64_t ordered = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+        keys.push_back((ordered & ~indexBits) | j);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+        const auto j = static_cast<std::int32_t>(key & indexBits);
+        sorted.emplace_back(static_cast<double>(records[j].Potential.value()) + 0.0, j);
+    }
+    return sorted;
+}
 
+} // namespace
+
+ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
+    const std::vector<std::pair<double, std::int32_t>> sorted = SortedByPotential(records);
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> last;
+    values_.reserve(sorted.size());
+    first.reserve(sorted.size());
+    last.reserve(sorted.size());
     for (const auto& [value, index] : sorted) {
         if (values_.empty() || values_.back() != value) {
             values_.push_back(value);
             first.push_back(index); // sorted by index within equal potentials
+            last.push_back(index);
         }
-        last.resize(values_.size());
         last.back() = index;
     }
+    int lowest = 0x7FF; // the exponents of the potentials that are not 0
+    int highest = 1;
+    for (const double value : values_) {
+        if (value != 0) {
+            lowest = std::min(lowest, ExponentOf(value));
+            highest = std::max(highest, ExponentOf(value));
+        }
+    }
+    lowestInDouble_ = highest - ExactExponentGap;
+    highestInDouble_ = lowest + ExactExponentGap;
 
     const int groups = GroupCount();
     levels_ = std::bit_width(static_cast<unsigned>(groups));
@@ -117,10 +194,6 @@ ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
     }
 }
 
-Extended ReferenceIndex::Distance(Extended e, int group) const {
-    return std::fabs(e - Extended(values_[group]));
-}
-
 int ReferenceIndex::FirstIndex(int from, int to) const {
     const int k = std::bit_width(static_cast<unsigned>(to - from + 1)) - 1;
     const std::size_t row = static_cast<std::size_t>(k) * GroupCount();
@@ -133,36 +206,99 @@ int ReferenceIndex::LastIndex(int from, int to) const {
     return std::max(lastTable_[row + from], lastTable_[row + to - (1 << k) + 1]);
 }
 
-int ReferenceIndex::GroupAbove(double potential) const {
-    // Most samples of a recording lie beyond the reference stretch's potentials on one side.
-    if (values_.empty() || potential >= values_.back()) {
-        return GroupCount();
+int ReferenceIndex::GroupAbove(double potential, int near) const {
+    // Most samples of a recording lie beyond the reference stretch's potentials on one side:
+    // those take the first two tests alone, inlined.
+    const int groups = GroupCount();
+    if (groups == 0 || potential >= values_.back()) [[likely]] {
+        return groups;
     }
     if (potential < values_.front()) {
         return 0;
     }
-    return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), potential) -
-                            values_.begin());
+    return GroupWithin(potential, near);
+}
+
+int ReferenceIndex::GroupWithin(double potential, int near) const {
+    const int groups = GroupCount();
+    // The answer is the first group g with potential < values_[g]: one of 1 .. groups - 1.
+    // From `near`, gallop to groups lo < g <= hi, then bisect between them.
+    int lo = 0;
+    int hi = groups - 1;
+    if (near >= 1 && near < groups) {
+        const auto above = [&](int g) { return potential < values_[g]; };
+        const bool down = above(near);
+        (down ? hi : lo) = near;
+        for (int step = 1;; step *= 2) {
+            const int probe = down ? near - step : near + step;
+            if (probe <= lo || probe >= hi) {
+                break;
+            }
+            (above(probe) ? hi : lo) = probe;
+            if (above(probe) != down) {
+                break;
+            }
+        }
+    }
+    return static_cast<int>(
+        std::upper_bound(values_.begin() + lo + 1, values_.begin() + hi, potential) -
+        values_.begin());
 }
 
 int ReferenceIndex::Find(Real potential) const {
+    int near = -1;
+    return Find(potential, near);
+}
+
+int ReferenceIndex::Find(Real potential, int& near) const {
+    return SearchesInDouble(potential) ? FindWith<InDouble>(potential, near)
+                                       : FindWith<InExtended>(potential, near);
+}
+
+int ReferenceIndex::FindInExtended(Real potential) const {
+    int near = -1;
+    return FindWith<InExtended>(potential, near);
+}
+
+template <class Arithmetic> int ReferenceIndex::FindWith(Real potential, int& near) const {
+    using A = Arithmetic;
+    using Value = typename A::Value;
+    constexpr Value beyond = std::numeric_limits<Value>::infinity();
     const int groups = GroupCount();
-    const Extended e = potential;
-    const Extended start = std::fabs(e);
+    const Value e = A::Of(potential);
+    const Value start = std::fabs(e);
     // Groups below `right` have potentials <= E; distances grow away from E on both sides.
-    const int right = GroupAbove(potential.value());
+    const int right = GroupAbove(static_cast<double>(potential.value()), near);
+    near = right;
     const int left = right - 1;
-    const Extended leftNearest = left >= 0 ? Rounded(Distance(e, left)) : Beyond;
-    const Extended rightNearest = right < groups ? Rounded(Distance(e, right)) : Beyond;
-    const Extended m = std::min(leftNearest, rightNearest);
+    const auto distance = [&](int g) { return A::Distance(e, values_[g]); };
+    const Value leftNearest = left >= 0 ? A::Round(distance(left)) : beyond;
+    const Value rightNearest = right < groups ? A::Round(distance(right)) : beyond;
+    const Value m = std::min(leftNearest, rightNearest);
     if (!(m <= start)) {
         return -1;
     }
     const bool leftRun = left >= 0 && leftNearest == m;
     const bool rightRun = right < groups && rightNearest == m;
+    // Mostly each run is the one group next to E: the next group out rounds above m, so it is
+    // neither below m nor at it. Then the two groups decide, without searching the runs.
+    const bool leftAlone = !leftRun || left == 0 || A::Round(distance(left - 1)) > m;
+    const bool rightAlone = !rightRun || right + 1 == groups || A::Round(distance(right + 1)) > m;
+    if (leftAlone && rightAlone) {
+        const bool leftBelow = leftRun && distance(left) < m;
+        const bool rightBelow = rightRun && distance(right) < m;
+        if (leftBelow || rightBelow) {
+            return std::max(leftBelow ? lastTable_[left] : -1, rightBelow ? lastTable_[right] : -1);
+        }
+        if (m == start) {
+            return -1;
+        }
+        return std::min(leftRun ? firstTable_[left] : std::numeric_limits<int>::max(),
+                        rightRun ? firstTable_[right] : std::numeric_limits<int>::max());
+    }
 
     // The scan ends with the last record whose unrounded distance is below m ...
-    const auto below = [&](int g) { return Distance(e, g) < m; };
+    const auto below = [&](int g) { return distance(g) < m; };
     int chosen = -1;
     if (leftRun && below(left)) {
         chosen = LastIndex(LowestHolding(left, below), left);
@@ -174,7 +310,7 @@ int ReferenceIndex::Find(Real potential) const {
         return chosen;
     }
     // ... or else with the first record that brought D down to m.
-    const auto atM = [&](int g) { return Rounded(Distance(e, g)) == m; };
+    const auto atM = [&](int g) { return A::Round(distance(g)) == m; };
     chosen = std::numeric_limits<int>::max();
     if (leftRun) {
         chosen = FirstIndex(LowestHolding(left, atM), left);

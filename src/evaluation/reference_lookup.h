@@ -3,6 +3,7 @@
 // same record for every potential.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,21 +29,44 @@ int ScanReferenceRecords(std::span<const ReferenceRecord> records, Real potentia
 // the record it ends with is the last one whose unrounded distance is below m, or, when there
 // is none and m < |E|, the first one whose rounded distance is m. Those records lie in two
 // runs next to E in potential order.
+//
+// Where the binary exponents of E and of every indexed potential differ by at most 12 (or one
+// is 0), each distance E - P of two Reals is exact in double (it spans at most 53 bits), and the
+// search runs in double with the Real rounding done on the bits: the same distances, roundings and
+// comparisons as in Extended. Other potentials take the search in Extended.
 class ReferenceIndex {
 public:
     // Indexes a copy of the records' potentials; allocates, so build it before a loop.
     explicit ReferenceIndex(std::span<const ReferenceRecord> records);
 
     int Find(Real potential) const;
+    // The same, searching the potential's place from `near`, the place the last potential
+    // found (-1 at first), and setting it to this one's: quick over the samples of a
+    // recording, whose potentials change little from one to the next.
+    int Find(Real potential, int& near) const;
+    // Whether Find takes the search in double for this potential: it is 0, or its biased
+    // exponent lies within 12 of every indexed potential's that is not 0.
+    bool SearchesInDouble(Real potential) const {
+        const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(potential.value()));
+        const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+        return exponent == 0 || (exponent >= lowestInDouble_ && exponent <= highestInDouble_);
+    }
+    // The search in Extended alone, for any potential (the reference of the double search).
+    int FindInExtended(Real potential) const;
 
 private:
     int GroupCount() const { return static_cast<int>(values_.size()); }
-    int GroupAbove(double potential) const; // the first group above the potential
-    Extended Distance(Extended e, int group) const;
+    // The first group above the potential, searched from `near` when it is a group; the
+    // search for a potential within the groups' range.
+    [[gnu::always_inline]] inline int GroupAbove(double potential, int near) const;
+    int GroupWithin(double potential, int near) const;
+    template <class Arithmetic> int FindWith(Real potential, int& near) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
     int LastIndex(int from, int to) const;  // largest record index in groups from..to
 
     std::vector<double> values_; // distinct potentials, ascending (each exactly a Real)
+    int lowestInDouble_ = 0;     // the exponents of the potentials searched in double
+    int highestInDouble_ = 0;
     int levels_ = 0;
     std::vector<std::int32_t> firstTable_; // [level][group]: minimum over 2^level groups
     std::vector<std::int32_t> lastTable_;  // [level][group]: maximum over 2^level groups

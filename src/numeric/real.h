@@ -28,6 +28,10 @@ public:
     // The nearest Real to x where x is known to be in range (constants, small results).
     // A value out of range gives 0; use FromExtended wherever overflow must be noticed.
     static Real Make(Extended x);
+    // The Real holding v, which is already a Real's value (0, or 40 significant bits within a
+    // Real's range), as every result rounded to a Real is: no rounding and no check, for loops
+    // over samples that have rounded their values beforehand.
+    static constexpr Real FromExact(double v) { return Real(v); }
 
     static Real FromBytes(const Bytes& bytes);
     static Real FromBytes(const std::uint8_t* bytes); // reads 6 bytes

@@ -236,5 +236,63 @@ TEST(ComputeConductance, IndexedRunEqualsPlainScan) {
     }
 }
 
+// The same on a million samples of random recordings of every shape the run must get right:
+// noisy relaxations, curves through 0 V (where the search of the records leaves double),
+// coarse steps that repeat potentials, tiny potentials, with currents and resistances of
+// both signs and sizes, and a resistance of 0.
+TEST(ComputeConductance, IndexedRunEqualsPlainScanOnAMillionRandomSamples) {
+    std::mt19937_64 random(17);
+    const auto uniform = [&](Extended lo, Extended hi) {
+        return lo + (hi - lo) * Extended(random() >> 11) / 0x1p53L;
+    };
+    const char* currents[] = {"1 nA", "-250 pA", "3.3 uA", "7e-13", "0"};
+    const char* resistances[] = {"10 G", "500 M", "2.2 k", "0", "1e-3"};
+    std::int64_t compared = 0;
+    int searchesInExtended = 0;
+    for (int recording = 0; recording < 200; ++recording) {
+        const int kind = recording % 4;
+        const Extended offset = uniform(-0.1L, 0.1L);
+        const Extended slope = uniform(-1e-4L, 1e-4L);
+        const Extended noise = std::ldexp(Extended(1), -static_cast<int>(random() % 30));
+        Document doc = DocumentOf(5000, [&](Extended t) {
+            const Extended wobble = uniform(-noise, noise);
+            switch (kind) {
+            case 0:
+                return offset + 0.03L * (1 - std::exp(-t / 900)) + wobble;
+            case 1:
+                return slope * (t - 2500) + wobble; // through 0 V
+            case 2:
+                return std::round((offset + slope * t) / 0.0005L) * 0.0005L; // repeats
+            default:
+                return 1e-30L * (offset + wobble);
+            }
+        });
+        doc.Header.CurrentText.Set(currents[recording % 5]);
+        doc.GraphSettings.ResistanceText.Set(resistances[(recording / 5) % 5]);
+        const int points = 3 + static_cast<int>(random() % 20);
+        doc.GraphSettings.ReferencePoints = doc.GraphSettings.AnalyticalPoints =
+            static_cast<std::int16_t>(points);
+        const int pick = points + static_cast<int>(random() % 150);
+        doc.AnalysisPickIndex = static_cast<std::int16_t>(pick);
+        BuildReferenceTable(doc, pick);
+        Document plain = doc;
+        SilentConductanceRun silent;
+        const ConductanceRunResult indexed = ComputeConductance(doc, silent);
+        const ConductanceRunResult scanned =
+            ComputeConductance(plain, silent, ReferenceSearch::PlainScan);
+        ASSERT_EQ(indexed.End, scanned.End) << recording;
+        ASSERT_EQ(indexed.Computed, scanned.Computed) << recording;
+        ASSERT_EQ(doc.EvaluatedConductance.ToBytes(), plain.EvaluatedConductance.ToBytes());
+        for (std::size_t k = 0; k < doc.Samples.size(); ++k) {
+            ASSERT_EQ(doc.Samples[k].Conductance.ToBytes(), plain.Samples[k].Conductance.ToBytes())
+                << "recording " << recording << ", sample " << k;
+        }
+        compared += static_cast<std::int64_t>(doc.Samples.size());
+        searchesInExtended += indexed.SearchesInExtended;
+    }
+    EXPECT_EQ(compared, 1000000);
+    EXPECT_GT(searchesInExtended, 0); // the search in Extended was taken too
+}
+
 } // namespace
 } // namespace korvelin

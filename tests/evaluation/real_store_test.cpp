@@ -1,8 +1,10 @@
-// StoreReal against Real::FromExtended: the same Real, or the same refusal, for every input.
+// StoreReal and StoreRealQuickly against Real::FromExtended: the same Real, or the same
+// refusal, for every input.
 #include "evaluation/real_store.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +15,25 @@
 
 namespace korvelin {
 namespace {
+
+// StoreRealQuickly gives StoreReal's value or refusal wherever it decides, and leaves
+// undecided only values whose 53-bit rounding is a 40-bit midpoint.
+void ExpectQuickStoreAgrees(Extended x, bool ok, Extended stored) {
+    double quick = 12345;
+    switch (StoreRealQuickly(x, quick)) {
+    case QuickStore::Stored:
+        ASSERT_TRUE(ok) << static_cast<double>(x);
+        ASSERT_EQ(quick, stored) << static_cast<double>(x);
+        ASSERT_FALSE(std::signbit(quick) && quick == 0);
+        break;
+    case QuickStore::Unfit:
+        ASSERT_FALSE(ok) << static_cast<double>(x);
+        break;
+    case QuickStore::Undecided:
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(x)) & 0x1FFF, 0x1000u);
+        break;
+    }
+}
 
 void ExpectSameAsReal(Extended x) {
     const std::optional<Real> real = Real::FromExtended(x);
@@ -25,6 +46,7 @@ void ExpectSameAsReal(Extended x) {
     } else {
         ASSERT_EQ(stored, 12345);
     }
+    ExpectQuickStoreAgrees(x, ok, stored);
 }
 
 // x = significand x 2^(exponent - 63), significand with its leading bit set.
@@ -41,7 +63,11 @@ TEST(StoreReal, TiesNearTiesAndRandomSignificandsOverTheWholeRange) {
         for (int n = 0; n < 400; ++n) {
             const std::uint64_t kept = (random() | top) & ~((std::uint64_t{1} << 24) - 1);
             const bool negative = (n & 1) != 0;
-            for (const std::uint64_t low : {half, half - 1, half + 1, std::uint64_t{0},
+            // The 40-bit tie, one 64-bit unit on either side of it, one 53-bit unit on
+            // either side (a 53-bit midpoint one way), and others.
+            constexpr std::uint64_t unit53 = std::uint64_t{1} << 11;
+            for (const std::uint64_t low : {half, half - 1, half + 1, half - unit53, half + unit53,
+                                            half - unit53 / 2, half + unit53 / 2, std::uint64_t{0},
                                             (std::uint64_t{1} << 24) - 1, random() % (half << 1)}) {
                 ExpectSameAsReal(Compose(kept | low, exponent, negative));
             }

@@ -120,5 +120,41 @@ TEST(ReferenceLookup, IndexAgreesWithTheScan) {
     EXPECT_GT(compared, 20000);
 }
 
+// The search in double against the search in Extended on a million potentials: recordings
+// that cross 0 V, tiny and huge potentials (the search in Extended), and narrow ranges that
+// stay in double; queries near the records, between them and anywhere.
+TEST(ReferenceLookup, SearchInDoubleAgreesWithExtendedOnAMillionPotentials) {
+    std::mt19937_64 random(31);
+    const auto uniform = [&](Extended lo, Extended hi) {
+        return lo + (hi - lo) * Extended(random() >> 11) / 0x1p53L;
+    };
+    int inDouble = 0;
+    int total = 0;
+    for (int table = 0; table < 100; ++table) {
+        const Extended centre = table % 4 == 0 ? 0 : uniform(-0.1L, 0.1L);
+        const Extended width = std::ldexp(Extended(1), -static_cast<int>(random() % 40));
+        std::vector<ReferenceRecord> records;
+        const int size = 1 + static_cast<int>(random() % 2000);
+        for (int j = 0; j < size; ++j) {
+            const Extended p = random() % 16 == 0 ? 0 : centre + uniform(-width, width);
+            records.push_back(ReferenceRecord{Real::Make(p), Real::Make(j)});
+        }
+        const ReferenceIndex index(records);
+        for (int q = 0; q < 10000; ++q) {
+            const Real near = records[random() % records.size()].Potential;
+            const Extended e = q % 3 == 0   ? Extended(near) * (1 + uniform(-1e-9L, 1e-9L))
+                               : q % 3 == 1 ? centre + uniform(-2 * width, 2 * width)
+                                            : uniform(-1, 1) * std::ldexp(Extended(1), q % 60 - 50);
+            const Real potential = Real::Make(e);
+            ASSERT_EQ(index.Find(potential), index.FindInExtended(potential))
+                << "table " << table << ", potential " << static_cast<double>(e);
+            inDouble += index.SearchesInDouble(potential) ? 1 : 0;
+            ++total;
+        }
+    }
+    EXPECT_GT(inDouble, total / 2);
+    EXPECT_LT(inDouble, total);
+}
+
 } // namespace
 } // namespace korvelin
