@@ -86,8 +86,8 @@ ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentD
     return ReadResult::Ok;
 }
 
-ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data,
-                              std::string& reason) {
+ReadResult ReadExperimentImage(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                               std::string& reason) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -114,15 +114,16 @@ ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData&
         ::close(fd);
         return ReadResult::Unreadable;
     }
-    // Read in pieces up to the longest valid file, so that neither a huge file nor one whose
-    // size cannot be known in advance makes us hold more than a valid file would need.
-    constexpr std::size_t Limit = ExperimentFileSize(MaxSamples);
+    // Read in pieces up to one byte beyond the longest valid file, so that neither a huge file
+    // nor one whose size cannot be known in advance makes us hold more than a valid file would
+    // need, and yet an image no longer than the longest file is known to be the whole file.
+    constexpr std::size_t Limit = LongestExperimentImage + 1;
     constexpr std::size_t Piece = 32 * 1024;
-    std::vector<std::uint8_t> bytes;
+    bytes.clear();
     std::error_code unknown;
     const std::uintmax_t size = std::filesystem::file_size(path, unknown);
-    bytes.reserve(unknown ? Piece
-                          : static_cast<std::size_t>(std::min<std::uintmax_t>(size, Limit)));
+    bytes.reserve(
+        unknown ? Piece : static_cast<std::size_t>(std::min<std::uintmax_t>(size, Limit - 1) + 1));
     while (bytes.size() < Limit) {
         const std::size_t have = bytes.size();
         const std::size_t want = std::min(Limit, have + std::max(Piece, bytes.capacity() - have));
@@ -136,6 +137,15 @@ ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData&
     }
     if (std::ferror(file.get()) != 0) {
         reason = std::generic_category().message(errno != 0 ? errno : EIO); // e.g. a directory
+        return ReadResult::Unreadable;
+    }
+    return ReadResult::Ok;
+}
+
+ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data,
+                              std::string& reason) {
+    std::vector<std::uint8_t> bytes;
+    if (ReadExperimentImage(path, bytes, reason) != ReadResult::Ok) {
         return ReadResult::Unreadable;
     }
     return DecodeExperimentFile(bytes, data);
@@ -213,18 +223,27 @@ void ApplyExperimentData(Document& document, ExperimentData&& data) {
 }
 
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
-                              std::string& reason) {
+                              std::string& reason, std::vector<std::uint8_t>& image) {
     document.Samples.clear();
     document.ExportNamePending = true;
     ExperimentData data;
     data.Samples = std::move(document.Samples); // empty, but with its room
-    const ReadResult result = ReadExperimentData(path, data, reason);
+    ReadResult result = ReadExperimentImage(path, image, reason);
+    if (result == ReadResult::Ok) {
+        result = DecodeExperimentFile(image, data);
+    }
     if (result == ReadResult::Ok) {
         ApplyExperimentData(document, std::move(data));
     } else {
         document.Samples = std::move(data.Samples);
     }
     return result;
+}
+
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
+                              std::string& reason) {
+    std::vector<std::uint8_t> image;
+    return ReadExperimentFile(document, path, reason, image);
 }
 
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path) {

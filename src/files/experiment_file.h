@@ -58,6 +58,13 @@ inline constexpr std::string_view NotRegularFileReason = "not a regular file";
 // Decodes a whole file image. Never reads beyond `bytes` nor allocates more than the image
 // can hold; `data` is written only on Ok.
 ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentData& data);
+// The size of the longest valid file.
+inline constexpr std::size_t LongestExperimentImage = ExperimentFileSize(MaxSamples);
+// Reads at most LongestExperimentImage + 1 bytes from `path` into `bytes`, so that an image no
+// longer than LongestExperimentImage is the whole file: Ok, or Unreadable with `reason` saying
+// why in the system's words. A FIFO or device is refused without waiting on it.
+ReadResult ReadExperimentImage(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                               std::string& reason);
 // Reads at most the longest valid file's worth of bytes from `path` and decodes them. On
 // Unreadable, `reason` says why in the system's words.
 ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data,
@@ -82,6 +89,10 @@ std::string BuildDescription(const ExperimentHeader& header);
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
                               std::string& reason);
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path);
+// The same, leaving in `image` the bytes read, as ReadExperimentImage gives them, so that the
+// caller can hash the file without reading it again.
+ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
+                              std::string& reason, std::vector<std::uint8_t>& image);
 void ApplyExperimentData(Document& document, ExperimentData&& data);
 
 // The caption after loading: "Korvelin - [" name "]".

@@ -72,21 +72,6 @@ Real Real::MaxValue() {
     return Real(Compose((std::uint64_t{1} << 40) - 1, 255 - RealBias, false));
 }
 
-Real Real::FromBytes(const std::uint8_t* b) {
-    if (b[0] == 0) {
-        return Real();
-    }
-    // Bytes 1 to 5, least significant first: two loads instead of a byte loop, since whole
-    // files of samples are decoded this way.
-    static_assert(std::endian::native == std::endian::little);
-    std::uint32_t low = 0;
-    std::memcpy(&low, b + 1, 4);
-    std::uint64_t mantissa = low | (std::uint64_t{b[5]} << 32);
-    const bool negative = (mantissa >> 39) != 0;
-    mantissa = (mantissa & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
-    return Real(Compose(mantissa, static_cast<int>(b[0]) - RealBias, negative));
-}
-
 Real Real::FromBytes(const Bytes& bytes) {
     return FromBytes(bytes.data());
 }

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "numeric/extended.h"
@@ -34,7 +36,7 @@ public:
     static constexpr Real FromExact(double v) { return Real(v); }
 
     static Real FromBytes(const Bytes& bytes);
-    static Real FromBytes(const std::uint8_t* bytes); // reads 6 bytes
+    static Real FromBytes(const std::uint8_t* bytes) noexcept; // reads 6 bytes
     Bytes ToBytes() const;
     void ToBytes(std::uint8_t* out) const; // writes 6 bytes
 
@@ -49,5 +51,20 @@ private:
     constexpr explicit Real(double v) : value_(v) {}
     double value_ = 0.0; // always exactly a value the 6 bytes can hold
 };
+
+// Defined here so that the decoding of a whole file of samples inlines it. Byte 0 becomes
+// the double's exponent (bias 129 to 1023); bytes 1 to 5, least significant first, are read
+// with two loads.
+inline Real Real::FromBytes(const std::uint8_t* b) noexcept {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint32_t low = 0;
+    std::memcpy(&low, b + 1, 4);
+    const std::uint64_t stored = low | (std::uint64_t{b[5]} << 32);
+    constexpr std::uint64_t Below39 = (std::uint64_t{1} << 39) - 1;
+    const std::uint64_t bits = ((stored >> 39) << 63) |
+                               ((std::uint64_t{b[0]} + (1023 - 129)) << 52) |
+                               ((stored & Below39) << 13);
+    return Real(b[0] == 0 ? 0.0 : std::bit_cast<double>(bits));
+}
 
 } // namespace korvelin

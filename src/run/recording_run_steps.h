@@ -2,9 +2,12 @@
 // and what a step reports when it fails.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,6 +16,7 @@
 
 #include "document/document.h"
 #include "evaluation/averages.h"
+#include "files/experiment_file.h"
 #include "output/output_transaction.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"
@@ -60,6 +64,8 @@ private:
     Step ReadStartSettings();
     Step ReadDataFile();
     Step ReadAbfSweep();
+    void HashExperimentFile(const std::filesystem::path& path, ReadResult read,
+                            std::span<const std::uint8_t> image);
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step CheckSettingsRecord();

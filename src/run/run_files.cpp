@@ -149,10 +149,11 @@ Step RecordingRun::ReadDataFile() {
     const fs::path path = o_.DataFile;
     // The hash is of the whole file, as sha256sum gives it; one that cannot be read has none,
     // and a recording the caller has hashed (or holds) has the hash the caller took.
-    std::string unread;
+    const bool hashHere = context_.DataSha256 == nullptr && context_.Data == nullptr;
     if (context_.DataSha256 != nullptr) {
         recordingSha256_ = *context_.DataSha256;
-    } else if (context_.Data == nullptr) {
+    } else if (hashHere && HasAbfExtension(path)) {
+        std::string unread;
         FileSha256(path, recordingSha256_, unread);
     }
     fileTitle_ = path.filename().string();
@@ -166,7 +167,12 @@ Step RecordingRun::ReadDataFile() {
         return ReadAbfSweep();
     }
     std::string reason;
-    switch (ReadExperimentFile(*doc_, path, reason)) {
+    std::vector<std::uint8_t> image;
+    const ReadResult read = ReadExperimentFile(*doc_, path, reason, image);
+    if (hashHere) {
+        HashExperimentFile(path, read, image);
+    }
+    switch (read) {
     case ReadResult::Ok:
         return std::nullopt;
     case ReadResult::Unreadable: // a folder too
@@ -179,6 +185,18 @@ Step RecordingRun::ReadDataFile() {
         break;
     }
     return FileFailure(MalformedFileMessage(o_.DataFile));
+}
+
+// The bytes just read are the whole file unless the file is longer than any valid one; only
+// then, or when nothing could be read, is the file read again for its hash.
+void RecordingRun::HashExperimentFile(const fs::path& path, ReadResult read,
+                                      std::span<const std::uint8_t> image) {
+    if (read != ReadResult::Unreadable && image.size() <= LongestExperimentImage) {
+        recordingSha256_ = Sha256Hex(image);
+        return;
+    }
+    std::string unread;
+    FileSha256(path, recordingSha256_, unread);
 }
 
 // One sweep of an ABF recording, as korvelin-make-cpt would write it without options.
