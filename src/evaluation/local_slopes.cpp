@@ -12,7 +12,7 @@ namespace korvelin {
 namespace {
 
 // Room past the last value for a group of lanes that starts on it.
-constexpr int Padding = slope_kernel::Avx512Width;
+constexpr int Padding = slope_kernel::WidestGroup;
 
 struct KernelBuild {
     void (*StoreSquares)(const double*, int, double*, std::uint8_t*);

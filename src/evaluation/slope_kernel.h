@@ -204,6 +204,65 @@ private:
 
 #undef KORVELIN_KERNEL_STEP
 
+// Two groups of K's lanes side by side, so that one fit works on both: a single fit is a long
+// chain of dependent steps, and two independent chains keep the processor's units busy.
+template <class K> struct Pair {
+    struct D {
+        typename K::D A, B;
+    };
+    struct M {
+        typename K::M A, B;
+    };
+    static constexpr int Width = 2 * K::Width;
+
+#define KORVELIN_PAIR_STEP [[gnu::always_inline]] static
+    KORVELIN_PAIR_STEP D Set(double x) { return {K::Set(x), K::Set(x)}; }
+    KORVELIN_PAIR_STEP D Load(const double* p) { return {K::Load(p), K::Load(p + K::Width)}; }
+    KORVELIN_PAIR_STEP void Store(double* p, D x) {
+        K::Store(p, x.A);
+        K::Store(p + K::Width, x.B);
+    }
+    KORVELIN_PAIR_STEP void StoreMask(std::uint8_t* p, M m) {
+        K::StoreMask(p, m.A);
+        K::StoreMask(p + K::Width, m.B);
+    }
+    KORVELIN_PAIR_STEP M True() { return {K::True(), K::True()}; }
+    KORVELIN_PAIR_STEP M False() { return {K::False(), K::False()}; }
+#define KORVELIN_PAIR_OF_1(R, Name)                                                             \
+    KORVELIN_PAIR_STEP R Name(D a) { return {K::Name(a.A), K::Name(a.B)}; }
+#define KORVELIN_PAIR_OF_2(R, Name, T)                                                          \
+    KORVELIN_PAIR_STEP R Name(T a, T b) { return {K::Name(a.A, b.A), K::Name(a.B, b.B)}; }
+    KORVELIN_PAIR_OF_2(D, Add, D)
+    KORVELIN_PAIR_OF_2(D, Sub, D)
+    KORVELIN_PAIR_OF_2(D, Mul, D)
+    KORVELIN_PAIR_OF_2(D, Div, D)
+    KORVELIN_PAIR_OF_2(D, Max, D)
+    KORVELIN_PAIR_OF_2(D, Min, D)
+    KORVELIN_PAIR_OF_2(M, Le, D)
+    KORVELIN_PAIR_OF_2(M, Lt, D)
+    KORVELIN_PAIR_OF_2(M, Eq, D)
+    KORVELIN_PAIR_OF_2(M, NotEq, D)
+    KORVELIN_PAIR_OF_2(M, NotLe, D)
+    KORVELIN_PAIR_OF_2(M, And, M)
+    KORVELIN_PAIR_OF_2(M, Or, M)
+    KORVELIN_PAIR_OF_2(M, AndNot, M)
+    KORVELIN_PAIR_OF_1(D, Neg)
+    KORVELIN_PAIR_OF_1(D, Abs)
+    KORVELIN_PAIR_OF_1(D, ExponentPower)
+    KORVELIN_PAIR_OF_1(M, MantissaZero)
+    KORVELIN_PAIR_OF_1(M, IsMidpoint)
+    KORVELIN_PAIR_OF_1(D, Round40)
+#undef KORVELIN_PAIR_OF_1
+#undef KORVELIN_PAIR_OF_2
+    KORVELIN_PAIR_STEP D Fms(D a, D b, D c) {
+        return {K::Fms(a.A, b.A, c.A), K::Fms(a.B, b.B, c.B)};
+    }
+    KORVELIN_PAIR_STEP D Select(M m, D a, D b) {
+        return {K::Select(m.A, a.A, b.A), K::Select(m.B, a.B, b.B)};
+    }
+#undef KORVELIN_PAIR_STEP
+};
+
 // The stored squares of `count` times, NaN where the square does not fit a Real; `unsure`
 // gets 1 where the x87 path must form it.
 template <class K>

@@ -89,9 +89,9 @@ void StoreSquaresAvx512(const double* times, int count, double* squares, std::ui
 void FitFullWindowsAvx512(const Columns& in, int half, int from, int to, double* slopes,
                           std::uint8_t* unsure, bool sumsInRange) {
     if (sumsInRange) {
-        FitFullWindows<Avx512, true>(in, half, from, to, slopes, unsure);
+        FitFullWindows<Pair<Avx512>, true>(in, half, from, to, slopes, unsure);
     } else {
-        FitFullWindows<Avx512, false>(in, half, from, to, slopes, unsure);
+        FitFullWindows<Pair<Avx512>, false>(in, half, from, to, slopes, unsure);
     }
 }
 

@@ -12,6 +12,8 @@ namespace korvelin::slope_kernel {
 inline constexpr int PortableWidth = 1;
 inline constexpr int Avx2Width = 4;
 inline constexpr int Avx512Width = 8;
+// The widest group a build fits at once: two groups of AVX-512 lanes side by side.
+inline constexpr int WidestGroup = 2 * Avx512Width;
 
 void StoreSquaresPortable(const double* times, int count, double* squares, std::uint8_t* unsure);
 void FitFullWindowsPortable(const Columns& in, int half, int from, int to, double* slopes,
