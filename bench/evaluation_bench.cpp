@@ -133,6 +133,19 @@ void BM_IndexedLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexedLookups)->Unit(benchmark::kMillisecond);
 
+// The lookups of a run: the samples in order, each searched from the place of the one before.
+void BM_IndexedLookupsInOrder(benchmark::State& state) {
+    const Document& doc = Recording();
+    const std::span<const ReferenceRecord> records(doc.ReferenceTable.data(), 1998);
+    std::vector<std::int32_t> found(doc.Samples.size());
+    for (auto _ : state) {
+        const ReferenceIndex index(records);
+        benchmark::DoNotOptimize(index.FindEach(doc.Samples, MaxSamples, found.data()));
+    }
+    state.SetItemsProcessed(state.iterations() * MaxSamples);
+}
+BENCHMARK(BM_IndexedLookupsInOrder)->Unit(benchmark::kMillisecond);
+
 // The rounding to a Real that every stored value goes through, over one value per sample:
 // Real::FromExtended, which takes the value apart in memory, and StoreReal in the registers.
 std::vector<Extended> Products() {

@@ -126,19 +126,6 @@ ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
     return Pass(doc, observer, in, conductanceOf);
 }
 
-// The records of samples 0 .. count - 1, and how many of them the search in double could not
-// take.
-int FindRecords(const ReferenceIndex& index, std::span<const Sample> samples, int count,
-                std::int32_t* records) {
-    int inExtended = 0;
-    int near = -1;
-    for (int k = 0; k < count; ++k) {
-        records[k] = index.Find(samples[k].Potential, near);
-        inExtended += index.SearchesInDouble(samples[k].Potential) ? 0 : 1;
-    }
-    return inExtended;
-}
-
 // The indexed run: every record and conductance up to the first failed fit is formed before
 // the pass, which only writes the samples and tells the observer. The conductances are
 // rounded to Reals by way of doubles; the few that lie on a midpoint there take StoreReal.
@@ -151,7 +138,7 @@ ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, co
     thread_local std::vector<double> conductances;
     records.resize(std::max<std::size_t>(records.size(), formed));
     conductances.resize(std::max<std::size_t>(conductances.size(), formed));
-    const int searchesInExtended = FindRecords(index, doc.Samples, formed, records.data());
+    const int searchesInExtended = index.FindEach(doc.Samples, formed, records.data());
     // Clamping is idempotent, so each sample's s is the clamped slope of the last record
     // found up to it, or the clamped 0: the records' clamped slopes are formed once.
     thread_local std::vector<double> clampedSlopes;

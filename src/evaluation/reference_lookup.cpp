@@ -255,6 +255,22 @@ int ReferenceIndex::Find(Real potential, int& near) const {
                                        : FindWith<InExtended>(potential, near);
 }
 
+int ReferenceIndex::FindEach(std::span<const Sample> samples, int count,
+                             std::int32_t* records) const {
+    int inExtended = 0;
+    int near = -1;
+    for (int k = 0; k < count; ++k) {
+        const Real potential = samples[k].Potential;
+        if (SearchesInDouble(potential)) [[likely]] {
+            records[k] = FindWith<InDouble>(potential, near);
+        } else {
+            records[k] = FindWith<InExtended>(potential, near);
+            ++inExtended;
+        }
+    }
+    return inExtended;
+}
+
 int ReferenceIndex::FindInExtended(Real potential) const {
     int near = -1;
     return FindWith<InExtended>(potential, near);

@@ -51,6 +51,9 @@ public:
         const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
         return exponent == 0 || (exponent >= lowestInDouble_ && exponent <= highestInDouble_);
     }
+    // Find for the potentials of samples[0 .. count - 1] in turn, each from the place of the
+    // one before, into records[0 .. count - 1]; returns how many took the search in Extended.
+    int FindEach(std::span<const Sample> samples, int count, std::int32_t* records) const;
     // The search in Extended alone, for any potential (the reference of the double search).
     int FindInExtended(Real potential) const;
 
