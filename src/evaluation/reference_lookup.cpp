@@ -172,7 +172,7 @@ std::int32_t UnlessMask(bool c) {
 // FindWith<InDouble> where leftAlone and rightAlone hold, decided on the bits of the
 // distances (all of them not negative) with masks, minima and maxima instead of branches:
 // the groups beyond the ends are infinitely far and so never in a run nor below m.
-int ReferenceIndex::BesideE(double e, int right) const {
+int ReferenceIndex::BetweenGroups(double e, int right) const {
     const double* values = Values();
     const int left = right - 1;
     const std::uint64_t leftDistance = BitsOf(std::fabs(e - values[left]));
@@ -201,7 +201,7 @@ int ReferenceIndex::BesideE(double e, int right) const {
     return none ? -1 : (leftAlone & rightAlone) ? chosen : Undecided;
 }
 
-// BesideE for E beyond the end group g: the other side is empty, so only g can be at m.
+// BetweenGroups for E beyond the end group g: the other side is empty, so only g can be at m.
 int ReferenceIndex::BeyondEnd(double e, int g, int n) const {
     const double* values = Values();
     const std::uint64_t distance = BitsOf(std::fabs(e - values[g]));
@@ -211,6 +211,19 @@ int ReferenceIndex::BeyondEnd(double e, int g, int n) const {
     const bool below = distance < m;
     const std::int32_t chosen = EndOf(g, below) | -std::int32_t{!below & (m == start)};
     return m > start ? -1 : alone ? chosen : Undecided;
+}
+
+int ReferenceIndex::BesideE(double e, int right) const {
+    const int groups = GroupCount();
+    if (right == groups) [[likely]] {
+        return BeyondEnd(e, groups - 1, groups - 2); // also without groups: -1
+    }
+    return right == 0 ? BeyondEnd(e, 0, 1) : BetweenGroups(e, right);
+}
+
+bool ReferenceIndex::DecidesBesideE(Real potential) const {
+    const double e = static_cast<double>(potential.value());
+    return SearchesInDouble(potential) && BesideE(e, GroupAbove(e, -1)) != Undecided;
 }
 
 int ReferenceIndex::Find(Real potential) const {
@@ -240,8 +253,9 @@ int ReferenceIndex::FindEach(std::span<const Sample> samples, int count,
             ++inExtended;
             continue;
         }
-        // Most samples of a recording lie beyond the reference stretch's potentials on one
-        // side, in long stretches: the tests of the side are well predicted.
+        // BesideE with E's place: most samples of a recording lie beyond the reference
+        // stretch's potentials on one side, in long stretches, so that these tests are well
+        // predicted, and one test decides both the place and the side.
         int chosen = Undecided;
         if (e >= highest) [[likely]] {
             near = groups;
@@ -251,7 +265,7 @@ int ReferenceIndex::FindEach(std::span<const Sample> samples, int count,
             chosen = BeyondEnd(e, 0, 1);
         } else {
             near = GroupWithin(e, near);
-            chosen = BesideE(e, near);
+            chosen = BetweenGroups(e, near);
         }
         records[k] = chosen != Undecided ? chosen : FindWith<InDouble>(potential, near);
     }

@@ -57,6 +57,9 @@ public:
     // Where each run next to E is a single group, the two groups decide without a branch on
     // the data (BesideE); the rest take the general search.
     int FindEach(std::span<const Sample> samples, int count, std::int32_t* records) const;
+    // Whether FindEach decides this potential from the two groups next to it, without the
+    // general search: for checks that both are taken.
+    bool DecidesBesideE(Real potential) const;
     // The search in Extended alone, for any potential (the reference of the double search).
     int FindInExtended(Real potential) const;
 
@@ -77,12 +80,13 @@ private:
     // search for a potential within the groups' range.
     [[gnu::always_inline]] inline int GroupAbove(double potential, int near) const;
     int GroupWithin(double potential, int near) const;
-    // The search in double for the common case: the record chosen, or Undecided when a run
-    // next to E holds more than one group and the general search must decide.
+    // The search in double for the common case, E's place among the groups given: the record
+    // chosen, or Undecided when a run next to E holds more than one group and the general
+    // search must decide. Between two groups, or beyond the end group g whose neighbour
+    // inwards is n (below the lowest group, or at or above the highest).
     static constexpr int Undecided = -2;
     [[gnu::always_inline]] inline int BesideE(double e, int right) const;
-    // The same for E beyond the end group g, whose neighbour inwards is n (only g can be
-    // the nearest; beyond the lowest group, or at or above the highest).
+    [[gnu::always_inline]] inline int BetweenGroups(double e, int right) const;
     [[gnu::always_inline]] inline int BeyondEnd(double e, int g, int n) const;
     template <class Arithmetic> int FindWith(Real potential, int right) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
