@@ -122,16 +122,44 @@ std::string Canonical(const std::string& path) {
     return ec ? fs::absolute(path, ec).lexically_normal().string() : canonical.string();
 }
 
+// Canonical names of many files in few folders: a file that is no link, or does not exist, is
+// its folder's canonical name and its own, so each folder is resolved once (a thousand
+// recordings of one folder cost a thousand lstat calls instead of five calls each).
+class CanonicalNames {
+public:
+    std::string Of(const std::string& path) {
+        const fs::path p(path);
+        const fs::path name = p.filename();
+        std::error_code ec;
+        const fs::file_status own = fs::symlink_status(p, ec);
+        if (name.empty() || name == "." || name == ".." || fs::is_symlink(own) ||
+            (ec && own.type() != fs::file_type::not_found)) {
+            return Canonical(path);
+        }
+        const std::string folder = p.parent_path().string();
+        auto [place, added] = folders_.try_emplace(folder);
+        if (added) {
+            place->second = fs::is_directory(folder.empty() ? "." : folder, ec)
+                                ? Canonical(folder.empty() ? "." : folder)
+                                : std::string();
+        }
+        return place->second.empty() ? Canonical(path) : (fs::path(place->second) / name).string();
+    }
+
+private:
+    std::unordered_map<std::string, std::string> folders_; // "" where the folder is none
+};
+
 // Who writes or reads each file of the run, by its canonical name.
 class FileOwners {
 public:
     // A file the run reads; several recordings may read one.
     void Read(const std::string& path, std::string owner) {
-        owners_.try_emplace(Canonical(path), std::move(owner));
+        owners_.try_emplace(names_.Of(path), std::move(owner));
     }
     // Empty when nothing else reads or writes `path`; otherwise the refusal naming both.
     std::string Write(const std::string& path, std::string owner) {
-        const auto [place, added] = owners_.try_emplace(Canonical(path), owner);
+        const auto [place, added] = owners_.try_emplace(names_.Of(path), owner);
         if (added) {
             return {};
         }
@@ -139,6 +167,7 @@ public:
     }
 
 private:
+    CanonicalNames names_;
     std::unordered_map<std::string, std::string> owners_;
 };
 
