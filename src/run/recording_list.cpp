@@ -65,10 +65,10 @@ void SearchFolder(const fs::path& folder, std::vector<fs::path>& found, FolderSe
     }
     std::vector<fs::path> subfolders;
     for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+        // The entry's type as the folder listing gives it, where it does: no call per entry.
         std::error_code typeError;
-        const fs::file_status own = entry->symlink_status(typeError);
-        if (fs::is_directory(own) ||
-            (search.FollowLinks && fs::is_symlink(own) && entry->is_directory(typeError))) {
+        const bool link = entry->is_symlink(typeError);
+        if ((!link || search.FollowLinks) && entry->is_directory(typeError)) {
             subfolders.push_back(entry->path());
         } else if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
             found.push_back(entry->path());
