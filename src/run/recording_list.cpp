@@ -300,7 +300,14 @@ std::string CheckOutputNames(const RunOptions& options, const std::vector<Record
     if (options.SettingsFile) {
         owners.Read(*options.SettingsFile, "the settings file");
     }
+    // Without an output of its own no recording claims a file (the table is claimed below).
+    const bool namesOutputs =
+        std::any_of(OutputKinds.begin(), OutputKinds.end(),
+                    [&](const OutputKind& kind) { return (options.*kind.Name).has_value(); });
     for (const Recording& recording : recordings) {
+        if (!namesOutputs) {
+            break;
+        }
         if (!recording.Unreadable.empty()) {
             continue; // a folder that gets its failed row
         }
