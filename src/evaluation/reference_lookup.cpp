@@ -153,8 +153,8 @@ std::uint64_t BitsOf(double x) {
 }
 
 // InDouble::Round on the bits of an exact distance, except that a distance beyond the
-// largest Real stays as it rounds instead of becoming infinite: it is above |E| all the
-// same, so it is neither m nor at or below it wherever m is at most |E|.
+// largest Real keeps its rounded value instead of becoming infinite: either way it lies above
+// |E|, and so above every m that is at most |E|, the only m that decide a record.
 std::uint64_t RoundedBits(std::uint64_t distance) {
     constexpr std::uint64_t smallest = std::bit_cast<std::uint64_t>(double(RealSmallest));
     const std::uint64_t rounded =

@@ -64,8 +64,8 @@ public:
     int FindInExtended(Real potential) const;
 
 private:
-    // Groups are numbered 0 .. GroupCount() - 1; Value(g) is their potential, with -inf for
-    // the two places below them and +inf for the two above, so that the groups next to any
+    // Groups are numbered 0 .. GroupCount() - 1; Values()[g] is their potential, with -inf
+    // at the two places below them and +inf at the two above, so that the groups next to any
     // E and their neighbours always exist.
     static constexpr int Padding = 2;
     int GroupCount() const { return static_cast<int>(padded_.size()) - 2 * Padding; }
