@@ -56,17 +56,58 @@ KORVELIN_AVERAGE_STEP double ExponentPower(double x) {
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000u);
 }
 
+// A sum of a chain of steps, with the grid of a recent step's binade 2^e: 1.5 x 2^(e + 13),
+// whose unit is that binade's 40-bit unit, and the sign and exponent bits of the sums in that
+// binade (Top, the bits above the significand). Binades at either end of a Real's range get
+// no grid: Top is then none that a double has.
+struct Accumulator {
+    double Sum = 0;
+    double Grid = 0;
+    std::uint64_t Top = NoTop;
+
+    static constexpr std::uint64_t NoTop = 0x1000;
+
+    explicit Accumulator(double sum) : Sum(sum) { MoveGridTo(sum); }
+
+    KORVELIN_AVERAGE_STEP void MoveGridTo(double x) {
+        constexpr std::uint64_t lowest = 1023 - 128;  // 2^-128, the smallest Real's binade
+        constexpr std::uint64_t highest = 1023 + 125; // below the largest Real's binade
+        const std::uint64_t top = std::bit_cast<std::uint64_t>(x) >> 52;
+        const std::uint64_t exponent = top & 0x7FF;
+        const bool inside = exponent - lowest <= highest - lowest;
+        Top = inside ? top : NoTop;
+        Grid = ExponentPower(x) * 0x1.8p13;
+    }
+};
+
+// StoreNear for the sum `near` of a chain of steps. Where it lies in the binade of the grid,
+// as nearly every step's sum does, (near + grid) - grid rounds it to that binade's 40-bit
+// grid, ties to even (the grid is even there): two floating-point operations on the chain of
+// steps instead of moves to the integer registers and back; away from both ends of a Real's
+// range that result fits. Elsewhere, and at an undecided midpoint, StoreNear decides, and the
+// grid moves to the binade of its result.
+KORVELIN_AVERAGE_STEP QuickStore StoreNearSum(Accumulator& sum, double near, bool exact) {
+    const std::uint64_t top = std::bit_cast<std::uint64_t>(near) >> 52;
+    if ((top == sum.Top) & (exact | !IsRealMidpoint(near))) [[likely]] {
+        sum.Sum = (near + sum.Grid) - sum.Grid;
+        return QuickStore::Stored;
+    }
+    const QuickStore store = StoreNear(near, exact, sum.Sum);
+    sum.MoveGridTo(sum.Sum);
+    return store;
+}
+
 // x = sum + value lies within half a unit of hi, and is hi where the sum is exact: that
 // matters only where hi is a midpoint.
-KORVELIN_AVERAGE_STEP QuickStore SumInDouble(double sum, double value, double& stored) {
-    const double hi = sum + value;
+KORVELIN_AVERAGE_STEP QuickStore SumInDouble(Accumulator& sum, double value) {
+    const double hi = sum.Sum + value;
     bool exact = false;
     if (IsRealMidpoint(hi)) [[unlikely]] {
         double lo = 0;
-        TwoSum(sum, value, lo);
+        TwoSum(sum.Sum, value, lo);
         exact = lo == 0;
     }
-    return StoreNear(hi, exact, stored);
+    return StoreNearSum(sum, hi, exact);
 }
 
 // x = squares + (d^2 rounded to 64 bits) exactly, or Undecided. d^2 = p + e; rounding e to
@@ -94,8 +135,8 @@ QuickStore SumOfSquareClosely(double squares, double d, double p, double& stored
     return StoreNear(hi, (lo == 0) & ((sLo == 0) | (e == 0)), stored);
 }
 
-KORVELIN_AVERAGE_STEP QuickStore SumOfSquareInDouble(double squares, double mean, double value,
-                                                     double& stored) {
+KORVELIN_AVERAGE_STEP QuickStore SumOfSquareInDouble(Accumulator& squares, double mean,
+                                                     double value) {
     double differenceLo = 0;
     const double d = TwoDifference(mean, value, differenceLo);
     if (differenceLo != 0) { // the x87 path rounds this difference to 64 bits
@@ -107,11 +148,13 @@ KORVELIN_AVERAGE_STEP QuickStore SumOfSquareInDouble(double squares, double mean
     // squares + p: squares + q lies within 3/4 of a unit of s. Unless s is a midpoint, its
     // Real is the step's, and the chain of steps waits only for s.
     const double p = d * d;
-    const double s = squares + p;
+    const double s = squares.Sum + p;
     if ((4 * p <= s) & !IsRealMidpoint(s)) [[likely]] {
-        return StoreNear(s, false, stored);
+        return StoreNearSum(squares, s, false);
     }
-    return SumOfSquareClosely(squares, d, p, stored);
+    const QuickStore store = SumOfSquareClosely(squares.Sum, d, p, squares.Sum);
+    squares.MoveGridTo(squares.Sum);
+    return store;
 }
 
 bool StoreFromX87(Extended x, double& stored) {
@@ -133,28 +176,28 @@ bool SumOfSquareInX87(double& squares, double mean, double value) {
 }
 
 // The double path's step where it decides, else the x87 step, counted in `fellBack`.
-KORVELIN_AVERAGE_STEP bool AddValue(double& sum, double value, bool inDouble,
+KORVELIN_AVERAGE_STEP bool AddValue(Accumulator& sum, double value, bool inDouble,
                                     std::int64_t& fellBack) {
     if (inDouble) {
-        const QuickStore store = SumInDouble(sum, value, sum);
+        const QuickStore store = SumInDouble(sum, value);
         if (store != QuickStore::Undecided) {
             return store == QuickStore::Stored;
         }
         ++fellBack;
     }
-    return SumInX87(sum, value);
+    return SumInX87(sum.Sum, value);
 }
 
-KORVELIN_AVERAGE_STEP bool AddSquare(double& squares, double mean, double value, bool inDouble,
+KORVELIN_AVERAGE_STEP bool AddSquare(Accumulator& squares, double mean, double value, bool inDouble,
                                      std::int64_t& fellBack) {
     if (inDouble) {
-        const QuickStore store = SumOfSquareInDouble(squares, mean, value, squares);
+        const QuickStore store = SumOfSquareInDouble(squares, mean, value);
         if (store != QuickStore::Undecided) {
             return store == QuickStore::Stored;
         }
         ++fellBack;
     }
-    return SumOfSquareInX87(squares, mean, value);
+    return SumOfSquareInX87(squares.Sum, mean, value);
 }
 
 void Count(AverageStepCounts* counts, bool inDouble, std::int64_t steps, std::int64_t fellBack) {
@@ -170,8 +213,8 @@ void Count(AverageStepCounts* counts, bool inDouble, std::int64_t steps, std::in
 template <class Add>
 KORVELIN_AVERAGE_STEP bool SumOver(std::span<const Sample> stretch, PotentialAndConductance& sums,
                                    bool inDouble, AverageStepCounts* counts, Add add) {
-    double potential = sums.Potential;
-    double conductance = sums.Conductance;
+    Accumulator potential(sums.Potential);
+    Accumulator conductance(sums.Conductance);
     std::int64_t fellBack = 0;
     std::int64_t steps = 0;
     bool fits = true;
@@ -183,26 +226,26 @@ KORVELIN_AVERAGE_STEP bool SumOver(std::span<const Sample> stretch, PotentialAnd
         }
     }
     Count(counts, inDouble, steps, fellBack);
-    sums = {potential, conductance};
+    sums = {potential.Sum, conductance.Sum};
     return fits;
 }
 
 template <bool InDouble>
 bool SumValuesIn(std::span<const Sample> stretch, PotentialAndConductance& sums,
                  AverageStepCounts* counts) {
-    return SumOver(
-        stretch, sums, InDouble, counts,
-        [](double& potential, double& conductance, const Sample& sample, std::int64_t& fellBack) {
-            return AddValue(potential, sample.Potential.value(), InDouble, fellBack) &&
-                   AddValue(conductance, sample.Conductance.value(), InDouble, fellBack);
-        });
+    return SumOver(stretch, sums, InDouble, counts,
+                   [](Accumulator& potential, Accumulator& conductance, const Sample& sample,
+                      std::int64_t& fellBack) {
+                       return AddValue(potential, sample.Potential.value(), InDouble, fellBack) &&
+                              AddValue(conductance, sample.Conductance.value(), InDouble, fellBack);
+                   });
 }
 
 template <bool InDouble>
 bool SumSquaresIn(std::span<const Sample> stretch, PotentialAndConductance means,
                   PotentialAndConductance& squares, AverageStepCounts* counts) {
     return SumOver(stretch, squares, InDouble, counts,
-                   [means](double& potential, double& conductance, const Sample& sample,
+                   [means](Accumulator& potential, Accumulator& conductance, const Sample& sample,
                            std::int64_t& fellBack) {
                        return AddSquare(potential, means.Potential, sample.Potential.value(),
                                         InDouble, fellBack) &&
@@ -219,7 +262,9 @@ bool AddStoredValue(double& sum, double value, AverageArithmetic arithmetic,
                     AverageStepCounts* counts) {
     const bool inDouble = arithmetic == AverageArithmetic::Double;
     std::int64_t fellBack = 0;
-    const bool fits = AddValue(sum, value, inDouble, fellBack);
+    Accumulator accumulator(sum);
+    const bool fits = AddValue(accumulator, value, inDouble, fellBack);
+    sum = accumulator.Sum;
     Count(counts, inDouble, 1, fellBack);
     return fits;
 }
@@ -228,7 +273,9 @@ bool AddStoredSquare(double& squares, double mean, double value, AverageArithmet
                      AverageStepCounts* counts) {
     const bool inDouble = arithmetic == AverageArithmetic::Double;
     std::int64_t fellBack = 0;
-    const bool fits = AddSquare(squares, mean, value, inDouble, fellBack);
+    Accumulator accumulator(squares);
+    const bool fits = AddSquare(accumulator, mean, value, inDouble, fellBack);
+    squares = accumulator.Sum;
     Count(counts, inDouble, 1, fellBack);
     return fits;
 }
