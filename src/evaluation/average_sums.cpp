@@ -3,13 +3,14 @@
 // Each x87 step forms x, a sum rounded to 64 bits, and rounds it to a Real's 40 bits. The
 // double path forms x as hi + lo (+ a small known error) with error-free transformations and
 // decides the Real from hi: where x = hi, it is hi rounded to 40 bits, ties to even; where x
-// lies within 3/4 of a 53-bit unit of hi and hi is no 40-bit midpoint, it is the same (see
+// lies within 0.76 of a 53-bit unit of hi and hi is no 40-bit midpoint, it is the same (see
 // StoreNear; the midpoints are 53-bit numbers, a whole 53-bit unit from any other, and the
-// rounding to 64 bits never crosses one). Every operand is a Real, far inside a double's range,
-// so no transformation here overflows or loses bits below the smallest double; a result out of
-// a Real's range is refused, or stored as +0, just as the x87 path does. The state after each
-// step is a Real in both paths, so they can take turns step by step. Built with
-// -ffp-contract=off: every operation rounds on its own.
+// rounding to 64 bits never crosses one). Most steps need only hi: the parts that tell
+// whether x = hi are formed only where hi is a midpoint or a square is large. Every operand is a
+// Real, far inside a double's range, so no transformation here overflows or loses bits below the
+// smallest double; a result out of a Real's range is refused, or stored as +0, just as the x87 path
+// does. The state after each step is a Real in both paths, so they can take turns step by step.
+// Built with -ffp-contract=off: every operation rounds on its own.
 #include "evaluation/average_sums.h"
 
 #include <bit>
@@ -142,11 +143,12 @@ KORVELIN_AVERAGE_STEP QuickStore SumOfSquareInDouble(Accumulator& squares, doubl
     if (differenceLo != 0) { // the x87 path rounds this difference to 64 bits
         return QuickStore::Undecided;
     }
-    // The square q, d^2 rounded to 64 bits, lies within 2^-53 (1 + 2^-11) p of p = d^2 rounded
-    // to 53. Where p <= s / 4 (nearly every step once a few squares are summed), that is under
-    // a quarter of a 53-bit unit of s, and s = squares + p rounded lies within half a unit of
-    // squares + p: squares + q lies within 3/4 of a unit of s. Unless s is a midpoint, its
-    // Real is the step's, and the chain of steps waits only for s.
+    // The square q, d^2 rounded to 64 bits, lies within 2^-53 (1 + 2^-10) p of p = d^2 rounded
+    // to 53. Where p <= s / 4 (nearly every step once a few squares are summed), that is
+    // hardly more than a quarter of a 53-bit unit of s, and s = squares + p rounded lies
+    // within half a unit of squares + p: squares + q lies within 0.76 of a unit of s, far
+    // from any midpoint that s is not. Unless s is a midpoint, its Real is the step's, and
+    // the chain of steps waits only for s.
     const double p = d * d;
     const double s = squares.Sum + p;
     if ((4 * p <= s) & !IsRealMidpoint(s)) [[likely]] {
