@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 
+#include "evaluation/lane_steps.h"
 #include "evaluation/real_store.h"
 
 namespace korvelin {
@@ -23,20 +24,21 @@ namespace {
 
 #define KORVELIN_AVERAGE_STEP [[gnu::always_inline]] inline
 
+// One double as the error-free sums' lane type.
+struct OneDouble {
+    using D = double;
+    static double Add(double a, double b) { return a + b; }
+    static double Sub(double a, double b) { return a - b; }
+};
+
 // a + b = hi + lo exactly.
 KORVELIN_AVERAGE_STEP double TwoSum(double a, double b, double& lo) {
-    const double hi = a + b;
-    const double b1 = hi - a;
-    lo = (a - (hi - b1)) + (b - b1);
-    return hi;
+    return lane_steps::TwoSum<OneDouble>(a, b, lo);
 }
 
 // a - b = hi + lo exactly.
 KORVELIN_AVERAGE_STEP double TwoDifference(double a, double b, double& lo) {
-    const double hi = a - b;
-    const double b1 = a - hi; // b as far as hi has it
-    lo = (a - (hi + b1)) - (b - b1);
-    return hi;
+    return lane_steps::TwoDifference<OneDouble>(a, b, lo);
 }
 
 // a^2 - p exactly, p being a^2 rounded: Dekker's product on Veltkamp's halves of a (each of

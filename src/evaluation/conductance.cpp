@@ -6,28 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "evaluation/conductance_formula.h"
 #include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
 
 namespace korvelin {
 namespace {
-
-// G = (I / E - 1 / R) x (1 - a / s) in this order, with 1 / R formed once per run (the same
-// value every time). E = 0 and R = 0 would divide by zero: those samples get 0.
-Extended UnroundedConductance(Extended current, Extended resistance, Extended leak, Extended e,
-                              Extended a, Extended s) {
-    if (e == 0 || resistance == 0) {
-        return 0;
-    }
-    return (current / e - leak) * (1 - a / s);
-}
-
-// G as the value a Real holds; a result beyond a Real cannot be stored and gives 0, as
-// Real::FromExtended does.
-Extended StoredConductance(Extended g) {
-    Extended stored = 0;
-    return StoreReal(g, stored) ? stored : 0;
-}
 
 // The reference slope clamped away from 0: |s| < 0.001 V/s gives +0.001 (as a Real).
 Extended ClampedSlope(Extended s, Extended smallest) {
@@ -54,11 +38,9 @@ private:
     ConductanceObserver& observer_;
 };
 
-// What every run shares: the parsed texts, 1 / R, the records and the local slopes.
+// What every run shares: the formula's constants, the records and the local slopes.
 struct RunInputs {
-    Extended Current = 0;
-    Extended Resistance = 0;
-    Extended Leak = 0; // 1 / R, 0 when R is 0
+    ConductanceFormula Formula;
     std::span<const ReferenceRecord> Records;
     const LocalSlopes* Fits = nullptr;
 };
@@ -119,26 +101,26 @@ ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
     const auto conductanceOf = [&](int k) {
         const Real e = doc.Samples[k].Potential;
         const Extended s = slope.Next(ScanReferenceRecords(in.Records, e));
-        const Extended g =
-            UnroundedConductance(in.Current, in.Resistance, in.Leak, e, in.Fits->Slopes[k], s);
-        return StoredReal(StoredConductance(g));
+        return Real::FromExact(StoredConductance(in.Formula, e, in.Fits->Slopes[k], s));
     };
     return Pass(doc, observer, in, conductanceOf);
 }
 
 // The indexed run: every record and conductance up to the first failed fit is formed before
-// the pass, which only writes the samples and tells the observer. The conductances are
-// rounded to Reals by way of doubles; the few that lie on a midpoint there take StoreReal.
-// Records and conductances are kept per thread from run to run, so that a run over many
-// recordings does not allocate for each.
+// the pass, which only writes the samples and tells the observer. The columns are kept per
+// thread from run to run, so that a run over many recordings does not allocate for each.
 ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, const RunInputs& in) {
     const ReferenceIndex index(in.Records);
-    const int formed = std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted);
+    const auto formed =
+        static_cast<std::size_t>(std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted));
     thread_local std::vector<std::int32_t> records;
-    thread_local std::vector<double> conductances;
-    records.resize(std::max<std::size_t>(records.size(), formed));
-    conductances.resize(std::max<std::size_t>(conductances.size(), formed));
-    const int searchesInExtended = index.FindEach(doc.Samples, formed, records.data());
+    thread_local std::vector<double> potentials, references, conductances;
+    for (auto* column : {&potentials, &references, &conductances}) {
+        column->resize(std::max(column->size(), formed));
+    }
+    records.resize(std::max(records.size(), formed));
+    const int count = static_cast<int>(formed);
+    const int searchesInExtended = index.FindEach(doc.Samples, count, records.data());
     // Clamping is idempotent, so each sample's s is the clamped slope of the last record
     // found up to it, or the clamped 0: the records' clamped slopes are formed once.
     thread_local std::vector<double> clampedSlopes;
@@ -148,24 +130,17 @@ ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, co
         clampedSlopes.push_back(static_cast<double>(ClampedSlope(record.Slope, smallestSlope)));
     }
     double s = static_cast<double>(ClampedSlope(0, smallestSlope));
-    int storesInExtended = 0;
-    for (int k = 0; k < formed; ++k) {
+    for (int k = 0; k < count; ++k) {
         s = records[k] >= 0 ? clampedSlopes[records[k]] : s;
-        const Extended g = UnroundedConductance(in.Current, in.Resistance, in.Leak,
-                                                doc.Samples[k].Potential, in.Fits->Slopes[k], s);
-        double& stored = conductances[k];
-        switch (StoreRealQuickly(g, stored)) {
-        case QuickStore::Stored:
-            break;
-        case QuickStore::Unfit:
-            stored = 0;
-            break;
-        case QuickStore::Undecided:
-            stored = static_cast<double>(StoredConductance(g));
-            ++storesInExtended;
-            break;
-        }
+        references[k] = s;
+        potentials[k] = doc.Samples[k].Potential.value();
     }
+    const auto first = [count](const std::vector<double>& column) {
+        return std::span<const double>(column).first(static_cast<std::size_t>(count));
+    };
+    const int storesInExtended =
+        StoreConductances(in.Formula, first(potentials), first(in.Fits->Slopes), first(references),
+                          std::span<double>(conductances).first(formed));
     ConductanceRunResult result =
         Pass(doc, observer, in, [&](int k) { return Real::FromExact(conductances[k]); });
     result.SearchesInExtended = searchesInExtended;
@@ -189,12 +164,8 @@ ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, Reference
     const bool ours =
         given != nullptr && given->Half == h && given->Slopes.size() == doc.Samples.size();
     const LocalSlopes own = ours ? LocalSlopes() : FitRecordingSlopes(doc.Samples, h);
-    RunInputs in;
-    in.Current = doc.Current;
-    in.Resistance = doc.Resistance;
-    in.Leak = in.Resistance == 0 ? 0 : 1 / in.Resistance;
-    in.Records = ConsideredRecords(doc, h);
-    in.Fits = ours ? given : &own;
+    const RunInputs in{ConductanceFormula(doc.Current, doc.Resistance), ConsideredRecords(doc, h),
+                       ours ? given : &own};
     return search == ReferenceSearch::Indexed ? IndexedRun(doc, observer, in)
                                               : ScanningRun(doc, observer, in);
 }

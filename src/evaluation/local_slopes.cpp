@@ -3,7 +3,9 @@
 #include "evaluation/local_slopes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "evaluation/slope_fit.h"
 #include "evaluation/slope_kernel_entry.h"
@@ -50,30 +52,52 @@ struct Workspace {
     slope_kernel::Columns View() const { return {Times.data(), Potentials.data(), Squares.data()}; }
 };
 
+// Calls mark(k) for each k in from .. to - 1 whose byte in `marks` is not 0, in order; stops
+// and returns false as soon as a call does. Eight bytes are tested at once: marks are rare.
+template <class Mark> bool ForEachMarked(const std::uint8_t* marks, int from, int to, Mark mark) {
+    int k = from;
+    while (k < to) {
+        std::uint64_t eight = 0;
+        if (to - k >= 8 && (std::memcpy(&eight, marks + k, 8), eight == 0)) {
+            k += 8;
+            continue;
+        }
+        if (marks[k] != 0 && !mark(k)) {
+            return false;
+        }
+        ++k;
+    }
+    return true;
+}
+
+// Whether the magnitude whose bits these are is 0 or lies in [SafeSmallest, SafeLargest]: the
+// bits of magnitudes are in the order of their values (a NaN's lie above them all).
+bool OutsideSafeRange(std::uint64_t magnitudeBits) {
+    constexpr auto smallest = std::bit_cast<std::uint64_t>(slope_kernel::SafeSmallest);
+    constexpr auto largest = std::bit_cast<std::uint64_t>(slope_kernel::SafeLargest);
+    return magnitudeBits > largest || (magnitudeBits != 0 && magnitudeBits < smallest);
+}
+
 // Copies the times and potentials of samples 0 .. count - 1 and forms the stored squares;
 // returns whether every time and potential is 0 or of a size that keeps the sums in range.
 bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& build,
                  Workspace& w) {
-    double largest = 0;
-    double smallest = slope_kernel::SafeSmallest; // of the magnitudes that are not 0
+    constexpr std::uint64_t magnitude = ~(std::uint64_t{1} << 63);
+    bool outside = false;
     for (int m = 0; m < count; ++m) {
         const double t = samples[m].Time.value();
         const double e = samples[m].Potential.value();
         w.Times[m] = t;
         w.Potentials[m] = e;
-        const double magnitudeT = std::fabs(t);
-        const double magnitudeE = std::fabs(e);
-        largest = std::max(largest, std::max(magnitudeT, magnitudeE));
-        smallest = std::min(smallest, magnitudeT == 0 ? smallest : magnitudeT);
-        smallest = std::min(smallest, magnitudeE == 0 ? smallest : magnitudeE);
+        outside |= OutsideSafeRange(std::bit_cast<std::uint64_t>(t) & magnitude) |
+                   OutsideSafeRange(std::bit_cast<std::uint64_t>(e) & magnitude);
     }
     build.StoreSquares(w.Times.data(), count, w.Squares.data(), w.Unsure.data());
-    for (int m = 0; m < count; ++m) {
-        if (w.Unsure[m] != 0) {
-            w.Squares[m] = static_cast<double>(StoredSquare(w.Times[m])); // NaN stays NaN
-        }
-    }
-    return largest <= slope_kernel::SafeLargest && smallest >= slope_kernel::SafeSmallest;
+    ForEachMarked(w.Unsure.data(), 0, count, [&](int m) {
+        w.Squares[m] = static_cast<double>(StoredSquare(w.Times[m])); // NaN stays NaN
+        return true;
+    });
+    return !outside;
 }
 
 int FitWithX87(std::span<const Sample> samples, int half, int last, std::span<double> slopes) {
@@ -120,20 +144,31 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
         slopes[k] = static_cast<double>(slope);
         return true;
     };
+    // In window order, so that the first window whose fit fails ends the run: the cut windows
+    // at the start, the full ones the kernel left undecided, the cut ones at the end.
     int fitted = windows;
-    for (int k = 0; k < windows; ++k) {
-        const bool full = k >= from && k < to;
-        if (full && w.Unsure[k] == 0) {
-            continue;
-        }
-        if (full) {
-            --made.Fast;
-            ++made.FellBack;
-        }
+    const auto fitOrStop = [&](int k) {
         if (!x87(k)) {
             fitted = k;
-            break;
+            return false;
         }
+        return true;
+    };
+    const auto fitEach = [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            if (!fitOrStop(k)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto fitUndecided = [&](int k) {
+        --made.Fast;
+        ++made.FellBack;
+        return fitOrStop(k);
+    };
+    if (fitEach(0, from) && ForEachMarked(w.Unsure.data(), from, to, fitUndecided)) {
+        fitEach(to, windows);
     }
     if (counts != nullptr) {
         *counts = made;

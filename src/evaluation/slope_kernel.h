@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "evaluation/lane_steps.h"
+
 namespace korvelin::slope_kernel {
 
 // The inputs of one recording as contiguous doubles (each exactly a Real), padded at the end
@@ -156,17 +158,10 @@ private:
     }
 
     KORVELIN_KERNEL_STEP static D TwoSum(D a, D b, D& lo) {
-        const D hi = K::Add(a, b);
-        const D b1 = K::Sub(hi, a);
-        lo = K::Add(K::Sub(a, K::Sub(hi, b1)), K::Sub(b, b1));
-        return hi;
+        return lane_steps::TwoSum<K>(a, b, lo);
     }
-
     KORVELIN_KERNEL_STEP static D TwoDifference(D a, D b, D& lo) {
-        const D hi = K::Sub(a, b);
-        const D b1 = K::Sub(a, hi); // b as far as hi has it
-        lo = K::Sub(K::Sub(a, K::Add(hi, b1)), K::Sub(b, b1));
-        return hi;
+        return lane_steps::TwoDifference<K>(a, b, lo);
     }
 
     // The Gauss-Jordan elimination of FitLocalSlope, step for step, with the pivot row chosen
@@ -216,8 +211,12 @@ template <class K> struct Pair {
     static constexpr int Width = 2 * K::Width;
 
 #define KORVELIN_PAIR_STEP [[gnu::always_inline]] static
-    KORVELIN_PAIR_STEP D Set(double x) { return {K::Set(x), K::Set(x)}; }
-    KORVELIN_PAIR_STEP D Load(const double* p) { return {K::Load(p), K::Load(p + K::Width)}; }
+    KORVELIN_PAIR_STEP D Set(double x) {
+        return {K::Set(x), K::Set(x)};
+    }
+    KORVELIN_PAIR_STEP D Load(const double* p) {
+        return {K::Load(p), K::Load(p + K::Width)};
+    }
     KORVELIN_PAIR_STEP void Store(double* p, D x) {
         K::Store(p, x.A);
         K::Store(p + K::Width, x.B);
@@ -226,12 +225,20 @@ template <class K> struct Pair {
         K::StoreMask(p, m.A);
         K::StoreMask(p + K::Width, m.B);
     }
-    KORVELIN_PAIR_STEP M True() { return {K::True(), K::True()}; }
-    KORVELIN_PAIR_STEP M False() { return {K::False(), K::False()}; }
-#define KORVELIN_PAIR_OF_1(R, Name)                                                             \
-    KORVELIN_PAIR_STEP R Name(D a) { return {K::Name(a.A), K::Name(a.B)}; }
-#define KORVELIN_PAIR_OF_2(R, Name, T)                                                          \
-    KORVELIN_PAIR_STEP R Name(T a, T b) { return {K::Name(a.A, b.A), K::Name(a.B, b.B)}; }
+    KORVELIN_PAIR_STEP M True() {
+        return {K::True(), K::True()};
+    }
+    KORVELIN_PAIR_STEP M False() {
+        return {K::False(), K::False()};
+    }
+#define KORVELIN_PAIR_OF_1(R, Name)                                                                \
+    KORVELIN_PAIR_STEP R Name(D a) {                                                               \
+        return {K::Name(a.A), K::Name(a.B)};                                                       \
+    }
+#define KORVELIN_PAIR_OF_2(R, Name, T)                                                             \
+    KORVELIN_PAIR_STEP R Name(T a, T b) {                                                          \
+        return {K::Name(a.A, b.A), K::Name(a.B, b.B)};                                             \
+    }
     KORVELIN_PAIR_OF_2(D, Add, D)
     KORVELIN_PAIR_OF_2(D, Sub, D)
     KORVELIN_PAIR_OF_2(D, Mul, D)

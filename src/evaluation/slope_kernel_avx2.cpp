@@ -1,5 +1,5 @@
-// The slope kernel on four doubles at a time, AVX2 with FMA. This file alone is built for
-// those instructions; it is called only after HasAvx2(), and includes nothing but the
+// The slope and conductance kernels on four doubles at a time, AVX2 with FMA. This file alone is
+// built for those instructions; it is called only after HasAvx2(), and includes nothing but the
 // intrinsics and the kernel, so that no shared inline function gets built with them.
 #include <immintrin.h>
 
@@ -87,3 +87,12 @@ void FitFullWindowsAvx2(const Columns& in, int half, int from, int to, double* s
 }
 
 } // namespace korvelin::slope_kernel
+
+namespace korvelin::conductance_kernel {
+
+int FormAvx2(const Constants& c, const Columns& in, int count, double* stored,
+             std::uint8_t* unsure) {
+    return FormConductances<slope_kernel::Avx2>(c, in, count, stored, unsure);
+}
+
+} // namespace korvelin::conductance_kernel

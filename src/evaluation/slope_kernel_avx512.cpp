@@ -1,5 +1,5 @@
-// The slope kernel on eight doubles at a time, AVX-512 (F). This file alone is built for
-// those instructions; it is called only after HasAvx512(), and includes nothing but the
+// The slope and conductance kernels on eight doubles at a time, AVX-512 (F). This file alone is
+// built for those instructions; it is called only after HasAvx512(), and includes nothing but the
 // intrinsics and the kernel, so that no shared inline function gets built with them.
 #include <immintrin.h>
 
@@ -96,3 +96,12 @@ void FitFullWindowsAvx512(const Columns& in, int half, int from, int to, double*
 }
 
 } // namespace korvelin::slope_kernel
+
+namespace korvelin::conductance_kernel {
+
+int FormAvx512(const Constants& c, const Columns& in, int count, double* stored,
+               std::uint8_t* unsure) {
+    return FormConductances<slope_kernel::Avx512>(c, in, count, stored, unsure);
+}
+
+} // namespace korvelin::conductance_kernel

@@ -1,9 +1,11 @@
-// The builds of the double-arithmetic slope kernel (slope_kernel.h): portable, AVX2 with FMA
-// and AVX-512, for the processors that have them.
+// The builds of the double-arithmetic kernels, the slope fit (slope_kernel.h) and the
+// conductance formula (conductance_kernel.h): portable, AVX2 with FMA and AVX-512, for the
+// processors that have them.
 #pragma once
 
 #include <cstdint>
 
+#include "evaluation/conductance_kernel.h"
 #include "evaluation/slope_kernel.h"
 
 namespace korvelin::slope_kernel {
@@ -26,6 +28,22 @@ void FitFullWindowsAvx2(const Columns& in, int half, int from, int to, double* s
 void StoreSquaresAvx512(const double* times, int count, double* squares, std::uint8_t* unsure);
 void FitFullWindowsAvx512(const Columns& in, int half, int from, int to, double* slopes,
                           std::uint8_t* unsure, bool sumsInRange);
+
+} // namespace korvelin::slope_kernel
+
+namespace korvelin::conductance_kernel {
+
+// The full groups of lanes among samples 0 .. count - 1; returns how many samples they hold.
+int FormPortable(const Constants& c, const Columns& in, int count, double* stored,
+                 std::uint8_t* unsure);
+int FormAvx2(const Constants& c, const Columns& in, int count, double* stored,
+             std::uint8_t* unsure);
+int FormAvx512(const Constants& c, const Columns& in, int count, double* stored,
+               std::uint8_t* unsure);
+
+} // namespace korvelin::conductance_kernel
+
+namespace korvelin::slope_kernel {
 
 // Whether this processor runs the AVX2 build, and the AVX-512 one.
 bool HasAvx2();

@@ -1,5 +1,5 @@
-// The slope kernel on one double at a time: the same steps as the AVX2 build, in plain C++,
-// for every processor.
+// The slope and conductance kernels on one double at a time: the same steps as the AVX2 build, in
+// plain C++, for every processor.
 #include <bit>
 #include <cmath>
 
@@ -78,3 +78,12 @@ bool HasAvx512() {
 }
 
 } // namespace korvelin::slope_kernel
+
+namespace korvelin::conductance_kernel {
+
+int FormPortable(const Constants& c, const Columns& in, int count, double* stored,
+                 std::uint8_t* unsure) {
+    return FormConductances<slope_kernel::Scalar>(c, in, count, stored, unsure);
+}
+
+} // namespace korvelin::conductance_kernel

@@ -75,12 +75,11 @@ ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentD
     // Everything is checked: from here on `data` is written. Its sample vector keeps the room
     // it has, so that loading into a Document that has held samples allocates nothing.
     data.Samples.clear();
-    data.Samples.resize(samples);
+    data.Samples.reserve(samples);
     item = bytes.data() + ListHeadSize;
-    for (Sample& s : data.Samples) {
-        s.Time = Real::FromBytes(item + TimeAt);
-        s.Potential = Real::FromBytes(item + PotentialAt);
-        item += StoredSampleSize;
+    for (std::size_t k = 0; k < samples; ++k, item += StoredSampleSize) {
+        data.Samples.push_back(
+            Sample{Real::FromBytes(item + TimeAt), Real::FromBytes(item + PotentialAt), Real()});
     }
     data.Header = ExperimentHeader::Decode(item + 2);
     return ReadResult::Ok;

@@ -65,10 +65,10 @@ void SearchFolder(const fs::path& folder, std::vector<fs::path>& found, FolderSe
     }
     std::vector<fs::path> subfolders;
     for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+        // The entry's type as the folder listing gives it, where it does: no call per entry.
         std::error_code typeError;
-        const fs::file_status own = entry->symlink_status(typeError);
-        if (fs::is_directory(own) ||
-            (search.FollowLinks && fs::is_symlink(own) && entry->is_directory(typeError))) {
+        const bool link = entry->is_symlink(typeError);
+        if ((!link || search.FollowLinks) && entry->is_directory(typeError)) {
             subfolders.push_back(entry->path());
         } else if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
             found.push_back(entry->path());
@@ -122,16 +122,44 @@ std::string Canonical(const std::string& path) {
     return ec ? fs::absolute(path, ec).lexically_normal().string() : canonical.string();
 }
 
+// Canonical names of many files in few folders: a file that is no link, or does not exist, is
+// its folder's canonical name and its own, so each folder is resolved once (a thousand
+// recordings of one folder cost a thousand lstat calls instead of five calls each).
+class CanonicalNames {
+public:
+    std::string Of(const std::string& path) {
+        const fs::path p(path);
+        const fs::path name = p.filename();
+        std::error_code ec;
+        const fs::file_status own = fs::symlink_status(p, ec);
+        if (name.empty() || name == "." || name == ".." || fs::is_symlink(own) ||
+            (ec && own.type() != fs::file_type::not_found)) {
+            return Canonical(path);
+        }
+        const std::string folder = p.parent_path().string();
+        auto [place, added] = folders_.try_emplace(folder);
+        if (added) {
+            place->second = fs::is_directory(folder.empty() ? "." : folder, ec)
+                                ? Canonical(folder.empty() ? "." : folder)
+                                : std::string();
+        }
+        return place->second.empty() ? Canonical(path) : (fs::path(place->second) / name).string();
+    }
+
+private:
+    std::unordered_map<std::string, std::string> folders_; // "" where the folder is none
+};
+
 // Who writes or reads each file of the run, by its canonical name.
 class FileOwners {
 public:
     // A file the run reads; several recordings may read one.
     void Read(const std::string& path, std::string owner) {
-        owners_.try_emplace(Canonical(path), std::move(owner));
+        owners_.try_emplace(names_.Of(path), std::move(owner));
     }
     // Empty when nothing else reads or writes `path`; otherwise the refusal naming both.
     std::string Write(const std::string& path, std::string owner) {
-        const auto [place, added] = owners_.try_emplace(Canonical(path), owner);
+        const auto [place, added] = owners_.try_emplace(names_.Of(path), owner);
         if (added) {
             return {};
         }
@@ -139,6 +167,7 @@ public:
     }
 
 private:
+    CanonicalNames names_;
     std::unordered_map<std::string, std::string> owners_;
 };
 
@@ -271,7 +300,14 @@ std::string CheckOutputNames(const RunOptions& options, const std::vector<Record
     if (options.SettingsFile) {
         owners.Read(*options.SettingsFile, "the settings file");
     }
+    // Without an output of its own no recording claims a file (the table is claimed below).
+    const bool namesOutputs =
+        std::any_of(OutputKinds.begin(), OutputKinds.end(),
+                    [&](const OutputKind& kind) { return (options.*kind.Name).has_value(); });
     for (const Recording& recording : recordings) {
+        if (!namesOutputs) {
+            break;
+        }
         if (!recording.Unreadable.empty()) {
             continue; // a folder that gets its failed row
         }
