@@ -238,6 +238,16 @@ TEST(AverageSums, WholeStretchesAgreeWithTheX87Path) {
             ExpectSameAverages(doc, first, second);
         }
     }
+    // A step left to x87 in the middle of a stretch, the double steps going on after it.
+    Document turns;
+    for (const double e : {1.0, 0x1p-40 + 0x1p-79, 0.5, -0x1p-41, 0.25}) {
+        turns.Samples.push_back(Sample{Real(), Real::FromExact(e), Real::FromExact(e / 4)});
+    }
+    ExpectSameAverages(turns, 0, 4);
+    AverageStepCounts turnCounts;
+    ASSERT_TRUE(ComputeAverageValues(turns, 0, 4, AverageArithmetic::Double, &turnCounts));
+    EXPECT_GE(turnCounts.FellBack, 1);
+
     AverageStepCounts counts;
     ASSERT_TRUE(ComputeAverageValues(stretch(0), 0, 1999, AverageArithmetic::Double, &counts));
     EXPECT_EQ(counts.Fast + counts.FellBack, 4 * 2000);
