@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "evaluation/average_sums.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
 #include "evaluation/local_slopes.h"
@@ -87,6 +89,16 @@ Document ReadLargest() {
     return doc;
 }
 
+// The largest recording with its conductance computed from the pick, as the averages see it.
+Document EvaluatedLargest() {
+    Document doc = ReadLargest();
+    doc.AnalysisPickIndex = PickIndex;
+    BuildReferenceTable(doc, PickIndex);
+    SilentConductanceRun silent;
+    ComputeConductance(doc, silent);
+    return doc;
+}
+
 void BM_StageRead(benchmark::State& state) {
     for (auto _ : state) {
         Document doc;
@@ -113,7 +125,8 @@ void BM_StageConductance(benchmark::State& state) {
         run = ComputeConductance(doc, silent);
         benchmark::DoNotOptimize(run);
     }
-    // The reference searches and conductance roundings left to Extended, and the run's fits: those the double arithmetic decided, and those left to the x87 fit.
+    // The reference searches and conductance roundings left to Extended, and the run's fits: those
+    // the double arithmetic decided, and those left to the x87 fit.
     std::vector<double> slopes(doc.Samples.size());
     SlopeFitCounts counts;
     FitLocalSlopes(doc.Samples, UsableAnalyticalPoints(doc.GraphSettings) / 2,
@@ -126,16 +139,35 @@ void BM_StageConductance(benchmark::State& state) {
 BENCHMARK(BM_StageConductance)->Unit(benchmark::kMillisecond);
 
 void BM_StageAverages(benchmark::State& state) {
-    Document doc = ReadLargest();
-    doc.AnalysisPickIndex = PickIndex;
-    BuildReferenceTable(doc, PickIndex);
-    SilentConductanceRun silent;
-    ComputeConductance(doc, silent);
+    const Document doc = EvaluatedLargest();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ComputeAverageValues(doc, 6000, 9000));
     }
+    // The steps of the sums that the double arithmetic decided, and those left to x87.
+    AverageStepCounts counts;
+    ComputeAverageValues(doc, 6000, 9000, AverageArithmetic::Double, &counts);
+    state.counters["fast"] = static_cast<double>(counts.Fast);
+    state.counters["fell_back"] = static_cast<double>(counts.FellBack);
 }
 BENCHMARK(BM_StageAverages)->Unit(benchmark::kMillisecond);
+
+// The two sums of the averages alone, in double arithmetic (0) and in x87 arithmetic (1).
+void BM_AverageSums(benchmark::State& state) {
+    const Document doc = EvaluatedLargest();
+    const auto arithmetic =
+        state.range(0) == 0 ? AverageArithmetic::Double : AverageArithmetic::X87;
+    const auto stretch = std::span<const Sample>(doc.Samples).subspan(6000, 3001);
+    for (auto _ : state) {
+        PotentialAndConductance sums;
+        PotentialAndConductance squares;
+        SumValues(stretch, sums, arithmetic);
+        benchmark::DoNotOptimize(sums);
+        const PotentialAndConductance means{sums.Potential / 3001, sums.Conductance / 3001};
+        SumSquaredDeviations(stretch, means, squares, arithmetic);
+        benchmark::DoNotOptimize(squares);
+    }
+}
+BENCHMARK(BM_AverageSums)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StageTableRow(benchmark::State& state) {
     const RunOptions options = ArchiveOptions();

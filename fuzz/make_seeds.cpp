@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
         WriteSeed(out / "fuzz_slope_kernel", run.Name + "_25",
                   fuzz::JoinSlopeKernelInput(25, head));
         WriteSeed(out / "fuzz_conductance_run", run.Name, fuzz::JoinSlopeKernelInput(3, head));
+        WriteSeed(out / "fuzz_average_sums", run.Name, fuzz::JoinSlopeKernelInput(0, head));
         WriteSeed(out / "fuzz_evaluation", run.Name,
                   fuzz::JoinEvaluationInput(EvaluationFields(run), rest));
         for (std::vector<std::string> texts : {QuantityTexts(run), HeaderTexts(data.Header)}) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <span>
 #include <utility>
 
 #include "evaluation/real_store.h"
@@ -18,32 +20,29 @@ struct Stretch {
     Extended DeviationG = 0;
 };
 
-bool Means(const Document& doc, int lo, int hi, Stretch& out) {
-    Extended sumE = 0;
-    Extended sumG = 0;
-    for (int i = lo; i <= hi; ++i) {
-        if (!StoreReal(sumE + Extended(doc.Samples[i].Potential), sumE) ||
-            !StoreReal(sumG + Extended(doc.Samples[i].Conductance), sumG)) {
-            return false;
-        }
+// The sums in the arithmetic chosen; the divisions and square roots, once a call, in x87.
+bool Means(std::span<const Sample> samples, AverageArithmetic arithmetic, Stretch& out,
+           AverageStepCounts* counts) {
+    PotentialAndConductance sums;
+    if (!SumValues(samples, sums, arithmetic, counts)) {
+        return false;
     }
-    const int n = hi - lo + 1;
-    return StoreReal(sumE / n, out.MeanE) && StoreReal(sumG / n, out.MeanG);
+    const auto n = static_cast<int>(samples.size());
+    return StoreReal(Extended(sums.Potential) / n, out.MeanE) &&
+           StoreReal(Extended(sums.Conductance) / n, out.MeanG);
 }
 
-bool Deviations(const Document& doc, int lo, int hi, Stretch& out) {
-    Extended squaresE = 0;
-    Extended squaresG = 0;
-    for (int i = lo; i <= hi; ++i) {
-        const Extended de = out.MeanE - Extended(doc.Samples[i].Potential);
-        const Extended dg = out.MeanG - Extended(doc.Samples[i].Conductance);
-        if (!StoreReal(squaresE + de * de, squaresE) || !StoreReal(squaresG + dg * dg, squaresG)) {
-            return false;
-        }
+bool Deviations(std::span<const Sample> samples, AverageArithmetic arithmetic, Stretch& out,
+                AverageStepCounts* counts) {
+    const PotentialAndConductance means{static_cast<double>(out.MeanE),
+                                        static_cast<double>(out.MeanG)};
+    PotentialAndConductance squares;
+    if (!SumSquaredDeviations(samples, means, squares, arithmetic, counts)) {
+        return false;
     }
-    const int divisor = hi - lo;
-    return StoreReal(std::sqrt(squaresE / divisor), out.DeviationE) &&
-           StoreReal(std::sqrt(squaresG / divisor), out.DeviationG);
+    const int divisor = static_cast<int>(samples.size()) - 1;
+    return StoreReal(std::sqrt(Extended(squares.Potential) / divisor), out.DeviationE) &&
+           StoreReal(std::sqrt(Extended(squares.Conductance) / divisor), out.DeviationG);
 }
 
 std::string MeanAndDeviation(Extended mean, Extended deviation, const AxisRange& axis) {
@@ -57,7 +56,9 @@ std::string MeanAndDeviation(Extended mean, Extended deviation, const AxisRange&
 
 } // namespace
 
-std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first, int second) {
+std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first, int second,
+                                                  AverageArithmetic arithmetic,
+                                                  AverageStepCounts* counts) {
     const int count = static_cast<int>(doc.Samples.size());
     const int lo = std::min(first, second);
     const int hi = std::max(first, second);
@@ -65,7 +66,11 @@ std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first
         return std::nullopt;
     }
     Stretch stretch;
-    if (!Means(doc, lo, hi, stretch) || !Deviations(doc, lo, hi, stretch)) {
+    const auto stretchSamples =
+        std::span<const Sample>(doc.Samples)
+            .subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo + 1));
+    if (!Means(stretchSamples, arithmetic, stretch, counts) ||
+        !Deviations(stretchSamples, arithmetic, stretch, counts)) {
         return std::nullopt;
     }
     AverageValues values;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "evaluation/average_sums.h"
 
 namespace korvelin {
 
@@ -19,7 +20,8 @@ namespace korvelin {
 std::optional<std::string> ComputeAverages(const Document& doc, int first, int second);
 
 // The same evaluation with its stored values, for tables: the number of samples, the means
-// and deviations in volts and siemens, and the text above.
+// and deviations in volts and siemens, and the text above. The sums in double arithmetic
+// give the same values as in x87 arithmetic, bit for bit; `counts` gets their steps.
 struct AverageValues {
     int Count = 0;
     Real PotentialMean;
@@ -28,6 +30,9 @@ struct AverageValues {
     Real ConductanceDeviation;
     std::string Text;
 };
-std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first, int second);
+std::optional<AverageValues>
+ComputeAverageValues(const Document& doc, int first, int second,
+                     AverageArithmetic arithmetic = AverageArithmetic::Double,
+                     AverageStepCounts* counts = nullptr);
 
 } // namespace korvelin

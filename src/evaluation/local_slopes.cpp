@@ -89,8 +89,8 @@ bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& 
         const double e = samples[m].Potential.value();
         w.Times[m] = t;
         w.Potentials[m] = e;
-        outside |= OutsideSafeRange(std::bit_cast<std::uint64_t>(t) & magnitude) |
-                   OutsideSafeRange(std::bit_cast<std::uint64_t>(e) & magnitude);
+        outside |= OutsideSafeRange(std::bit_cast<std::uint64_t>(t) & magnitude);
+        outside |= OutsideSafeRange(std::bit_cast<std::uint64_t>(e) & magnitude);
     }
     build.StoreSquares(w.Times.data(), count, w.Squares.data(), w.Unsure.data());
     ForEachMarked(w.Unsure.data(), 0, count, [&](int m) {

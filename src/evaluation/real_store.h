@@ -41,19 +41,40 @@ inline bool StoreReal(Extended x, Extended& stored) {
 // either side, and StoreReal must decide.
 enum class QuickStore { Stored, Unfit, Undecided };
 
-inline QuickStore StoreRealQuickly(Extended x, double& stored) {
-    const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
-    if ((bits & 0x1FFF) == 0x1000) {
+// StoreReal of an x that `near` stands for: x itself when `exact`, else a value on the same
+// side of every 40-bit midpoint as `near` unless `near` is one (then it is Undecided).
+// Branches only on what is rare (a midpoint, a result out of a Real's range), so that a chain
+// of stores waits only for the rounding on the bits.
+// Whether x lies halfway between two 40-bit numbers: its 13-bit tail is exactly half.
+inline bool IsRealMidpoint(double x) {
+    return (std::bit_cast<std::uint64_t>(x) & 0x1FFF) == 0x1000;
+}
+
+inline QuickStore StoreNear(double near, bool exact, double& stored) {
+    const auto bits = std::bit_cast<std::uint64_t>(near);
+    if (IsRealMidpoint(near) & !exact) {
         return QuickStore::Undecided;
     }
     const std::uint64_t odd = (bits >> 13) & 1;
-    const double rounded = std::bit_cast<double>((bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF});
-    const double magnitude = std::fabs(rounded);
-    if (!(magnitude <= static_cast<double>(RealLargest))) { // also infinities and NaN
-        return QuickStore::Unfit;
+    const std::uint64_t rounded = (bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF};
+    // A Real's binades, 2^-128 .. 2^126, as a double's biased exponents: below them lie 0 and
+    // what becomes +0, above them what does not fit (and infinities and NaN).
+    constexpr std::uint64_t lowest = 1023 - 128;
+    constexpr std::uint64_t highest = 1023 + 126;
+    const std::uint64_t exponent = (rounded >> 52) & 0x7FF;
+    if (exponent - lowest > highest - lowest) [[unlikely]] {
+        if (exponent > highest) {
+            return QuickStore::Unfit;
+        }
+        stored = 0;
+        return QuickStore::Stored;
     }
-    stored = magnitude < static_cast<double>(RealSmallest) ? 0 : rounded;
+    stored = std::bit_cast<double>(rounded);
     return QuickStore::Stored;
+}
+
+inline QuickStore StoreRealQuickly(Extended x, double& stored) {
+    return StoreNear(static_cast<double>(x), false, stored);
 }
 
 // The Real holding `stored`, a value StoreReal formed (a Real's value: 0, or normal, 40 bits,
