@@ -46,15 +46,6 @@ struct InDouble {
     }
 };
 
-// The biased binary exponent of a double that is not 0.
-int ExponentOf(double x) {
-    return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
-}
-
-// Two Reals whose exponents differ by at most this have an exact difference in double: 40
-// bits each, aligned 12 places apart, span at most 53 bits.
-constexpr int ExactExponentGap = 12;
-
 // The lowest g <= from such that pred holds on g .. from, for a pred that holds at `from` and
 // stops holding at most once going down: a galloping search, then bisection.
 template <class Pred> int LowestHolding(int from, Pred pred) {
@@ -116,104 +107,14 @@ int ScanReferenceRecords(std::span<const ReferenceRecord> records, Real potentia
     return chosen;
 }
 
-namespace {
-
-// The records' (potential, index) pairs sorted by potential, then index. A Real's double has
-// its 13 lowest bits 0: up to 2^13 records carry their index there, in keys whose integer
-// order is that of the potentials, so that one sort of integers does it.
-std::vector<std::pair<double, std::int32_t>>
-SortedByPotential(std::span<const ReferenceRecord> records) {
-    std::vector<std::pair<double, std::int32_t>> sorted;
-    sorted.reserve(records.size());
-    constexpr std::uint64_t indexBits = 0x1FFF;
-    if (records.size() > indexBits + 1) {
-        for (std::size_t j = 0; j < records.size(); ++j) {
-            sorted.emplace_back(records[j].Potential.value(), static_cast<std::int32_t>(j));
-        }
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
-    }
-    thread_local std::vector<std::uint64_t> keys;
-    keys.clear();
-    for (std::size_t j = 0; j < records.size(); ++j) {
-        const double p = static_cast<double>(records[j].Potential.value()) + 0.0; // -0 as +0
-        const auto bits = std::bit_cast<std::uint64_t>(p);
-        const std::uint64_t ordered = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
-        keys.push_back((ordered & ~indexBits) | j);
-    }
-    std::sort(keys.begin(), keys.end());
-    for (const std::uint64_t key : keys) {
-        const auto j = static_cast<std::int32_t>(key & indexBits);
-        sorted.emplace_back(static_cast<double>(records[j].Potential.value()) + 0.0, j);
-    }
-    return sorted;
-}
-
-} // namespace
-
-ReferenceIndex::ReferenceIndex(std::span<const ReferenceRecord> records) {
-    const std::vector<std::pair<double, std::int32_t>> sorted = SortedByPotential(records);
-    std::vector<std::int32_t> first;
-    std::vector<std::int32_t> last;
-    values_.reserve(sorted.size());
-    first.reserve(sorted.size());
-    last.reserve(sorted.size());
-    for (const auto& [value, index] : sorted) {
-        if (values_.empty() || values_.back() != value) {
-            values_.push_back(value);
-            first.push_back(index); // sorted by index within equal potentials
-            last.push_back(index);
-        }
-        last.back() = index;
-    }
-    int lowest = 0x7FF; // the exponents of the potentials that are not 0
-    int highest = 1;
-    for (const double value : values_) {
-        if (value != 0) {
-            lowest = std::min(lowest, ExponentOf(value));
-            highest = std::max(highest, ExponentOf(value));
-        }
-    }
-    lowestInDouble_ = highest - ExactExponentGap;
-    highestInDouble_ = lowest + ExactExponentGap;
-
-    const int groups = GroupCount();
-    levels_ = std::bit_width(static_cast<unsigned>(groups));
-    firstTable_.assign(static_cast<std::size_t>(levels_) * groups, 0);
-    lastTable_.assign(static_cast<std::size_t>(levels_) * groups, 0);
-    std::copy(first.begin(), first.end(), firstTable_.begin());
-    std::copy(last.begin(), last.end(), lastTable_.begin());
-    for (int k = 1; k < levels_; ++k) {
-        const int half = 1 << (k - 1);
-        for (int g = 0; g + (1 << k) <= groups; ++g) {
-            const std::size_t at = static_cast<std::size_t>(k) * groups + g;
-            const std::size_t below = at - groups;
-            firstTable_[at] = std::min(firstTable_[below], firstTable_[below + half]);
-            lastTable_[at] = std::max(lastTable_[below], lastTable_[below + half]);
-        }
-    }
-}
-
-int ReferenceIndex::FirstIndex(int from, int to) const {
-    const int k = std::bit_width(static_cast<unsigned>(to - from + 1)) - 1;
-    const std::size_t row = static_cast<std::size_t>(k) * GroupCount();
-    return std::min(firstTable_[row + from], firstTable_[row + to - (1 << k) + 1]);
-}
-
-int ReferenceIndex::LastIndex(int from, int to) const {
-    const int k = std::bit_width(static_cast<unsigned>(to - from + 1)) - 1;
-    const std::size_t row = static_cast<std::size_t>(k) * GroupCount();
-    return std::max(lastTable_[row + from], lastTable_[row + to - (1 << k) + 1]);
-}
-
 int ReferenceIndex::GroupAbove(double potential, int near) const {
     // Most samples of a recording lie beyond the reference stretch's potentials on one side:
-    // those take the first two tests alone, inlined.
+    // those take the first two tests alone, inlined. Without groups, Values()[-1] is -inf.
     const int groups = GroupCount();
-    if (groups == 0 || potential >= values_.back()) [[likely]] {
+    if (potential >= Values()[groups - 1]) [[likely]] {
         return groups;
     }
-    if (potential < values_.front()) {
+    if (potential < Values()[0]) {
         return 0;
     }
     return GroupWithin(potential, near);
@@ -221,12 +122,13 @@ int ReferenceIndex::GroupAbove(double potential, int near) const {
 
 int ReferenceIndex::GroupWithin(double potential, int near) const {
     const int groups = GroupCount();
-    // The answer is the first group g with potential < values_[g]: one of 1 .. groups - 1.
+    const double* values = Values();
+    // The answer is the first group g with potential < values[g]: one of 1 .. groups - 1.
     // From `near`, gallop to groups lo < g <= hi, then bisect between them.
     int lo = 0;
     int hi = groups - 1;
     if (near >= 1 && near < groups) {
-        const auto above = [&](int g) { return potential < values_[g]; };
+        const auto above = [&](int g) { return potential < values[g]; };
         const bool down = above(near);
         (down ? hi : lo) = near;
         for (int step = 1;; step *= 2) {
@@ -240,9 +142,88 @@ int ReferenceIndex::GroupWithin(double potential, int near) const {
             }
         }
     }
-    return static_cast<int>(
-        std::upper_bound(values_.begin() + lo + 1, values_.begin() + hi, potential) -
-        values_.begin());
+    return static_cast<int>(std::upper_bound(values + lo + 1, values + hi, potential) - values);
+}
+
+namespace {
+
+// The bits of a double that is not negative, whose integer order is the order of the values.
+std::uint64_t BitsOf(double x) {
+    return std::bit_cast<std::uint64_t>(x);
+}
+
+// InDouble::Round on the bits of an exact distance, except that a distance beyond the
+// largest Real keeps its rounded value instead of becoming infinite: either way it lies above
+// |E|, and so above every m that is at most |E|, the only m that decide a record.
+std::uint64_t RoundedBits(std::uint64_t distance) {
+    constexpr std::uint64_t smallest = std::bit_cast<std::uint64_t>(double(RealSmallest));
+    const std::uint64_t rounded =
+        (distance + 0xFFF + ((distance >> 13) & 1)) & ~std::uint64_t{0x1FFF};
+    return rounded < smallest ? 0 : rounded;
+}
+
+// All ones when c is false, else 0: or-ed into a value, it makes the value -1 unless c.
+std::int32_t UnlessMask(bool c) {
+    return static_cast<std::int32_t>(c) - 1;
+}
+
+} // namespace
+
+// FindWith<InDouble> where leftAlone and rightAlone hold, decided on the bits of the
+// distances (all of them not negative) with masks, minima and maxima instead of branches:
+// the groups beyond the ends are infinitely far and so never in a run nor below m.
+int ReferenceIndex::BetweenGroups(double e, int right) const {
+    const double* values = Values();
+    const int left = right - 1;
+    const std::uint64_t leftDistance = BitsOf(std::fabs(e - values[left]));
+    const std::uint64_t rightDistance = BitsOf(std::fabs(e - values[right]));
+    const std::uint64_t leftNearest = RoundedBits(leftDistance);
+    const std::uint64_t rightNearest = RoundedBits(rightDistance);
+    const std::uint64_t m = std::min(leftNearest, rightNearest);
+    const std::uint64_t start = BitsOf(std::fabs(e));
+    const bool leftRun = leftNearest == m;
+    const bool rightRun = rightNearest == m;
+    const bool leftAlone = !leftRun | (RoundedBits(BitsOf(std::fabs(e - values[left - 1]))) > m);
+    const bool rightAlone = !rightRun | (RoundedBits(BitsOf(std::fabs(e - values[right + 1]))) > m);
+    // The last record whose unrounded distance is below m, -1 when there is none ...
+    const bool leftBelow = leftRun & (leftDistance < m);
+    const bool rightBelow = rightRun & (rightDistance < m);
+    const std::int32_t below =
+        std::max(LastOf(left) | UnlessMask(leftBelow), LastOf(right) | UnlessMask(rightBelow));
+    // ... or else the first record at m (one of the two groups is at m), unless m is |E|.
+    const auto firstLeft = static_cast<std::uint32_t>(FirstOf(left) | UnlessMask(leftRun));
+    const auto firstRight = static_cast<std::uint32_t>(FirstOf(right) | UnlessMask(rightRun));
+    const std::int32_t atM =
+        static_cast<std::int32_t>(std::min(firstLeft, firstRight)) | -std::int32_t{m == start};
+    const std::int32_t noneBelow = below >> 31; // all ones when below is -1
+    const std::int32_t chosen = (below & ~noneBelow) | (atM & noneBelow);
+    const bool none = m > start;
+    return none ? -1 : (leftAlone & rightAlone) ? chosen : Undecided;
+}
+
+// BetweenGroups for E beyond the end group g: the other side is empty, so only g can be at m.
+int ReferenceIndex::BeyondEnd(double e, int g, int n) const {
+    const double* values = Values();
+    const std::uint64_t distance = BitsOf(std::fabs(e - values[g]));
+    const std::uint64_t m = RoundedBits(distance);
+    const std::uint64_t start = BitsOf(std::fabs(e));
+    const bool alone = RoundedBits(BitsOf(std::fabs(e - values[n]))) > m;
+    const bool below = distance < m;
+    const std::int32_t chosen = EndOf(g, below) | -std::int32_t{!below & (m == start)};
+    return m > start ? -1 : alone ? chosen : Undecided;
+}
+
+int ReferenceIndex::BesideE(double e, int right) const {
+    const int groups = GroupCount();
+    if (right == groups) [[likely]] {
+        return BeyondEnd(e, groups - 1, groups - 2); // also without groups: -1
+    }
+    return right == 0 ? BeyondEnd(e, 0, 1) : BetweenGroups(e, right);
+}
+
+bool ReferenceIndex::DecidesBesideE(Real potential) const {
+    const double e = static_cast<double>(potential.value());
+    return SearchesInDouble(potential) && BesideE(e, GroupAbove(e, -1)) != Undecided;
 }
 
 int ReferenceIndex::Find(Real potential) const {
@@ -251,43 +232,61 @@ int ReferenceIndex::Find(Real potential) const {
 }
 
 int ReferenceIndex::Find(Real potential, int& near) const {
+    near = GroupAbove(static_cast<double>(potential.value()), near);
     return SearchesInDouble(potential) ? FindWith<InDouble>(potential, near)
                                        : FindWith<InExtended>(potential, near);
 }
 
 int ReferenceIndex::FindEach(std::span<const Sample> samples, int count,
                              std::int32_t* records) const {
+    const int groups = GroupCount();
+    const double lowest = Values()[0];           // +inf without groups
+    const double highest = Values()[groups - 1]; // -inf without groups
     int inExtended = 0;
     int near = -1;
     for (int k = 0; k < count; ++k) {
         const Real potential = samples[k].Potential;
-        if (SearchesInDouble(potential)) [[likely]] {
-            records[k] = FindWith<InDouble>(potential, near);
-        } else {
+        const double e = static_cast<double>(potential.value());
+        if (!SearchesInDouble(potential)) [[unlikely]] {
+            near = GroupAbove(e, near);
             records[k] = FindWith<InExtended>(potential, near);
             ++inExtended;
+            continue;
         }
+        // BesideE with E's place: most samples of a recording lie beyond the reference
+        // stretch's potentials on one side, in long stretches, so that these tests are well
+        // predicted, and one test decides both the place and the side.
+        int chosen = Undecided;
+        if (e >= highest) [[likely]] {
+            near = groups;
+            chosen = BeyondEnd(e, groups - 1, groups - 2);
+        } else if (e < lowest) {
+            near = 0;
+            chosen = BeyondEnd(e, 0, 1);
+        } else {
+            near = GroupWithin(e, near);
+            chosen = BetweenGroups(e, near);
+        }
+        records[k] = chosen != Undecided ? chosen : FindWith<InDouble>(potential, near);
     }
     return inExtended;
 }
 
 int ReferenceIndex::FindInExtended(Real potential) const {
-    int near = -1;
-    return FindWith<InExtended>(potential, near);
+    return FindWith<InExtended>(potential, GroupAbove(static_cast<double>(potential.value()), -1));
 }
 
-template <class Arithmetic> int ReferenceIndex::FindWith(Real potential, int& near) const {
+template <class Arithmetic> int ReferenceIndex::FindWith(Real potential, int right) const {
     using A = Arithmetic;
     using Value = typename A::Value;
     constexpr Value beyond = std::numeric_limits<Value>::infinity();
     const int groups = GroupCount();
+    const double* values = Values();
     const Value e = A::Of(potential);
     const Value start = std::fabs(e);
     // Groups below `right` have potentials <= E; distances grow away from E on both sides.
-    const int right = GroupAbove(static_cast<double>(potential.value()), near);
-    near = right;
     const int left = right - 1;
-    const auto distance = [&](int g) { return A::Distance(e, values_[g]); };
+    const auto distance = [&](int g) { return A::Distance(e, values[g]); };
     const Value leftNearest = left >= 0 ? A::Round(distance(left)) : beyond;
     const Value rightNearest = right < groups ? A::Round(distance(right)) : beyond;
     const Value m = std::min(leftNearest, rightNearest);
@@ -304,13 +303,13 @@ template <class Arithmetic> int ReferenceIndex::FindWith(Real potential, int& ne
         const bool leftBelow = leftRun && distance(left) < m;
         const bool rightBelow = rightRun && distance(right) < m;
         if (leftBelow || rightBelow) {
-            return std::max(leftBelow ? lastTable_[left] : -1, rightBelow ? lastTable_[right] : -1);
+            return std::max(leftBelow ? LastOf(left) : -1, rightBelow ? LastOf(right) : -1);
         }
         if (m == start) {
             return -1;
         }
-        return std::min(leftRun ? firstTable_[left] : std::numeric_limits<int>::max(),
-                        rightRun ? firstTable_[right] : std::numeric_limits<int>::max());
+        return std::min(leftRun ? FirstOf(left) : std::numeric_limits<int>::max(),
+                        rightRun ? FirstOf(right) : std::numeric_limits<int>::max());
     }
 
     // The scan ends with the last record whose unrounded distance is below m ...

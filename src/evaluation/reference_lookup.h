@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -53,26 +54,60 @@ public:
     }
     // Find for the potentials of samples[0 .. count - 1] in turn, each from the place of the
     // one before, into records[0 .. count - 1]; returns how many took the search in Extended.
+    // Where each run next to E is a single group, the two groups decide without a branch on
+    // the data (BesideE); the rest take the general search.
     int FindEach(std::span<const Sample> samples, int count, std::int32_t* records) const;
+    // Whether FindEach decides this potential from the two groups next to it, without the
+    // general search: for checks that both are taken.
+    bool DecidesBesideE(Real potential) const;
     // The search in Extended alone, for any potential (the reference of the double search).
     int FindInExtended(Real potential) const;
 
 private:
-    int GroupCount() const { return static_cast<int>(values_.size()); }
+    // Groups are numbered 0 .. GroupCount() - 1; Values()[g] is their potential, with -inf
+    // at the two places below them and +inf at the two above, so that the groups next to any
+    // E and their neighbours always exist.
+    static constexpr int Padding = 2;
+    int GroupCount() const { return static_cast<int>(padded_.size()) - 2 * Padding; }
+    const double* Values() const { return padded_.data() + Padding; }
+    // The first and last record index of group g, for g in -1 .. GroupCount(); EndOf(g,
+    // true) is the last, so that a condition picks one without a branch.
+    std::int32_t EndOf(int g, bool last) const { return bounds_[2 * (g + 1) + (last ? 1 : 0)]; }
+    std::int32_t FirstOf(int g) const { return EndOf(g, false); }
+    std::int32_t LastOf(int g) const { return EndOf(g, true); }
+
     // The first group above the potential, searched from `near` when it is a group; the
     // search for a potential within the groups' range.
     [[gnu::always_inline]] inline int GroupAbove(double potential, int near) const;
     int GroupWithin(double potential, int near) const;
-    template <class Arithmetic> int FindWith(Real potential, int& near) const;
+    // The search in double for the common case, E's place among the groups given: the record
+    // chosen, or Undecided when a run next to E holds more than one group and the general
+    // search must decide. Between two groups, or beyond the end group g whose neighbour
+    // inwards is n (below the lowest group, or at or above the highest).
+    static constexpr int Undecided = -2;
+    [[gnu::always_inline]] inline int BesideE(double e, int right) const;
+    [[gnu::always_inline]] inline int BetweenGroups(double e, int right) const;
+    [[gnu::always_inline]] inline int BeyondEnd(double e, int g, int n) const;
+    template <class Arithmetic> int FindWith(Real potential, int right) const;
     int FirstIndex(int from, int to) const; // smallest record index in groups from..to
     int LastIndex(int from, int to) const;  // largest record index in groups from..to
 
-    std::vector<double> values_; // distinct potentials, ascending (each exactly a Real)
-    int lowestInDouble_ = 0;     // the exponents of the potentials searched in double
+    // Range tables of the groups' first and last record index: [level][group] holds the
+    // minimum (maximum) over 2^level groups from that one. Only the general search needs
+    // them, so they are built the first time it does.
+    struct RangeTables {
+        int Levels = 0;
+        std::vector<std::int32_t> First;
+        std::vector<std::int32_t> Last;
+    };
+    const RangeTables& Tables() const;
+
+    std::vector<double> padded_;       // distinct potentials, ascending (each exactly a Real)
+    std::vector<std::int32_t> bounds_; // first and last per group, one group's padding each end
+    int lowestInDouble_ = 0;           // the exponents of the potentials searched in double
     int highestInDouble_ = 0;
-    int levels_ = 0;
-    std::vector<std::int32_t> firstTable_; // [level][group]: minimum over 2^level groups
-    std::vector<std::int32_t> lastTable_;  // [level][group]: maximum over 2^level groups
+    mutable std::once_flag tablesBuilt_;
+    mutable RangeTables tables_;
 };
 
 } // namespace korvelin

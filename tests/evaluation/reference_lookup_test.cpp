@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace korvelin {
@@ -154,6 +158,136 @@ TEST(ReferenceLookup, SearchInDoubleAgreesWithExtendedOnAMillionPotentials) {
     }
     EXPECT_GT(inDouble, total / 2);
     EXPECT_LT(inDouble, total);
+}
+
+// Potentials whose distances to the records need more than a Real's 40 bits, with ties of
+// the rounding: records of 40 bits just below 2^-11 (steps of 2^-51) and potentials of 40
+// bits about 1 (steps of 2^-39), whose distances round in steps of 2^-40 or 2^-39. The low
+// 12 bits of a record's steps set where its distances fall: 0x800 and 0x400 make ties,
+// their neighbours near-ties.
+Extended RecordOnTheRoundingGrid(std::mt19937_64& random, std::uint64_t spread) {
+    constexpr std::uint64_t lows[] = {0, 0x800, 0x7FF, 0x801, 0x400, 0x3FF, 0x401, 0xFFF};
+    const std::uint64_t high = (std::uint64_t{1} << 27) + random() % spread;
+    const std::uint64_t low = random() % 3 == 0 ? random() % 0x1000 : lows[random() % 8];
+    return std::ldexp(Extended((high << 12) | low), -51);
+}
+
+// A run of samples as a recording has them, each searched from the place of the one
+// before: a noisy walk, and jumps onto, beside, between and beyond the records, to 0 and -0.
+std::vector<Sample> RunOfSamples(std::mt19937_64& random, std::span<const ReferenceRecord> records,
+                                 Extended centre, Extended width, int count) {
+    const auto uniform = [&](Extended lo, Extended hi) {
+        return lo + (hi - lo) * Extended(random() >> 11) / 0x1p53L;
+    };
+    Extended lowest = centre;
+    Extended highest = centre;
+    for (const ReferenceRecord& r : records) {
+        lowest = std::min(lowest, Extended(r.Potential));
+        highest = std::max(highest, Extended(r.Potential));
+    }
+    const auto record = [&](int j) { return Extended(records[j].Potential); };
+    std::vector<Sample> samples;
+    Extended walk = centre;
+    for (int k = 0; k < count; ++k) {
+        const int j = records.empty() ? 0 : static_cast<int>(random() % records.size());
+        const int i = records.empty() ? 0 : static_cast<int>(random() % records.size());
+        Extended e = 0;
+        switch (random() % 10) {
+        case 0:
+            e = records.empty() ? centre : record(j); // on a record
+            break;
+        case 1:
+            e = records.empty() ? 0 : record(j) * (1 + uniform(-0x1p-38L, 0x1p-38L)); // beside
+            break;
+        case 2:
+            e = records.empty() ? 0 : (record(j) + record(i)) / 2; // equal distances
+            break;
+        case 3:
+            e = records.empty() ? 0 : -record(j); // mirrored
+            break;
+        case 4:
+            e = random() % 2 ? highest + uniform(0, 2 * width) : lowest - uniform(0, 2 * width);
+            break;
+        case 5:
+            e = random() % 2 ? 0.0L : -0.0L;
+            break;
+        case 6:
+            e = 1 + Extended(static_cast<int>(random() % 64) - 32) * 0x1p-39L; // the grid
+            break;
+        default:
+            walk += uniform(-width, width) / 8; // a recording's noisy walk
+            e = walk;
+        }
+        samples.push_back(Sample{Real::Make(k), Real::Make(e), Real::Make(0)});
+    }
+    return samples;
+}
+
+// FindEach, with its decision from the two groups next to E and the general search behind
+// it, against the plain scan on over a million potentials, each searched from the place of
+// the one before; both ways of deciding, and the search in Extended, are taken.
+TEST(ReferenceLookup, FindEachAgreesWithTheScanOnAMillionPotentials) {
+    std::mt19937_64 random(2024);
+    const auto uniform = [&](Extended lo, Extended hi) {
+        return lo + (hi - lo) * Extended(random() >> 11) / 0x1p53L;
+    };
+    std::int64_t compared = 0;
+    std::int64_t besideE = 0;
+    std::int64_t inExtended = 0;
+    for (int table = 0; compared < 1000000; ++table) {
+        const int kind = table % 7;
+        const int size = table % 50 == 0 ? 0 : table % 50 == 1 ? 1 : 1 + random() % 80;
+        const Extended centre = kind == 5 ? 0 : kind == 6 ? 0x1.8p-120L : uniform(-0.1L, 0.1L);
+        const Extended width = kind == 4 ? 0x1p-20L : kind == 6 ? 0x1p-153L : 0.004L;
+        std::vector<ReferenceRecord> records;
+        for (int j = 0; j < size; ++j) {
+            Extended p = 0;
+            switch (kind) {
+            case 0: // distinct, as a reference stretch has them
+                p = centre + uniform(-width, width);
+                break;
+            case 1: // repeated potentials
+                p = centre + std::round(uniform(-8, 8)) * 0.0005L;
+                break;
+            case 2: // exact binary: equal distances on both sides
+                p = Extended(random() % 9) * 0.125L - 0.5L;
+                break;
+            case 3: // the rounding grid, spread out: single groups next to E
+                p = RecordOnTheRoundingGrid(random, std::uint64_t{1} << 26);
+                break;
+            case 4: // the rounding grid, close: runs of groups at the same rounded distance
+                p = RecordOnTheRoundingGrid(random, 8);
+                break;
+            case 6: // steps of a Real near the smallest: distances below it round to 0
+                p = centre + std::round(uniform(-64, 64)) * 0x1p-159L;
+                break;
+            default: // zeros, both signs, tiny and huge beside each other
+                p = random() % 4 == 0
+                        ? 0
+                        : uniform(-1, 1) * std::ldexp(1.0L, -static_cast<int>(random() % 40));
+            }
+            records.push_back(ReferenceRecord{Real::Make(p), Real::Make(j)});
+        }
+        if (kind == 4 && table % 2 == 1) { // the runs of groups then lie below E, not beyond it
+            records.push_back(ReferenceRecord{Real::Make(2), Real::Make(size)});
+        }
+        const Extended walkCentre = kind >= 3 && kind <= 4 ? 1 : centre;
+        const std::vector<Sample> samples = RunOfSamples(random, records, walkCentre, width, 2000);
+        const ReferenceIndex index(records);
+        std::vector<std::int32_t> found(samples.size());
+        inExtended += index.FindEach(samples, static_cast<int>(samples.size()), found.data());
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const Real e = samples[k].Potential;
+            ASSERT_EQ(found[k], ScanReferenceRecords(records, e))
+                << "table " << table << " (kind " << kind << "), sample " << k << ", potential "
+                << static_cast<double>(e);
+            besideE += index.DecidesBesideE(e) ? 1 : 0;
+        }
+        compared += static_cast<std::int64_t>(samples.size());
+    }
+    EXPECT_GT(besideE, compared / 2);
+    EXPECT_GT(compared - besideE - inExtended, 1000); // the general search in double
+    EXPECT_GT(inExtended, 1000);
 }
 
 } // namespace
