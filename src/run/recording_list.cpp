@@ -34,20 +34,20 @@ bool HasRecordingExtension(const fs::path& path) {
 
 // The recordings of one file: itself, or the chosen sweeps of an ABF file. A file whose
 // sweeps cannot be counted is one recording, whose run says why.
-void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path,
+void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path, bool listed,
                    std::vector<Recording>& recordings) {
     if (!HasAbfExtension(path)) {
-        recordings.push_back({path, std::nullopt});
+        recordings.push_back({path, std::nullopt, {}, listed});
         return;
     }
     AbfFile file;
     std::string error;
     if (!sweeps.All || !file.Open(path, error)) {
-        recordings.push_back({path, sweeps.Number - 1});
+        recordings.push_back({path, sweeps.Number - 1, {}, listed});
         return;
     }
     for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
-        recordings.push_back({path, sweep});
+        recordings.push_back({path, sweep, {}, listed});
     }
 }
 
@@ -55,7 +55,28 @@ struct FolderSearch {
     bool FollowLinks = false;
     std::set<std::string> Searched; // canonical folders, when links are followed: no loops
     std::map<std::string, std::string> Unreadable; // folders that cannot be searched
+    std::set<std::string> Links;                   // recordings found through a link
 };
+
+// Sorts the paths of one search in the order of their components, as comparing fs::path does,
+// but on one string each: with the separators as NUL bytes (which no name holds), a component
+// that ends first sorts first, and the common beginning of the paths compares equal.
+void SortAsPaths(std::vector<fs::path>& paths) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string key = paths[i].string();
+        std::replace(key.begin(), key.end(), '/', '\0');
+        keys.emplace_back(std::move(key), i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<fs::path> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& [key, i] : keys) {
+        sorted.push_back(std::move(paths[i]));
+    }
+    paths = std::move(sorted);
+}
 
 // One folder and its subfolders; a link to a folder only when links are followed.
 void SearchFolder(const fs::path& folder, std::vector<fs::path>& found, FolderSearch& search) {
@@ -72,6 +93,9 @@ void SearchFolder(const fs::path& folder, std::vector<fs::path>& found, FolderSe
             subfolders.push_back(entry->path());
         } else if (HasRecordingExtension(entry->path()) && entry->is_regular_file(typeError)) {
             found.push_back(entry->path());
+            if (link) {
+                search.Links.insert(entry->path().string());
+            }
         }
     }
     if (ec) {
@@ -89,13 +113,13 @@ void AddFolder(const AbfSweepChoice& sweeps, const std::string& folder, FolderSe
                std::vector<Recording>& recordings) {
     std::vector<fs::path> found;
     SearchFolder(folder, found, search);
-    std::sort(found.begin(), found.end());
+    SortAsPaths(found);
     for (const fs::path& path : found) {
         if (const auto unreadable = search.Unreadable.find(path.string());
             unreadable != search.Unreadable.end()) {
             recordings.push_back({path.string(), std::nullopt, unreadable->second});
         } else {
-            AddRecordings(sweeps, path.string(), recordings);
+            AddRecordings(sweeps, path.string(), !search.Links.contains(path.string()), recordings);
         }
     }
 }
@@ -127,11 +151,13 @@ std::string Canonical(const std::string& path) {
 // recordings of one folder cost a thousand lstat calls instead of five calls each).
 class CanonicalNames {
 public:
-    std::string Of(const std::string& path) {
+    // `listed`: the path is known to name a file that is no link (a folder's listing said so).
+    std::string Of(const std::string& path, bool listed = false) {
         const fs::path p(path);
         const fs::path name = p.filename();
         std::error_code ec;
-        const fs::file_status own = fs::symlink_status(p, ec);
+        const fs::file_status own =
+            listed ? fs::file_status(fs::file_type::regular) : fs::symlink_status(p, ec);
         if (name.empty() || name == "." || name == ".." || fs::is_symlink(own) ||
             (ec && own.type() != fs::file_type::not_found)) {
             return Canonical(path);
@@ -154,8 +180,8 @@ private:
 class FileOwners {
 public:
     // A file the run reads; several recordings may read one.
-    void Read(const std::string& path, std::string owner) {
-        owners_.try_emplace(names_.Of(path), std::move(owner));
+    void Read(const std::string& path, std::string owner, bool listed = false) {
+        owners_.try_emplace(names_.Of(path, listed), std::move(owner));
     }
     // Empty when nothing else reads or writes `path`; otherwise the refusal naming both.
     std::string Write(const std::string& path, std::string owner) {
@@ -225,10 +251,10 @@ bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& 
 bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
                     std::vector<Recording>& recordings, std::string& error, bool followLinks) {
     recordings.clear();
-    FolderSearch search{followLinks, {}, {}};
+    FolderSearch search{followLinks, {}, {}, {}};
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
-            AddRecordings(sweeps, path, recordings);
+            AddRecordings(sweeps, path, false, recordings);
         } else {
             AddFolder(sweeps, path, search, recordings);
         }
@@ -295,7 +321,7 @@ std::string CheckOutputNames(const RunOptions& options, const std::vector<Record
     }
     FileOwners owners;
     for (const Recording& recording : recordings) {
-        owners.Read(recording.Path, "the recording " + recording.Path);
+        owners.Read(recording.Path, "the recording " + recording.Path, recording.Listed);
     }
     if (options.SettingsFile) {
         owners.Read(*options.SettingsFile, "the settings file");

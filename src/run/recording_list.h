@@ -23,6 +23,8 @@ struct Recording {
     // A folder that cannot be searched stands among the recordings with its error, so that
     // it gets a failed row and the rest go on.
     std::string Unreadable = {};
+    // Found in a folder's listing as a file that is no link.
+    bool Listed = false;
     // The path as messages name it, with the sweep of an ABF file: "cell.abf, sweep 2".
     std::string Label() const;
 };

@@ -129,6 +129,24 @@ TEST(BatchMany, RowsKeepTheInputOrderWhateverTheWorkers) {
     EXPECT_EQ(head.Out + rest.Out, whole.Out);
 }
 
+// A folder's recordings come in the order of their paths' components: a subfolder's before
+// names that only begin with its name, whatever the characters that sort before "/".
+TEST(BatchMany, RecordingsOfAFolderComeInTheOrderOfTheirPaths) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in" / "a");
+    for (const char* name : {"ab.cpt", "a.cpt", "a-b.cpt", "a b.cpt", "a/x.cpt"}) {
+        fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / name);
+    }
+    const ToolRun run = RunTool({"--table", "-", "in"}, dir);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::vector<Row> rows = ReadCsv(run.Out);
+    Row files;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        files.push_back(Cell(rows[i], "file"));
+    }
+    EXPECT_EQ(files, (Row{"in/a/x.cpt", "in/a b.cpt", "in/a-b.cpt", "in/a.cpt", "in/ab.cpt"}));
+}
+
 TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
     const fs::path dir = MixedFolder();
     fs::create_directories(dir / "more");
