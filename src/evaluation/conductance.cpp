@@ -106,6 +106,24 @@ ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
     return Pass(doc, observer, in, conductanceOf);
 }
 
+// Each sample's reference slope s from the record found for it (-1: none). Clamping is
+// idempotent, so s is the clamped slope of the last record found up to the sample, or the
+// clamped 0: the records' clamped slopes are formed once.
+void CarriedReferenceSlopes(std::span<const ReferenceRecord> records,
+                            std::span<const std::int32_t> found, double* slopes) {
+    thread_local std::vector<double> clampedSlopes;
+    clampedSlopes.clear();
+    const Extended smallestSlope = Real::Make(0.001L);
+    for (const ReferenceRecord& record : records) {
+        clampedSlopes.push_back(static_cast<double>(ClampedSlope(record.Slope, smallestSlope)));
+    }
+    double s = static_cast<double>(ClampedSlope(0, smallestSlope));
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        s = found[k] >= 0 ? clampedSlopes[static_cast<std::size_t>(found[k])] : s;
+        slopes[k] = s;
+    }
+}
+
 // The indexed run: every record and conductance up to the first failed fit is formed before
 // the pass, which only writes the samples and tells the observer. The columns are kept per
 // thread from run to run, so that a run over many recordings does not allocate for each.
@@ -121,18 +139,9 @@ ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, co
     records.resize(std::max(records.size(), formed));
     const int count = static_cast<int>(formed);
     const int searchesInExtended = index.FindEach(doc.Samples, count, records.data());
-    // Clamping is idempotent, so each sample's s is the clamped slope of the last record
-    // found up to it, or the clamped 0: the records' clamped slopes are formed once.
-    thread_local std::vector<double> clampedSlopes;
-    clampedSlopes.clear();
-    const Extended smallestSlope = Real::Make(0.001L);
-    for (const ReferenceRecord& record : in.Records) {
-        clampedSlopes.push_back(static_cast<double>(ClampedSlope(record.Slope, smallestSlope)));
-    }
-    double s = static_cast<double>(ClampedSlope(0, smallestSlope));
+    CarriedReferenceSlopes(in.Records, std::span<const std::int32_t>(records).first(formed),
+                           references.data());
     for (int k = 0; k < count; ++k) {
-        s = records[k] >= 0 ? clampedSlopes[records[k]] : s;
-        references[k] = s;
         potentials[k] = doc.Samples[k].Potential.value();
     }
     const auto first = [count](const std::vector<double>& column) {
