@@ -136,22 +136,16 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
     const LocalSlopeFitter fitter(samples, std::span<const double>(w.Squares).first(count));
     SlopeFitCounts made;
     made.Fast = to - from;
-    const auto x87 = [&](int k) {
-        Extended slope = 0;
-        if (!fitter.Fit(std::max(0, k - half), std::min(last, k + half), slope)) {
-            return false;
-        }
-        slopes[k] = static_cast<double>(slope);
-        return true;
-    };
     // In window order, so that the first window whose fit fails ends the run: the cut windows
     // at the start, the full ones the kernel left undecided, the cut ones at the end.
     int fitted = windows;
     const auto fitOrStop = [&](int k) {
-        if (!x87(k)) {
+        Extended slope = 0;
+        if (!fitter.Fit(std::max(0, k - half), std::min(last, k + half), slope)) {
             fitted = k;
             return false;
         }
+        slopes[k] = static_cast<double>(slope);
         return true;
     };
     const auto fitEach = [&](int first, int end) {
