@@ -21,14 +21,14 @@ Extended UnroundedConductance(const ConductanceFormula& f, Extended e, Extended 
 using KernelBuild = int (*)(const conductance_kernel::Constants&,
                             const conductance_kernel::Columns&, int, double*, std::uint8_t*);
 
-KernelBuild BuildFor(SlopeArithmetic arithmetic) {
-    static const bool avx2 = slope_kernel::HasAvx2();
-    static const bool avx512 = slope_kernel::HasAvx512();
-    if (arithmetic == SlopeArithmetic::Best && avx512) {
+KernelBuild KernelFor(SlopeArithmetic arithmetic) {
+    switch (slope_kernel::BuildFor(arithmetic)) {
+    case slope_kernel::Build::Avx512:
         return conductance_kernel::FormAvx512;
-    }
-    if ((arithmetic == SlopeArithmetic::Best || arithmetic == SlopeArithmetic::Avx2) && avx2) {
+    case slope_kernel::Build::Avx2:
         return conductance_kernel::FormAvx2;
+    case slope_kernel::Build::Portable:
+        break;
     }
     return conductance_kernel::FormPortable;
 }
@@ -68,7 +68,7 @@ int StoreConductances(const ConductanceFormula& formula, std::span<const double>
             static_cast<double>(formula.Leak - Extended(leakHigh))};
         const conductance_kernel::Columns columns{potentials.data(), slopes.data(),
                                                   references.data()};
-        full = BuildFor(arithmetic)(constants, columns, count, stored.data(), unsure.data());
+        full = KernelFor(arithmetic)(constants, columns, count, stored.data(), unsure.data());
     }
     int undecided = 0;
     for (int k = 0; k < count; ++k) {

@@ -22,14 +22,14 @@ struct KernelBuild {
                            bool);
 };
 
-KernelBuild BuildFor(SlopeArithmetic arithmetic) {
-    static const bool avx2 = slope_kernel::HasAvx2();
-    static const bool avx512 = slope_kernel::HasAvx512();
-    if (arithmetic == SlopeArithmetic::Best && avx512) {
+KernelBuild KernelFor(SlopeArithmetic arithmetic) {
+    switch (slope_kernel::BuildFor(arithmetic)) {
+    case slope_kernel::Build::Avx512:
         return {slope_kernel::StoreSquaresAvx512, slope_kernel::FitFullWindowsAvx512};
-    }
-    if ((arithmetic == SlopeArithmetic::Best || arithmetic == SlopeArithmetic::Avx2) && avx2) {
+    case slope_kernel::Build::Avx2:
         return {slope_kernel::StoreSquaresAvx2, slope_kernel::FitFullWindowsAvx2};
+    case slope_kernel::Build::Portable:
+        break;
     }
     return {slope_kernel::StoreSquaresPortable, slope_kernel::FitFullWindowsPortable};
 }
@@ -121,7 +121,7 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
     }
     const int windows = static_cast<int>(slopes.size());
     const int count = last + 1; // the samples any window reaches
-    const KernelBuild build = BuildFor(arithmetic);
+    const KernelBuild build = KernelFor(arithmetic);
     thread_local Workspace w;
     w.Resize(count, windows);
     const bool sumsInRange =

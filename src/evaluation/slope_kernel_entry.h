@@ -8,6 +8,11 @@
 #include "evaluation/conductance_kernel.h"
 #include "evaluation/slope_kernel.h"
 
+namespace korvelin {
+// Declared only: the vector builds include this file and nothing that has inline functions.
+enum class SlopeArithmetic;
+} // namespace korvelin
+
 namespace korvelin::slope_kernel {
 
 // Lanes per group of each build: arrays must hold that many values past the last one used.
@@ -48,5 +53,11 @@ namespace korvelin::slope_kernel {
 // Whether this processor runs the AVX2 build, and the AVX-512 one.
 bool HasAvx2();
 bool HasAvx512();
+
+// The build that runs for the arithmetic asked for: the widest the processor has for Best,
+// AVX2 where it has that for Avx2, the portable one otherwise (the X87 choice never reaches a
+// kernel).
+enum class Build { Portable, Avx2, Avx512 };
+Build BuildFor(SlopeArithmetic arithmetic);
 
 } // namespace korvelin::slope_kernel

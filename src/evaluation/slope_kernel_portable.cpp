@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "evaluation/local_slopes.h"
 #include "evaluation/slope_kernel_entry.h"
 
 namespace korvelin::slope_kernel {
@@ -75,6 +76,18 @@ bool HasAvx2() {
 
 bool HasAvx512() {
     return __builtin_cpu_supports("avx512f");
+}
+
+Build BuildFor(SlopeArithmetic arithmetic) {
+    static const bool avx2 = HasAvx2();
+    static const bool avx512 = HasAvx512();
+    if (arithmetic == SlopeArithmetic::Best && avx512) {
+        return Build::Avx512;
+    }
+    if ((arithmetic == SlopeArithmetic::Best || arithmetic == SlopeArithmetic::Avx2) && avx2) {
+        return Build::Avx2;
+    }
+    return Build::Portable;
 }
 
 } // namespace korvelin::slope_kernel
