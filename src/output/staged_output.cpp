@@ -199,20 +199,19 @@ bool StagedOutput::OpenTemporary(std::string& reason) {
 }
 
 bool StagedOutput::FillTemporary(std::string_view bytes, std::string& reason) {
-    if (exists_) {
-        // Owner first: changing it clears the set-user-id and set-group-id bits. A runner who
-        // may not give the file away still keeps its group where it is a member.
-        if (::fchown(temporaryFd_, previous_.st_uid, previous_.st_gid) != 0) {
-            ::fchown(temporaryFd_, static_cast<uid_t>(-1), previous_.st_gid);
-        }
-        if (OutputCalls().Fchmod(temporaryFd_, previous_.st_mode & 07777) != 0 &&
-            !KeepsNoModes(errno)) {
-            return Fail(reason, errno);
-        }
+    // Owner first, then the bytes, then the mode: changing the owner clears the set-user-id
+    // and set-group-id bits, and so does a runner's write who is not root. A runner who may
+    // not give the file away still keeps its group where it is a member.
+    if (exists_ && ::fchown(temporaryFd_, previous_.st_uid, previous_.st_gid) != 0) {
+        ::fchown(temporaryFd_, static_cast<uid_t>(-1), previous_.st_gid);
     }
     int error = 0;
     if (!WriteAll(temporaryFd_, bytes, error)) {
         return Fail(reason, error);
+    }
+    if (exists_ && OutputCalls().Fchmod(temporaryFd_, previous_.st_mode & 07777) != 0 &&
+        !KeepsNoModes(errno)) {
+        return Fail(reason, errno);
     }
     if (OutputCalls().Fsync(temporaryFd_) != 0) {
         return Fail(reason, errno);
