@@ -106,7 +106,9 @@ TEST(BatchInputs, AnUnreadableSubfolderGetsItsRowAndTheRestRuns) {
     nobody.AsNobody = true;
     const ToolRun run = RunTool({"--table", "-", "in"}, dir, nobody);
     fs::permissions(dir / "in" / "locked", fs::perms::owner_all);
-    ASSERT_NE(run.Status, 127) << "cannot run as another user here";
+    if (run.NobodyCannotRun) {
+        GTEST_SKIP() << "user 65534 cannot reach the temporary folder " << dir;
+    }
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_EQ(run.Err, "korvelin-batch: Cannot search the folder in/locked: Permission denied\n");
     const std::size_t locked = run.Out.find("\nin/locked,failed,");

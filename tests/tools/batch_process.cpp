@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -37,6 +38,44 @@ const fs::path& TestRoot() {
     return root.Path;
 }
 
+// What a child that could not become user 65534, or could not reach the tool or the run's
+// folder as that user, exits with.
+constexpr int NobodyCannotRun = 125;
+
+// The tool as built, or the copy that KORVELIN_BATCH_TOOL names in the environment.
+std::string BuiltTool() {
+    const char* named = std::getenv("KORVELIN_BATCH_TOOL");
+    return named != nullptr && *named != '\0' ? std::string(named)
+                                              : std::string(KORVELIN_BATCH_TOOL);
+}
+
+// A copy of the tool that every user may run, for runs as user 65534: the build may lie below
+// a folder that only its owner can enter, such as root's home. The copy is made once, in the
+// test root, which every user may enter; empty when it cannot be made.
+const std::string& ToolForNobody() {
+    static const std::string copy = [] {
+        std::error_code ec;
+        const fs::path folder = TestRoot() / "tool";
+        fs::create_directory(folder, ec);
+        const fs::path tool = folder / fs::path(BuiltTool()).filename();
+        fs::copy_file(BuiltTool(), tool, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            return std::string();
+        }
+        fs::permissions(TestRoot(), fs::perms::others_exec, fs::perm_options::add, ec);
+        fs::permissions(folder,
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
+        fs::permissions(tool, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                        ec);
+        return tool.string();
+    }();
+    return copy;
+}
+
+bool RunsAsNobody(const Environment& environment) {
+    return environment.AsNobody && ::geteuid() == 0;
+}
+
 [[noreturn]] void ExecTool(const std::vector<std::string>& arguments, const fs::path& directory,
                            const Environment& environment, const fs::path& out,
                            const fs::path& err) {
@@ -48,9 +87,11 @@ const fs::path& TestRoot() {
     if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) {
         ::_exit(127);
     }
-    if (environment.AsNobody && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-        ::_exit(127);
+    std::string tool = RunsAsNobody(environment) ? ToolForNobody() : BuiltTool();
+    if (RunsAsNobody(environment) &&
+        (tool.empty() || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+         ::setuid(65534) != 0 || ::access(tool.c_str(), X_OK) != 0 || ::access(".", X_OK) != 0)) {
+        ::_exit(NobodyCannotRun);
     }
     for (const std::string& name : environment.Unset) {
         ::unsetenv(name.c_str());
@@ -60,7 +101,6 @@ const fs::path& TestRoot() {
         ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
     }
     std::vector<char*> argv;
-    std::string tool = KORVELIN_BATCH_TOOL;
     argv.push_back(tool.data());
     std::vector<std::string> copies = arguments;
     for (std::string& a : copies) {
@@ -79,6 +119,9 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& direc
     const fs::path out = output.empty() ? capture / "stdout" : output;
     const fs::path err = capture / "stderr";
     ToolRun run;
+    if (RunsAsNobody(environment)) {
+        ToolForNobody(); // made before the fork, so that every child finds it
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ExecTool(arguments, directory, environment, out, err);
@@ -97,6 +140,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& direc
         return run;
     }
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.NobodyCannotRun = RunsAsNobody(environment) && run.Status == NobodyCannotRun;
     run.Out = output.empty() ? ReadAll(out) : std::string();
     run.Err = ReadAll(err);
     return run;

@@ -14,6 +14,10 @@ struct ToolRun {
     int Status = -1; // exit status, or 128 + signal
     std::string Out;
     std::string Err;
+    // A run as user 65534 that could not start: that user cannot enter the run's folder or
+    // the folder the tool was copied to (a temporary folder below a private one), or root
+    // cannot become that user here.
+    bool NobodyCannotRun = false;
 };
 
 struct Environment {
