@@ -163,6 +163,31 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
     }
 }
 
+// The table escapes names that are no UTF-8 or hold control characters or backslashes, and
+// guards a leading "=" or "+" with "./"; each row still finds its recording, and a failed
+// row's message naming it comes out the same.
+TEST(BatchRecompute, RecordingsOfAnyNameAreFoundAgain) {
+    const fs::path folder = FreshDirectory();
+    fs::create_directories(folder / "d");
+    Arguments names = {"d/M\xE4rz.cpt", "a\tb.cpt",      "back\\slash.cpt",
+                       "=x\\x41.cpt",   "new\nline.cpt", "+\x1B[2K.cpt"};
+    for (const std::string& name : names) {
+        fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / name);
+    }
+    // Named as it stands, so that its cell keeps this "./" and gets one of its own.
+    names.push_back("./=no\\x5Crecording.cpt");
+    WriteAll(folder / names.back(), "not a recording\n");
+    for (const std::string table : {"t.csv", "t.tsv"}) {
+        Arguments arguments = {"--evaluate", "150", "--average", "200", "400", "--table", table};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        const ToolRun made = RunTool(arguments, folder);
+        ASSERT_EQ(made.Status, 1) << made.Err;
+        const ToolRun checked = RunTool({"--recompute", table}, folder);
+        EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
+        EXPECT_EQ(checked.Out, "7 rows: 7 identical\n");
+    }
+}
+
 TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions) {
     const fs::path folder = FreshDirectory();
     fs::create_directories(folder / "rec");
