@@ -143,6 +143,23 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
          },
          "row 1 (rec/a.cpt): settings differ: \"../../t\" is not a SHA-256\n",
          "2 rows: 1 identical, 1 differ"},
+        // What the table holds cannot move the cursor or erase the line on a terminal.
+        {"a cell with control characters",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "potential_mean_v",
+                          "\x1B[2K\r\xC2\x9B"
+                          "1 row");
+         },
+         "row 1 (rec/a.cpt): cells differ: potential_mean_v is \"\\x1B[2K\\x0D\\x9B1 row\" in "
+         "the table",
+         "2 rows: 1 identical, 1 differ"},
+        {"a file cell with control characters",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "file", "rec/a.cpt\r\x1B[2K");
+         },
+         "row 1 (rec/a.cpt\\x0D\\x1B[2K): recording changed: rec/a.cpt\\x0D\\x1B[2K: No such "
+         "file or directory\n",
+         "2 rows: 1 identical, 1 differ"},
     };
     for (const Case& c : cases) {
         const fs::path folder = FreshDirectory();
@@ -252,6 +269,8 @@ TEST(BatchRecompute, ATableThatCannotBeCheckedExits2) {
     };
     const std::vector<Case> cases = {
         {{"--recompute", "missing.csv"}, "Cannot read missing.csv: No such file or directory"},
+        {{"--recompute", "\x1B[2Kmissing.csv"},
+         "Cannot read \\x1B[2Kmissing.csv: No such file or directory"},
         {{"--recompute", "old.csv"},
          "old.csv has no column recording_sha256: its rows do not say where they came from"},
         {{"--recompute", "broken.csv"},
