@@ -143,6 +143,14 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
          },
          "row 1 (rec/a.cpt): settings differ: \"../../t\" is not a SHA-256\n",
          "2 rows: 1 identical, 1 differ"},
+        // An escaped NUL byte would cut the name where it stands.
+        {"a file cell with an escaped NUL byte",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "file", "rec/a.cpt\\x00../b.cpt");
+         },
+         "row 1 (rec/a.cpt\\x00../b.cpt): its file cell names no file: it would hold a NUL "
+         "byte\n",
+         "2 rows: 1 identical, 1 differ"},
         // What the table holds cannot move the cursor or erase the line on a terminal.
         {"a cell with control characters",
          [](const fs::path& folder) {
