@@ -1,11 +1,16 @@
 // Fuzz target: reading a results table back for korvelin-batch --recompute, and the options
 // line of its rows. The first byte chooses CSV (even) or TSV (odd); the rest is the table. A
 // CSV table that reads is written again by TableRow and reads back as the same cells; every
-// cell that reads as options gives an options line that reads back as the same options.
+// cell that reads as options gives an options line that reads back as the same options; and
+// every cell, taken as a recording's name, is written as a file cell that shows no control
+// character and reads back as the same name.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "document/shown_text.h"
+#include "files/result_table.h"
 #include "files/table_text.h"
 #include "fuzz_check.h"
 #include "run/options_text.h"
@@ -27,6 +32,13 @@ void CheckOptionsLine(const std::string& cell) {
     KORVELIN_FUZZ_CHECK(OptionsText(again) == line);
 }
 
+void CheckPathCell(const std::string& name) {
+    const std::string cell = PathCell(name);
+    KORVELIN_FUZZ_CHECK(WithoutControls(cell) == cell);
+    const std::optional<std::string> again = PathOfCell(cell);
+    KORVELIN_FUZZ_CHECK(again ? *again == name : name.find('\0') != std::string::npos);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::vector<std::string>& row : rows) {
         for (const std::string& cell : row) {
             CheckOptionsLine(cell);
+            CheckPathCell(cell);
         }
     }
     if (format == TableFormat::Csv) {

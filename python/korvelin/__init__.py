@@ -345,7 +345,8 @@ def write_table(path, paths, jobs=0, header=True, **options):
 
 Recomputed = collections.namedtuple("Recomputed", "identical differences summary")
 Recomputed.__doc__ = """What recompute() found: whether every row is identical, one line for
-each row that differs (naming the cells), and the summary, "1000 rows: 1000 identical"."""
+each row that differs (naming the cells, with their control characters written as escapes, as
+korvelin-batch prints them), and the summary, "1000 rows: 1000 identical"."""
 
 
 def recompute(table, base=None, jobs=0):

@@ -1,6 +1,8 @@
 // Texts from outside made safe to show on a terminal and in a UTF-8 table.
 #include "document/shown_text.h"
 
+#include <optional>
+
 namespace korvelin {
 namespace {
 
@@ -9,6 +11,35 @@ void AppendHex(unsigned value, std::string& out) {
     out += "\\x";
     out += Digits[(value >> 4) & 0xF];
     out += Digits[value & 0xF];
+}
+
+bool IsC1Control(std::string_view sequence) {
+    // U+0080 to U+009F: C2 80 to C2 9F.
+    return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
+           static_cast<unsigned char>(sequence[1]) < 0xA0;
+}
+
+std::optional<unsigned> HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return static_cast<unsigned>(c - '0');
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<unsigned>(c - 'A' + 10);
+    }
+    return std::nullopt;
+}
+
+// The byte that the \xHH at the start of `text` stands for, when it starts with one.
+std::optional<unsigned> EscapedByte(std::string_view text) {
+    if (text.size() < 4 || text[0] != '\\' || text[1] != 'x') {
+        return std::nullopt;
+    }
+    const std::optional<unsigned> high = HexDigit(text[2]);
+    const std::optional<unsigned> low = HexDigit(text[3]);
+    if (!high || !low) {
+        return std::nullopt;
+    }
+    return (*high << 4) | *low;
 }
 
 bool Continuation(unsigned char c) {
@@ -96,15 +127,47 @@ std::string WithoutControls(std::string_view text) {
             }
         },
         [](std::string_view sequence, std::string& out) {
-            // U+0080 to U+009F, the C1 controls: C2 80 to C2 9F.
-            const auto second = static_cast<unsigned char>(sequence[1]);
-            if (sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
-                second < 0xA0) {
-                AppendHex(second, out);
+            if (IsC1Control(sequence)) {
+                AppendHex(static_cast<unsigned char>(sequence[1]), out);
             } else {
                 out += sequence;
             }
         });
+}
+
+std::string TableCellText(std::string_view text) {
+    return Rewritten(
+        text,
+        [](unsigned char c, std::string& out) {
+            if (c < 0x20 || c == 0x7F || c == '\\') {
+                AppendHex(c, out);
+            } else {
+                out += static_cast<char>(c);
+            }
+        },
+        [](std::string_view sequence, std::string& out) {
+            if (IsC1Control(sequence)) {
+                for (const char c : sequence) {
+                    AppendHex(static_cast<unsigned char>(c), out);
+                }
+            } else {
+                out += sequence;
+            }
+        });
+}
+
+std::string TableCellBytes(std::string_view cell) {
+    std::string bytes;
+    bytes.reserve(cell.size());
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (const std::optional<unsigned> byte = EscapedByte(cell.substr(i))) {
+            bytes += static_cast<char>(*byte);
+            i += 3;
+        } else {
+            bytes += cell[i];
+        }
+    }
+    return bytes;
 }
 
 } // namespace korvelin

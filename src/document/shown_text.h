@@ -17,6 +17,17 @@ std::string ValidUtf8(std::string_view text);
 // then cannot move the cursor, clear the screen or send a terminal an escape sequence.
 std::string WithoutControls(std::string_view text);
 
+// A text as a table cell holds it, which reads back byte for byte: ValidUtf8(text) with each
+// byte of a control character (NUL and the C1 ones too) and each backslash written as \xHH
+// as well. Every backslash of the cell then begins an escape, and each escape stands for one
+// byte of the text, so TableCellBytes gives the text back.
+std::string TableCellText(std::string_view text);
+
+// The bytes that TableCellText made `cell` from: each \xHH (upper-case hex) is its byte; a
+// backslash that begins no such escape is itself, as a cell written before the backslash was
+// escaped holds it.
+std::string TableCellBytes(std::string_view cell);
+
 // The number of bytes of the UTF-8 sequence at the start of `text`: 1 to 4, or 0 when it
 // starts with no valid sequence (including an empty text).
 std::size_t Utf8SequenceLength(std::string_view text);

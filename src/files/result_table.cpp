@@ -25,17 +25,19 @@ bool BeginsLikeFormula(std::string_view text) {
            std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-// A name from outside as a cell: valid UTF-8 with its control characters shown as escapes,
-// and "./" before one that would begin like a formula, which keeps it a path to the same file.
-std::string PathCell(std::string_view path) {
-    std::string cell = WithoutControls(path);
-    return BeginsLikeFormula(cell) ? "./" + cell : cell;
+// Whether a path's cell gets "./" before it: when it would begin like a formula, and when it
+// begins with "./" before such a name, which the guard would otherwise seem to have added.
+bool NeedsPathGuard(std::string_view cell) {
+    while (cell.starts_with("./")) {
+        cell.remove_prefix(2);
+    }
+    return BeginsLikeFormula(cell);
 }
 
 // Any other text: an apostrophe before one that would begin like a formula, which a
 // spreadsheet takes for "this is text" and does not show.
 std::string TextCell(std::string_view text) {
-    std::string cell = WithoutControls(text);
+    std::string cell = TableCellText(text);
     return BeginsLikeFormula(cell) ? "'" + cell : cell;
 }
 
@@ -88,6 +90,22 @@ std::string TableRow(TableFormat format, const std::vector<std::string>& cells) 
     }
     line += format == TableFormat::Csv ? "\r\n" : "\n";
     return line;
+}
+
+std::string PathCell(std::string_view path) {
+    std::string cell = TableCellText(path);
+    return NeedsPathGuard(cell) ? "./" + cell : cell;
+}
+
+std::optional<std::string> PathOfCell(std::string_view cell) {
+    if (cell.starts_with("./") && NeedsPathGuard(cell.substr(2))) {
+        cell.remove_prefix(2);
+    }
+    std::string path = TableCellBytes(cell);
+    if (path.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::string RealCell(const std::optional<Real>& value) {

@@ -26,6 +26,15 @@ TableFormat TableFormatFor(const std::filesystem::path& path);
 // line breaks inside a cell become spaces, and the line ends in LF.
 std::string TableRow(TableFormat format, const std::vector<std::string>& cells);
 
+// A recording's path as a cell: valid UTF-8, with control characters, bytes that are no
+// UTF-8 and backslashes written as \xHH (TableCellText), and "./" before a name that would
+// begin like a formula (=, +, -, @), which keeps it a path to the same file.
+std::string PathCell(std::string_view path);
+
+// The path that PathCell made `cell` from, byte for byte; none for a cell that would name a
+// path holding a NUL byte, which no file has.
+std::optional<std::string> PathOfCell(std::string_view cell);
+
 // A number cell: the shortest text that reads back to the stored value; empty when the value
 // was not computed.
 std::string RealCell(const std::optional<Real>& value);
@@ -99,9 +108,9 @@ inline constexpr std::string_view StatusOk = "ok";
 inline constexpr std::string_view StatusFailed = "failed";
 
 // The cells of `row`, in the order of ResultTableColumns. The texts are made safe for a
-// spreadsheet: bytes that are no UTF-8 and control characters (tabs and line breaks too)
-// become \xHH, a file name that would begin like a formula (=, +, -, @) gets "./" before
-// it, and any other such text an apostrophe.
+// spreadsheet: bytes that are no UTF-8, control characters (tabs and line breaks too) and
+// backslashes become \xHH, the file is a PathCell, and any other text that would begin like
+// a formula gets an apostrophe.
 std::vector<std::string> ResultRowCells(const ResultRow& row);
 
 // The header row of the results table.

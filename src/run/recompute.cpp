@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "document/shown_text.h"
 #include "files/table_text.h"
 #include "run/many_runs.h"
 #include "run/recompute_rows.h"
@@ -125,9 +126,10 @@ RecomputeReport RecomputeTable(const RecomputeRequest& request) {
             ++identical;
             continue;
         }
-        report.Differences.push_back("row " + std::to_string(i) + " (" +
-                                     std::string(layout.Cell(rows[i], "file")) +
-                                     "): " + differences[i]);
+        // The cells quoted come from the table: shown with their controls as escapes.
+        report.Differences.push_back(WithoutControls("row " + std::to_string(i) + " (" +
+                                                     std::string(layout.Cell(rows[i], "file")) +
+                                                     "): " + differences[i]));
     }
     const std::size_t total = rows.size() - 1;
     report.Summary = std::to_string(total) + (total == 1 ? " row: " : " rows: ") +

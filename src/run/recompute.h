@@ -21,9 +21,11 @@ struct RecomputeRequest {
 struct RecomputeReport {
     // 0: every row identical; 1: a row differs; 2: the table cannot be read.
     int Status = 0;
-    std::vector<std::string> Differences; // one line per row that differs, in table order
-    std::string Summary;                  // "1000 rows: 1000 identical"
-    std::string Error;                    // why the table cannot be read, for status 2
+    // One line per row that differs, in table order, with the control characters of the
+    // cells it quotes written as escapes (WithoutControls): safe to show on a terminal.
+    std::vector<std::string> Differences;
+    std::string Summary; // "1000 rows: 1000 identical"
+    std::string Error;   // why the table cannot be read, for status 2
 };
 
 RecomputeReport RecomputeTable(const RecomputeRequest& request);

@@ -108,6 +108,12 @@ fs::path RecordingPath(const TableLayout& layout, std::string_view file) {
     return path;
 }
 
+// The recording's name as the run was given it: a results table's file cell holds it
+// escaped (PathCell), the window's log as it stands.
+std::optional<std::string> RecordingName(const TableLayout& layout, std::string_view cell) {
+    return layout.ResultsLog ? std::string(cell) : PathOfCell(cell);
+}
+
 bool IsSha256Hex(std::string_view text) {
     return text.size() == 64 &&
            text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
@@ -212,7 +218,11 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
         return "it has " + std::to_string(cells.size()) + " cells, the header " +
                std::to_string(layout.Width);
     }
-    const std::string_view file = layout.Cell(cells, "file");
+    const std::optional<std::string> named = RecordingName(layout, layout.Cell(cells, "file"));
+    if (!named) {
+        return "its file cell names no file: it would hold a NUL byte";
+    }
+    const std::string& file = *named;
     const fs::path recording = RecordingPath(layout, file);
     std::string sha256;
     std::string reason;

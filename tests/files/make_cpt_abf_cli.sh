@@ -31,6 +31,15 @@ rmdir ramp-s02.cpt
 grep -q 'its channels are IN 0 (pA)' err || fail "the channels are named: $(cat err)"
 [ ! -e clamp.cpt ] || fail "a refused file writes nothing"
 
+# A file name and a channel name from outside reach the terminal with their control
+# characters as escapes.
+name=$(printf 'c\033[2K\r.abf')
+perl -pe 's/IN 0/\e[2K/g' "$abf/18807005.abf" > "$name"
+"$tool" -o clamp.cpt "$name" 2> err
+grep -q '^korvelin-make-cpt: c\\x1B\[2K\\x0D.abf has no .* its channels are \\x1B\[2K (pA)$' err ||
+    fail "the names are shown with escapes: $(cat -v err)"
+[ -z "$(tr -d -c '\033\r' < err)" ] || fail "no control character is printed: $(cat -v err)"
+
 printf '0,-0.05\n0.001,-0.06\n' > two.csv
 "$tool" -o two.cpt --channel 1 two.csv 2> /dev/null
 [ $? -eq 2 ] || fail "--channel on a text table is a usage error"

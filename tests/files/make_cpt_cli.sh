@@ -60,4 +60,15 @@ esac
 
 "$tool" --bogus 2> err
 [ $? -eq 2 ] || fail "a usage error gives exit status 2"
+
+# The input's and the output's names are shown with their control characters as escapes.
+printf '0\t-0.05\n0.1\t-0.04\n' > "$(printf 'in\033[2K.txt')"
+"$tool" -o "$(printf 'out\r.cpt')" "$(printf 'in\033[2K.txt')" 2> err ||
+    fail "names with control characters: $(cat -v err)"
+grep -q '^out\\x0D.cpt: 2 samples, ' err || fail "the summary names the output: $(cat -v err)"
+printf '0\t-0.05\n0.1\tx\n' > "$(printf 'bad\033[2K.txt')"
+"$tool" -o bad.cpt "$(printf 'bad\033[2K.txt')" 2> err
+grep -q '^korvelin-make-cpt: bad\\x1B\[2K.txt, line 2, column 2: "x" is not' err ||
+    fail "the message names the input: $(cat -v err)"
+[ -z "$(tr -d -c '\033\r' < err)" ] || fail "no control character is printed: $(cat -v err)"
 exit $failed

@@ -72,7 +72,7 @@ TEST(ResultTable, SpectrumRowsOfTheRealTransform) {
 }
 
 // What a spreadsheet would take for a formula is guarded, a name that is no UTF-8 or holds
-// control characters is escaped, and numbers stay as they are.
+// control characters is escaped and reads back as it was, and numbers stay as they are.
 TEST(ResultTable, CellsAreSafeForASpreadsheet) {
     const struct {
         std::string File, Message;
@@ -86,6 +86,11 @@ TEST(ResultTable, CellsAreSafeForASpreadsheet) {
         {"bad\xFF\xC3.cpt", "\xFF\xC3.cpt is no file",
          "bad\\xFF\\xC3.cpt,\\xFF\\xC3.cpt is no file,-1e-09"},
         {"\ttab\r\n.cpt", "", "\\x09tab\\x0D\\x0A.cpt,,-1e-09"},
+        // A backslash is an escape of its own, so that every escape reads back as one byte.
+        {"back\\x41\\.cpt", "\\ \xC2\x85", "back\\x5Cx41\\x5C.cpt,\\x5C \\xC2\\x85,-1e-09"},
+        // A name that already begins with "./" before a formula keeps its own "./".
+        {"./=x.cpt", "", "././=x.cpt,,-1e-09"},
+        {"./x.cpt", "", "./x.cpt,,-1e-09"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -97,9 +102,19 @@ TEST(ResultTable, CellsAreSafeForASpreadsheet) {
         std::vector<std::string> cells = ResultRowCells(row);
         const std::string csv = TableRow(TableFormat::Csv, {cells[0], cells[20], cells[6]});
         EXPECT_EQ(csv, c.Csv + "\r\n");
+        EXPECT_EQ(PathOfCell(cells[0]), c.File);
         // Tabs and line breaks of a name do not become spaces in TSV either.
         EXPECT_EQ(TableRow(TableFormat::Tsv, {cells[0]}).find_first_of("\t\r"), std::string::npos);
     }
+}
+
+// A cell written before backslashes were escaped keeps a backslash that begins no escape; a
+// cell that would name a path with a NUL byte names none.
+TEST(ResultTable, PathCellsReadBackLikeTheNamesTheyWereMadeFrom) {
+    EXPECT_EQ(PathOfCell("old\\name\\x4.cpt\\"), "old\\name\\x4.cpt\\");
+    EXPECT_EQ(PathOfCell("d/M\\xE4rz.cpt"), "d/M\xE4rz.cpt");
+    EXPECT_EQ(PathOfCell("lower\\xe4.cpt"), "lower\\xe4.cpt");
+    EXPECT_EQ(PathOfCell("a.cpt\\x00../../x.cpt"), std::nullopt);
 }
 
 } // namespace

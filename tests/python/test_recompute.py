@@ -1,5 +1,6 @@
 """kv.recompute: a table written from Python, or by korvelin-batch, computed again; what the
 option finds, the function finds."""
+import os
 import shutil
 
 import pytest
@@ -19,6 +20,17 @@ def test_a_table_written_from_python_is_identical_again_and_the_option_agrees(sc
     assert found == kv.Recomputed(True, [], f"{count} rows: {count} identical")
     run = batch("--recompute", scratch / "t.csv")
     assert run.returncode == 0 and run.stdout.decode() == found.summary + "\n"
+
+
+def test_recordings_of_any_name_are_found_again(scratch):
+    folder = scratch / "rec"
+    folder.mkdir()
+    for name in (b"M\xe4rz.cpt", b"a\tb.cpt", b"back\\x41.cpt", b"=x.cpt"):
+        shutil.copy(EXAMPLE, os.path.join(bytes(folder), name))
+    kv.write_table(scratch / "t.csv", folder, **OPTIONS)
+    cells = (scratch / "t.csv").read_bytes()
+    assert b"M\\xE4rz.cpt" in cells and b"back\\x5Cx41.cpt" in cells
+    assert kv.recompute(scratch / "t.csv") == kv.Recomputed(True, [], "4 rows: 4 identical")
 
 
 def test_a_changed_recording_and_a_cell_edited_by_hand_are_named(scratch):

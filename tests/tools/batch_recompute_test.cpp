@@ -143,6 +143,31 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
          },
          "row 1 (rec/a.cpt): settings differ: \"../../t\" is not a SHA-256\n",
          "2 rows: 1 identical, 1 differ"},
+        // An escaped NUL byte would cut the name where it stands.
+        {"a file cell with an escaped NUL byte",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "file", "rec/a.cpt\\x00../b.cpt");
+         },
+         "row 1 (rec/a.cpt\\x00../b.cpt): its file cell names no file: it would hold a NUL "
+         "byte\n",
+         "2 rows: 1 identical, 1 differ"},
+        // What the table holds cannot move the cursor or erase the line on a terminal.
+        {"a cell with control characters",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "potential_mean_v",
+                          "\x1B[2K\r\xC2\x9B"
+                          "1 row");
+         },
+         "row 1 (rec/a.cpt): cells differ: potential_mean_v is \"\\x1B[2K\\x0D\\x9B1 row\" in "
+         "the table",
+         "2 rows: 1 identical, 1 differ"},
+        {"a file cell with control characters",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "file", "rec/a.cpt\r\x1B[2K");
+         },
+         "row 1 (rec/a.cpt\\x0D\\x1B[2K): recording changed: rec/a.cpt\\x0D\\x1B[2K: No such "
+         "file or directory\n",
+         "2 rows: 1 identical, 1 differ"},
     };
     for (const Case& c : cases) {
         const fs::path folder = FreshDirectory();
@@ -160,6 +185,31 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
         EXPECT_EQ(checked.Out.rfind(c.Line, 0), 0u) << c.Name << ": " << checked.Out;
         EXPECT_TRUE(checked.Out.ends_with("\n" + c.Summary + "\n"))
             << c.Name << ": " << checked.Out;
+    }
+}
+
+// The table escapes names that are no UTF-8 or hold control characters or backslashes, and
+// guards a leading "=" or "+" with "./"; each row still finds its recording, and a failed
+// row's message naming it comes out the same.
+TEST(BatchRecompute, RecordingsOfAnyNameAreFoundAgain) {
+    const fs::path folder = FreshDirectory();
+    fs::create_directories(folder / "d");
+    Arguments names = {"d/M\xE4rz.cpt", "a\tb.cpt",      "back\\slash.cpt",
+                       "=x\\x41.cpt",   "new\nline.cpt", "+\x1B[2K.cpt"};
+    for (const std::string& name : names) {
+        fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / name);
+    }
+    // Named as it stands, so that its cell keeps this "./" and gets one of its own.
+    names.push_back("./=no\\x5Crecording.cpt");
+    WriteAll(folder / names.back(), "not a recording\n");
+    for (const std::string table : {"t.csv", "t.tsv"}) {
+        Arguments arguments = {"--evaluate", "150", "--average", "200", "400", "--table", table};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        const ToolRun made = RunTool(arguments, folder);
+        ASSERT_EQ(made.Status, 1) << made.Err;
+        const ToolRun checked = RunTool({"--recompute", table}, folder);
+        EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
+        EXPECT_EQ(checked.Out, "7 rows: 7 identical\n");
     }
 }
 
@@ -227,6 +277,8 @@ TEST(BatchRecompute, ATableThatCannotBeCheckedExits2) {
     };
     const std::vector<Case> cases = {
         {{"--recompute", "missing.csv"}, "Cannot read missing.csv: No such file or directory"},
+        {{"--recompute", "\x1B[2Kmissing.csv"},
+         "Cannot read \\x1B[2Kmissing.csv: No such file or directory"},
         {{"--recompute", "old.csv"},
          "old.csv has no column recording_sha256: its rows do not say where they came from"},
         {{"--recompute", "broken.csv"},

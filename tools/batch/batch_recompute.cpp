@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "document/shown_text.h"
 #include "run/recompute.h"
 
 namespace korvelin::batch {
@@ -16,7 +17,7 @@ int RunRecompute(const BatchOptions& options, std::ostream& out, std::ostream& e
     request.Jobs = options.Jobs;
     const RecomputeReport report = RecomputeTable(request);
     if (!report.Error.empty()) {
-        err << "korvelin-batch: " << report.Error << '\n';
+        err << "korvelin-batch: " << WithoutControls(report.Error) << '\n';
         return report.Status;
     }
     for (const std::string& line : report.Differences) {

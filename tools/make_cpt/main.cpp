@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "convert.h"
+#include "document/shown_text.h"
 #include "document/version_text.h"
 #include "files/abf_file.h"
 #include "output/output_registry.h"
@@ -13,8 +14,14 @@ using namespace korvelin;
 
 namespace {
 
+// One line on standard error. The file names and channel names in it come from outside:
+// their control characters are shown as escapes, as korvelin-batch shows them.
+void Say(const std::string& text) {
+    std::cerr << WithoutControls(text) << "\n";
+}
+
 int Fail(const std::string& message, int code) {
-    std::cerr << "korvelin-make-cpt: " << message << "\n";
+    Say("korvelin-make-cpt: " + message);
     if (code == 2) {
         std::cerr << "Try 'korvelin-make-cpt --help'.\n";
     }
@@ -80,17 +87,17 @@ int main(int argc, char** argv) {
         return Fail(error, 2);
     }
     for (const std::string& warning : conversion.Warnings) {
-        std::cerr << "korvelin-make-cpt: warning: " << warning << "\n";
+        Say("korvelin-make-cpt: warning: " + warning);
     }
     if (!makecpt::WriteConversion(conversion, error)) {
         return Fail(error, 1);
     }
     for (const makecpt::OutputFile& file : conversion.Files) {
-        std::cerr << file.Summary << "\n";
+        Say(file.Summary);
     }
     for (const std::string& path : conversion.Removed) {
-        std::cerr << path << ": removed, a part of an earlier --split beyond this one's "
-                  << conversion.Files.size() << "\n";
+        Say(path + ": removed, a part of an earlier --split beyond this one's " +
+            std::to_string(conversion.Files.size()));
     }
     return 0;
 }
