@@ -64,9 +64,9 @@ private:
     Step ReadStartSettings();
     Step ReadDataFile();
     Step ReadAbfSweep();
-    Step ApplyCurrent();
     void HashExperimentFile(const std::filesystem::path& path, ReadResult read,
                             std::span<const std::uint8_t> image);
+    Step ApplyCurrent();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step CheckSettingsRecord();
