@@ -12,6 +12,7 @@
 #include "document/message_texts.h"
 #include "document/windows_ansi.h"
 #include "files/abf_recording.h"
+#include "files/recording_checks.h"
 #include "files/result_table.h"
 #include "files/text_export.h"
 #include "output/output_file.h"
@@ -37,6 +38,7 @@ struct PairOption {
 };
 constexpr TextOption TextOptions[] = {
     {"settings", &RunOptions::SettingsFile},
+    {"current", &RunOptions::Current},
     {"resistance", &RunOptions::Resistance},
     {"reference_points", &RunOptions::ReferencePoints},
     {"analytical_points", &RunOptions::AnalyticalPoints},
@@ -90,6 +92,10 @@ RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) 
         if (given.contains(option.Keyword)) {
             o.*option.Field = given[option.Keyword].cast<TextPair>();
         }
+    }
+    // Refused before any recording is read, as korvelin-batch refuses it.
+    if (std::string error; o.Current && !CheckCurrentText("--current", *o.Current, error)) {
+        throw Refused(error);
     }
     for (const OutputKind& kind : OutputKinds) {
         // What the run prints goes nowhere here: an output on it would be lost.

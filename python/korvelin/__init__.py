@@ -33,6 +33,9 @@ Options (keyword arguments of evaluate, table and table_text), applied in this o
 whatever their order in the call, as the dialogs and commands they stand for:
 
     settings="korvelin.ini"          the settings record to start from (--settings)
+    current="-50 pA"                 the measuring current, in place of the recording's
+                                     (--current); a plain number is in amperes. An ABF
+                                     recording holds none, so its sweeps need it
     resistance="1 MOhm"              the Parameters dialog (--resistance)
     reference_points=51, analytical_points=51
                                      the Analysis dialog's point numbers
@@ -81,7 +84,7 @@ FileError.__doc__ = ("A file that cannot be read or written, or is not an experi
 #: The columns of the results table, in order; names carry their SI unit.
 COLUMNS = tuple(_korvelin._columns)
 
-_TEXT_OPTIONS = ("settings", "resistance", "reference_points", "analytical_points",
+_TEXT_OPTIONS = ("settings", "current", "resistance", "reference_points", "analytical_points",
                  "evaluate", "export", "write_settings", "spectrum")
 _PAIR_OPTIONS = ("time_range", "potential_range", "conductance_range", "average", "fourier")
 _ABF_OPTIONS = ("sweep", "channel", "every")
@@ -107,6 +110,8 @@ def _options(given, abf=False):
             continue
         if abf and name == "every":
             options[name] = _whole("every", value)
+        elif name == "current":
+            options[name] = _current(value)
         elif name in _TEXT_OPTIONS or (abf and name in _ABF_OPTIONS):
             options[name] = _text(name, value)
         elif name in _PAIR_OPTIONS:
@@ -119,6 +124,12 @@ def _options(given, abf=False):
             raise TypeError(f"unknown option {name!r}; the options are "
                             + ", ".join(_TEXT_OPTIONS + _PAIR_OPTIONS + _ABF_OPTIONS))
     return options
+
+
+def _current(value):
+    """A current text as --current takes it; a plain number is in amperes."""
+    text = _text("current", value)
+    return text + " A" if isinstance(value, numbers.Real) else text
 
 
 def _whole(name, value):
@@ -302,8 +313,9 @@ def read_abf(path, sweep=1, channel=None, every=1):
     in V, mV or uV), potentials in volts, times from the sweep's start, every `every`-th
     sample at `every` times the period, and header lines that say where it comes from. The
     recording's sweep and channel attributes name what was read, and its row in evaluate()
-    carries them. A file that cannot be read, a sweep or channel it lacks, or a sweep longer
-    than 16379 samples raises FileError."""
+    carries them. The file holds no measuring current: evaluate() needs current= for it. A
+    file that cannot be read, a sweep or channel it lacks, or a sweep longer than 16379 samples
+    raises FileError."""
     return Recording._wrap(_korvelin._read_abf(_text("path", path), _text("sweep", sweep),
                                                "" if channel is None else _text("channel", channel),
                                                _whole("every", every)))

@@ -64,6 +64,11 @@ void SetHeaderLine(ExperimentHeader& header, int line, std::string_view utf8);
 std::string SweepTooLong(std::size_t sweep, std::size_t total, int every);
 int EveryToFit(std::size_t total);
 
+// An ABF file holds the command waveform, not the measuring current the conductance rests on,
+// so a sweep is evaluated or converted only with a current that the user gives.
+inline constexpr std::string_view AbfCurrentMissing =
+    "the measuring current of an ABF recording is not in the file: give --current";
+
 // One sweep of an ABF file read as a whole experiment data file, with the defaults' header,
 // the sampling period times `every`, axis ranges that hold the samples and the description
 // lines: what korvelin-make-cpt writes for it without options.

@@ -47,6 +47,10 @@ bool StoredValue(double value, std::size_t index, std::string_view quantity, Rea
     return true;
 }
 
+std::string NotACurrent(std::string_view option, std::string_view text) {
+    return std::string(option) + ": " + QuotedText(text) + " is not a current, as in \"1 nA\"";
+}
+
 } // namespace
 
 std::string QuotedText(std::string_view text) {
@@ -98,11 +102,29 @@ bool CheckHeader(const ExperimentHeader& h, std::string& error) {
     }
     Real amperes;
     if (!ParseCurrent(h.CurrentText.View(), amperes)) {
-        error =
-            "--current: " + QuotedText(h.CurrentText.View()) + " is not a current, as in \"1 nA\"";
+        error = NotACurrent("--current", h.CurrentText.View());
         return false;
     }
     return true;
+}
+
+bool SetCurrentText(std::string_view option, std::string_view utf8, FixedText<21>& field,
+                    std::string& error) {
+    std::string ansi;
+    if (!HeaderTextToAnsi(option, utf8, field.MaxLength, ansi, error)) {
+        return false;
+    }
+    if (Real amperes; !ParseCurrent(ansi, amperes)) {
+        error = NotACurrent(option, utf8);
+        return false;
+    }
+    field.Set(ansi);
+    return true;
+}
+
+bool CheckCurrentText(std::string_view option, std::string_view utf8, std::string& error) {
+    FixedText<21> field;
+    return SetCurrentText(option, utf8, field, error);
 }
 
 bool SamplesFromValues(std::span<const double> times, std::span<const double> potentials,

@@ -32,6 +32,13 @@ bool SetHeaderText(std::string_view option, std::string_view utf8, FixedText<N>&
     return true;
 }
 
+// `utf8` as the measuring current of a header, stored in `field` only when it is a current
+// of at most 20 characters, as in "1 nA"; otherwise `error` says why, headed by `option`.
+bool SetCurrentText(std::string_view option, std::string_view utf8, FixedText<21>& field,
+                    std::string& error);
+// Whether SetCurrentText would store `utf8`; `error` as it would say it.
+bool CheckCurrentText(std::string_view option, std::string_view utf8, std::string& error);
+
 // A bare number of seconds, or a time with its unit ("10 ms").
 bool ParsePeriod(std::string_view text, Real& seconds);
 

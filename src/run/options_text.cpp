@@ -21,7 +21,8 @@ struct RowOption {
 };
 
 // In the order the run applies them.
-constexpr std::array<RowOption, 9> RowOptions{{
+constexpr std::array<RowOption, 10> RowOptions{{
+    {"--current", &RunOptions::Current, nullptr},
     {"--resistance", &RunOptions::Resistance, nullptr},
     {"--reference-points", &RunOptions::ReferencePoints, nullptr},
     {"--analytical-points", &RunOptions::AnalyticalPoints, nullptr},

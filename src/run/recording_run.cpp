@@ -70,11 +70,12 @@ RecordingOutcome RecordingRun::Outcome() {
 Step RecordingRun::Steps() {
     for (Step (RecordingRun::*step)() :
          {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
-          &RecordingRun::ReadDataFile, &RecordingRun::ApplyAnalysisOptions,
-          &RecordingRun::ApplyRangeOptions, &RecordingRun::CheckSettingsRecord,
-          &RecordingRun::ReadIndexes, &RecordingRun::Evaluate, &RecordingRun::Average,
-          &RecordingRun::Fourier, &RecordingRun::Export, &RecordingRun::WriteSettingsRecord,
-          &RecordingRun::WriteSpectrum, &RecordingRun::Plot, &RecordingRun::Report}) {
+          &RecordingRun::ReadDataFile, &RecordingRun::ApplyCurrent,
+          &RecordingRun::ApplyAnalysisOptions, &RecordingRun::ApplyRangeOptions,
+          &RecordingRun::CheckSettingsRecord, &RecordingRun::ReadIndexes, &RecordingRun::Evaluate,
+          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
+          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
+          &RecordingRun::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }

@@ -66,6 +66,7 @@ private:
     Step ReadAbfSweep();
     void HashExperimentFile(const std::filesystem::path& path, ReadResult read,
                             std::span<const std::uint8_t> image);
+    Step ApplyCurrent();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step CheckSettingsRecord();

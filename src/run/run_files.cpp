@@ -7,6 +7,7 @@
 #include "document/settings_file.h"
 #include "files/abf_recording.h"
 #include "files/experiment_file.h"
+#include "files/recording_checks.h"
 #include "files/text_export.h"
 #include "output/output_io.h"
 #include "run/dialog_options.h"
@@ -210,6 +211,22 @@ Step RecordingRun::ReadAbfSweep() {
         return FileFailure(error);
     }
     ApplyExperimentData(*doc_, std::move(data));
+    return std::nullopt;
+}
+
+// --current replaces the recording's measuring current. An ABF recording has none of its own,
+// and the header's default would give conductances that rest on a current nobody chose.
+Step RecordingRun::ApplyCurrent() {
+    if (!o_.Current) {
+        if (HasAbfExtension(o_.DataFile)) {
+            return Refused(std::string(AbfCurrentMissing));
+        }
+        return std::nullopt;
+    }
+    std::string error;
+    if (!SetCurrentText("--current", *o_.Current, doc_->Header.CurrentText, error)) {
+        return Refused(error);
+    }
     return std::nullopt;
 }
 

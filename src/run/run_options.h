@@ -35,6 +35,8 @@ struct PictureSize {
 struct RunOptions {
     std::optional<std::string> SettingsFile;
     bool NoSettings = false; // start from the defaults, whatever korvelin.ini there is
+    // The measuring current, in place of the recording's; an ABF recording needs it.
+    std::optional<std::string> Current;
     std::optional<std::string> Resistance;
     std::optional<std::string> ReferencePoints;
     std::optional<std::string> AnalyticalPoints;

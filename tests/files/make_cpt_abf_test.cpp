@@ -2,6 +2,7 @@
 // lines, and the refusals) and ATF files with a column per trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,13 @@ Options Parsed(std::vector<std::string> args, const std::string& input) {
     return options;
 }
 
+// The current these recordings were measured with, which their files do not hold.
+const std::vector<std::string> Current = {"--current", "-50 pA"};
+
 Made FromAbf(const std::string& fixture, std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--current") == args.end()) {
+        args.insert(args.end(), Current.begin(), Current.end());
+    }
     Made made;
     made.Ok = ConvertAbf(Parsed(std::move(args), FixtureDir + fixture), made.Result, made.Error);
     return Decoded(std::move(made));
@@ -86,7 +93,18 @@ TEST(MakeCptAbf, ASweepOfAPotentialChannelBecomesARecording) {
     EXPECT_EQ(Line(data, 4), "From 17o05027_ic_ramp.abf (ABF 2.6)");
     EXPECT_EQ(Line(data, 5), "Sweep 1 of 2, channel IN 0 (mV)");
     EXPECT_EQ(Line(data, 6), "Protocol 0111 continuous ramp");
-    EXPECT_EQ(data.Header.CurrentText.Str(), "1 uA"); // never the file's command waveform
+    EXPECT_EQ(data.Header.CurrentText.Str(), "-50 pA");
+}
+
+// The file's command waveform is not the measuring current, and a default would stand for
+// one nobody measured: an ABF input needs --current, where a table keeps its default.
+TEST(MakeCptAbf, AnAbfInputNeedsTheCurrent) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseArguments({"-o", "out.cpt", FixtureDir + "File_axon_3.ABF"}, options, error));
+    EXPECT_EQ(error, AbfCurrentMissing);
+    ASSERT_TRUE(ParseArguments({"-o", "out.cpt", "cell.csv"}, options, error)) << error;
+    EXPECT_EQ(options.Header.CurrentText.Str(), "1 uA");
 }
 
 TEST(MakeCptAbf, ChannelAndSweepAreChosen) {
@@ -206,7 +224,7 @@ TEST(MakeCptAbf, RefusalsNameWhatIsMissing) {
     std::filesystem::copy_file(FixtureDir + "File_axon_3.abf", dir / "cut.abf");
     std::filesystem::resize_file(dir / "cut.abf", 10000);
     Made cut;
-    cut.Ok = ConvertAbf(Parsed({}, (dir / "cut.abf").string()), cut.Result, cut.Error);
+    cut.Ok = ConvertAbf(Parsed(Current, (dir / "cut.abf").string()), cut.Result, cut.Error);
     EXPECT_FALSE(cut.Ok);
     EXPECT_EQ(cut.Error, "Cannot read cut.abf as an ABF recording: the file ends before its "
                          "samples do (it is 10000 bytes long; its samples would end at byte "

@@ -12,6 +12,8 @@ def test_the_errors_are_value_and_os_errors():
 
 
 OPTION_REFUSALS = [
+    ({"current": "abc"}, ["--current", "abc"]),
+    ({"current": "5"}, ["--current", "5"]),
     ({"resistance": "abc"}, ["--resistance", "abc"]),
     ({"reference_points": 0}, ["--reference-points", "0"]),
     ({"conductance_range": ("x", "y")}, ["--conductance-range", "x", "y"]),

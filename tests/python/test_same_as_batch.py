@@ -115,21 +115,41 @@ ABF = VECTORS.parent / "abf"
 
 def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
     ramp = ABF / "17o05027_ic_ramp.abf"
-    run = batch("--sweep", "2", "--every", "2", "--evaluate", "100", "--average", "200", "300",
-                "--export", scratch / "b.txt", "--table", scratch / "b.csv", ramp)
+    run = batch("--sweep", "2", "--every", "2", "--current", "-50 pA", "--evaluate", "100",
+                "--average", "200", "300", "--export", scratch / "b.txt", "--table",
+                scratch / "b.csv", ramp)
     assert run.returncode == 0, run.stderr
     rec = kv.read_abf(ramp, sweep=2, every=2)
     assert rec.sweep == 2 and rec.channel
-    r = kv.evaluate(rec, evaluate=100, average=(200, 300))
+    r = kv.evaluate(rec, current="-50 pA", evaluate=100, average=(200, 300))
     assert r.export_text().encode("cp1252") == (scratch / "b.txt").read_bytes()
     assert list(r.row.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
 
-    every_sweep = ["--sweep", "all", "--every", "2", "--evaluate", "100"]
+    every_sweep = ["--sweep", "all", "--every", "2", "--current", "-50 pA", "--evaluate", "100"]
     run = batch(*every_sweep, "--table", "-", ABF)
-    assert kv.table_text(ABF, sweep="all", every=2, evaluate=100) == run.stdout.decode()
+    assert (kv.table_text(ABF, sweep="all", every=2, current="-50 pA", evaluate=100)
+            == run.stdout.decode())
     with pytest.raises(kv.RefusedError, match="neither a sweep number"):
         kv.table(ABF, sweep=0)
     with pytest.raises(TypeError, match="read_abf"):
         kv.evaluate(rec, sweep=2)
     with pytest.raises(kv.FileError, match="--every 2 makes it fit"):
         kv.read_abf(ABF / "File_axon_5.abf")
+
+
+def test_an_abf_sweep_takes_the_current_given_and_is_refused_without_one(scratch):
+    cell = ABF / "171116sh_0016.abf"
+    rec = kv.read_abf(cell, every=2)
+    evaluation = {"evaluate": 1150, "average": (1400, 2900)}
+    r = kv.evaluate(rec, current="-50 pA", **evaluation)
+    assert r.average_text == "-60.68\u00b10.31 mV,  0.76\u00b11.61 nS"
+    in_amperes = kv.evaluate(rec, current=-50e-12, **evaluation)
+    assert in_amperes.average_text == r.average_text
+    assert in_amperes.row["options"] == "--sweep 1 --every 2 --current '-5e-11 A' " \
+        "--evaluate 1150 --average 1400 2900"
+    missing = "the measuring current of an ABF recording is not in the file: give --current"
+    with pytest.raises(kv.RefusedError) as refused:
+        kv.evaluate(rec, **evaluation)
+    assert str(refused.value) == missing
+    rows = kv.table(cell, every=2, **evaluation)
+    assert list(rows["status"]) == ["failed"] and list(rows["message"]) == [missing]

@@ -102,17 +102,20 @@ TEST(OptionsText, ComesInTheOrderTheRunAppliesAndLeavesOutOutputsAndSettings) {
     EXPECT_EQ(OptionsText(options), "--reference-points 51 --evaluate 1150 --average 1400 2900");
     EXPECT_EQ(OptionsText(RunOptions{}), "");
 
-    // What is read of an ABF recording comes first, the sweep counted from 1.
+    // What is read of an ABF recording comes first, the sweep counted from 1, then the
+    // current that replaces the recording's.
     options.DataFile = "cell.ABF";
     options.Sweep = 2;
     options.Every = 3;
     options.Channel = "IN 0";
+    options.Current = "-50 pA";
     const std::string abf = OptionsText(options);
-    EXPECT_EQ(abf, "--channel 'IN 0' --sweep 3 --every 3 --reference-points 51 --evaluate 1150 "
-                   "--average 1400 2900");
+    EXPECT_EQ(abf, "--channel 'IN 0' --sweep 3 --every 3 --current '-50 pA' --reference-points 51 "
+                   "--evaluate 1150 --average 1400 2900");
     RunOptions read;
     std::string error;
     ASSERT_TRUE(ReadOptionsText(abf, read, error)) << error;
+    EXPECT_EQ(read.Current, "-50 pA");
     EXPECT_EQ(read.Channel, "IN 0");
     EXPECT_EQ(read.Sweep, 2u);
     EXPECT_EQ(read.Every, 3);

@@ -18,6 +18,8 @@ fs::path Abf(const std::string& name) {
 }
 
 const Arguments Evaluation = {"--evaluate", "1150", "--average", "1400", "2900"};
+// An ABF file holds no measuring current; the tests give the one of these recordings.
+const Arguments Current = {"--current", "-50 pA"};
 
 Arguments With(Arguments arguments, const Arguments& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -27,8 +29,9 @@ Arguments With(Arguments arguments, const Arguments& more) {
 TEST(BatchAbf, EachChosenSweepIsARowWithItsSweepAndChannel) {
     const fs::path dir = FreshDirectory();
     const std::string ramp = Abf("17o05027_ic_ramp.abf").string();
-    const ToolRun run = RunTool(
-        With(Evaluation, {"--every", "2", "--sweep", "all", "--table", "t.csv", ramp}), dir);
+    const ToolRun run = RunTool(With(With(Evaluation, Current),
+                                     {"--every", "2", "--sweep", "all", "--table", "t.csv", ramp}),
+                                dir);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<Row> rows = ReadCsv(ReadAll(dir / "t.csv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -48,12 +51,13 @@ TEST(BatchAbf, EachChosenSweepIsARowWithItsSweepAndChannel) {
 // The sweep read directly gives what the file made of it gives, to the last digit.
 TEST(BatchAbf, ASweepGivesTheResultsOfTheFileMakeCptMakesOfIt) {
     const fs::path dir = FreshDirectory();
-    const Arguments choice = {"--channel", "VmRK", "--sweep", "3", "--every", "2"};
+    const Arguments choice = {"--channel", "VmRK", "--sweep",   "3",
+                              "--every",   "2",    "--current", "-50 pA"};
     const std::string abf = Abf("File_axon_3.abf").string();
     std::string makeCpt = std::string(KORVELIN_MAKE_CPT_TOOL) + " -o '" +
                           (dir / "s3.cpt").string() + "' '" + abf + "'";
     for (const std::string& argument : choice) {
-        makeCpt += " " + argument;
+        makeCpt += " '" + argument + "'";
     }
     ASSERT_EQ(std::system((makeCpt + " 2>/dev/null").c_str()), 0) << makeCpt;
     const ToolRun direct = RunTool(
@@ -102,11 +106,47 @@ TEST(BatchAbf, ASweepTooLongFailsInItsRowAndTheOthersGoOn) {
               std::string::npos)
         << again.Err;
 
-    const ToolRun every = RunTool(
-        {"--every", "2", "--sweep", "all", "--export", "out/{name}.txt", "in/ramp.ABF"}, dir);
+    const ToolRun every = RunTool(With(Current, {"--every", "2", "--sweep", "all", "--export",
+                                                 "out/{name}.txt", "in/ramp.ABF"}),
+                                  dir);
     EXPECT_EQ(every.Status, 0) << every.Err;
     EXPECT_EQ(FilesIn(dir / "out"),
               (std::vector<std::string>{"ramp-s01.txt", "ramp-s02.txt", "relaxation.txt"}));
+}
+
+// Evaluated with the current the cell was measured with, and never with another: not the
+// header's default, nor one that a settings record left behind.
+TEST(BatchAbf, ASweepHasTheCurrentGivenAndFailsInItsRowWithoutOne) {
+    const fs::path dir = FreshDirectory();
+    const std::string cell = Abf("171116sh_0016.abf").string();
+    const Arguments sweep = With(Evaluation, {"--every", "2"});
+    const ToolRun given = RunTool(With(With(sweep, Current), {"--table", "t.csv", cell}), dir);
+    ASSERT_EQ(given.Status, 0) << given.Err;
+    EXPECT_EQ(given.Out, "-60.68\xC2\xB1"
+                         "0.31 mV,  0.76\xC2\xB1"
+                         "1.61 nS\n");
+    const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
+    EXPECT_EQ(Cell(row, "current_a"), "-4.999999999995e-11");
+    EXPECT_EQ(Cell(row, "options"),
+              "--sweep 1 --every 2 --current '-50 pA' --evaluate 1150 --average 1400 2900");
+
+    // A settings record whose header holds a current, as Config write leaves it.
+    WriteAll(dir / "s.cpt", ReadAll(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt"));
+    ASSERT_EQ(RunTool(With(Current, {"--write-settings", "korvelin.ini", "s.cpt"}), dir).Status, 0);
+    for (const Arguments& table : {Arguments{}, Arguments{"--table", "m.csv"}}) {
+        const ToolRun missing = RunTool(With(With(sweep, table), {cell}), dir);
+        EXPECT_EQ(missing.Status, 2);
+        EXPECT_EQ(missing.Out, "");
+        EXPECT_NE(missing.Err.find("the measuring current of an ABF recording is not in the "
+                                   "file: give --current"),
+                  std::string::npos)
+            << missing.Err;
+    }
+    const Row failed = ReadCsv(ReadAll(dir / "m.csv")).at(1);
+    EXPECT_EQ(Cell(failed, "status"), "failed");
+    EXPECT_EQ(Cell(failed, "message"),
+              "the measuring current of an ABF recording is not in the file: give --current");
+    EXPECT_EQ(Cell(failed, "sweep") + "/" + Cell(failed, "channel"), "1/IN 0");
 }
 
 TEST(BatchAbf, RefusedChoices) {

@@ -149,6 +149,21 @@ TEST(BatchAgainstCore, AnalysisAndParametersOptionsActAsTheirDialogs) {
     }
 }
 
+// --current stands for the recording's own: the results are those of its header holding it.
+TEST(BatchAgainstCore, TheCurrentGivenReplacesTheRecordings) {
+    const fs::path dir = FreshDirectory();
+    ASSERT_EQ(RunTool({"--current", "-50 pA", "--evaluate", "104", "--export", "out.txt",
+                       "--write-settings", "out.ini", Fixture("random_1.cpt").string()},
+                      dir)
+                  .Status,
+              0);
+    const auto doc = Opened("random_1.cpt");
+    doc->Header.CurrentText.Set("-50 pA");
+    CtrlClick(*doc, 104);
+    EXPECT_EQ(ReadAll(dir / "out.txt"), BuildExportText(*doc));
+    EXPECT_EQ(ReadAll(dir / "out.ini"), SettingsBytes(*doc));
+}
+
 TEST(BatchAgainstCore, AveragesAndFourierValuesAreTheCores) {
     const auto doc = Opened("minutes_600.cpt");
     CtrlClick(*doc, 595);

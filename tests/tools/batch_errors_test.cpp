@@ -93,6 +93,10 @@ TEST(BatchErrors, RefusedOptionsIndexesAndResultsExitWithTwo) {
              true,
              2,
              "Conductance axis error"},
+            // The measuring current, as korvelin-make-cpt takes it: a unit, at most 20 characters.
+            {{"--current", "abc"}, true, 2, "--current: \"abc\" is not a current, as in \"1 nA\""},
+            {{"--current", "100"}, true, 2, "is not a current"},
+            {{"--current", "1 nA 0000000000000000"}, true, 2, "is longer than 20 characters"},
             // Sample indexes: counted from 0, within the samples, two different points.
             {{"--evaluate", "600"}, true, 2, "outside the samples 0 to 599"},
             {{"--evaluate", "-1"}, true, 2, "invalid sample index"},

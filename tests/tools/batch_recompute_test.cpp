@@ -218,12 +218,16 @@ TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions
     fs::create_directories(folder / "rec");
     fs::copy_file(fs::path(KORVELIN_FIXTURES) / "abf" / "171116sh_0016.abf",
                   folder / "rec" / "cell.abf");
-    const ToolRun made = RunTool(
-        {"--sweep", "all", "--every", "2", "--evaluate", "150", "--table", "t.csv", "rec"}, folder);
+    fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / "rec" / "r.cpt");
+    const ToolRun made = RunTool({"--sweep", "all", "--every", "2", "--current", "-50 pA",
+                                  "--evaluate", "150", "--table", "t.csv", "rec"},
+                                 folder);
     ASSERT_EQ(made.Status, 0) << made.Err;
     const TableCells rows = Cells(folder / "t.csv");
     ASSERT_GT(rows.size(), 2u);
-    EXPECT_EQ(rows[2][Column(rows, "options")], "--sweep 2 --every 2 --evaluate 150");
+    EXPECT_EQ(rows[2][Column(rows, "options")],
+              "--sweep 2 --every 2 --current '-50 pA' --evaluate 150");
+    EXPECT_EQ(rows.back()[Column(rows, "options")], "--current '-50 pA' --evaluate 150");
     EXPECT_EQ(rows[1][Column(rows, "recording_sha256")], rows[2][Column(rows, "recording_sha256")]);
     const ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
     EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;

@@ -9,6 +9,7 @@
 
 #include "document/shown_text.h"
 #include "document/version_text.h"
+#include "files/recording_checks.h"
 #include "run/output_kinds.h"
 
 namespace korvelin::batch {
@@ -181,15 +182,25 @@ std::string StorePair(BatchOptions& o, const Values& v) {
     return {};
 }
 
+// Refused at once, with the message the run would give, so that no file is touched for it.
+std::string StoreCurrent(BatchOptions& o, const Values& v) {
+    if (std::string error; !CheckCurrentText("--current", v[0], error)) {
+        return error;
+    }
+    o.Current = v[0];
+    return {};
+}
+
 std::string StoreNoSettings(BatchOptions& o, const Values&) {
     o.NoSettings = true;
     return {};
 }
 
 // In the order in which the options are applied.
-constexpr std::array<OptionRule, 27> Options{{
+constexpr std::array<OptionRule, 28> Options{{
     {"--settings", 1, StoreText<RunOptions, &RunOptions::SettingsFile>},
     {"--no-settings", 0, StoreNoSettings},
+    {"--current", 1, StoreCurrent},
     {"--resistance", 1, StoreText<RunOptions, &RunOptions::Resistance>},
     {"--reference-points", 1, StoreText<RunOptions, &RunOptions::ReferencePoints>},
     {"--analytical-points", 1, StoreText<RunOptions, &RunOptions::AnalyticalPoints>},
@@ -376,6 +387,8 @@ The options are applied in this order, whatever their order on the command line:
                              current directory (which is used when present; else the defaults)
   --no-settings              start from the defaults, even where the current directory holds
                              a korvelin.ini (which is otherwise read, even a stray one)
+  --current TEXT             the measuring current, e.g. "-50 pA", in place of the
+                             recording's; an ABF recording needs it (its file holds none)
   --resistance TEXT          as typed in the Analysis dialog, e.g. "10 G"
   --reference-points N       as in the Analysis dialog
   --analytical-points N

@@ -137,9 +137,9 @@ std::string Usage() {
            "                             rounded outward, as in \"0\" \"3 s\"\n"
            "  --potential-range MIN MAX  potential axis texts; by default the recording's\n"
            "                             potentials, rounded outward, as in \"-60\" \"-10 mV\"\n"
-           "  --current TEXT             measuring current, default \"1 uA\"; an ABF file's\n"
-           "                             command waveform is not a measuring current, so\n"
-           "                             it is never taken from the file\n"
+           "  --current TEXT             measuring current, default \"1 uA\"; an ABF file needs\n"
+           "                             it: the file's command waveform is not a measuring\n"
+           "                             current\n"
            "  --period TIME              sampling period in seconds or with a unit; by\n"
            "                             default the mean step of the times (0.01 s when\n"
            "                             there are fewer than two times)\n"
@@ -168,6 +168,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     Options o;
     bool haveInput = false;
     bool optionsEnded = false;
+    bool currentGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!optionsEnded && arg == "--") {
@@ -221,6 +222,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             if (!need(1) || !SetHeaderText(arg, args[++i], o.Header.CurrentText, error)) {
                 return false;
             }
+            currentGiven = true;
         } else if (arg == "--period") {
             if (!need(1)) {
                 return false;
@@ -273,6 +275,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             return false;
         }
         if (!CheckHeader(o.Header, error)) {
+            return false;
+        }
+        if (!currentGiven && o.Input != "-" && HasAbfExtension(o.Input)) {
+            error = std::string(AbfCurrentMissing);
             return false;
         }
         if (o.Columns.TimeColumn == o.Columns.PotentialColumn) {
