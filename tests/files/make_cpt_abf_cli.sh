@@ -35,7 +35,7 @@ grep -q 'its channels are IN 0 (pA)' err || fail "the channels are named: $(cat 
 # characters as escapes.
 name=$(printf 'c\033[2K\r.abf')
 perl -pe 's/IN 0/\e[2K/g' "$abf/18807005.abf" > "$name"
-"$tool" -o clamp.cpt "$name" 2> err
+"$tool" -o clamp.cpt --current "-50 pA" "$name" 2> err
 grep -q '^korvelin-make-cpt: c\\x1B\[2K\\x0D.abf has no .* its channels are \\x1B\[2K (pA)$' err ||
     fail "the names are shown with escapes: $(cat -v err)"
 [ -z "$(tr -d -c '\033\r' < err)" ] || fail "no control character is printed: $(cat -v err)"
