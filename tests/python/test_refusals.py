@@ -77,7 +77,11 @@ ARRAY_REFUSALS = [
     ((T, V), {"current": "abc"}, '--current: "abc" is not a current'),
     ((T, V), {"current": "x" * 21}, "is longer than 20 characters"),
     ((T, V), {"name": "\u4e00"}, "Windows ANSI"),
-    ((T, V), {"period": "soon"}, 'period: "soon" is not a time'),
+    ((T, V), {"period": "soon"}, 'period: "soon" is not a time, as in 0.01 or "10 ms"'),
+    # korvelin-make-cpt's --period refuses these with the same words.
+    ((T, V), {"period": -1}, 'period: "-1" is not more than 0'),
+    ((T, V), {"period": 0}, 'period: "0" is not more than 0'),
+    ((T, V), {"period": 1e-300}, 'period: "1e-300" is not more than 0'),
     ((T, V), {"time_range": ("0", "3")}, "--time-range"),
 ]
 
