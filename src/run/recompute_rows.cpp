@@ -213,6 +213,10 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
                std::to_string(layout.Width);
     }
     const std::string_view file = layout.Cell(cells, "file");
+    // The system would take the name only up to the NUL, and so check another file.
+    if (file.find('\0') != std::string_view::npos) {
+        return "its file cell holds a NUL byte, which no file name holds";
+    }
     const fs::path recording = RecordingPath(layout, file);
     std::string sha256;
     std::string reason;
