@@ -166,7 +166,9 @@ class Recording:
     by default the recording's own extent rounded outward, as in ("0", "3 s"). Texts are
     stored in Windows ANSI (cp1252): ranges and current hold at most 20 characters, the
     header lines 63. As korvelin-make-cpt, it warns (UserWarning) when most potentials exceed
-    10 V, and when the times are not evenly spaced and no period is given.
+    10 V, and, when no period is given, when the times are not evenly spaced, all equal, or
+    so close that the period is stored as 0. A period given is refused unless it is more than
+    0 once stored, as korvelin-make-cpt's --period.
 
     Attributes: time and potential (NumPy float64 arrays, s and V: the stored values
     exactly), period (s), current (text), description (what the Description dialog shows),
@@ -199,6 +201,13 @@ class Recording:
         if 2 * np.count_nonzero(np.abs(v) > 10) > len(v):
             warnings.warn("most potentials exceed 10 V in magnitude, read as V; if they are "
                           "millivolts, give them in volts", stacklevel=3)
+        if not period_given and len(t) >= 2 and t[-1] == t[0]:
+            warnings.warn(f"all times are equal ({t[0]:.6g} s); the period is {self.period:.6g} s; "
+                          "give period", stacklevel=3)
+        elif not period_given and len(t) >= 2 and self.period == 0:
+            warnings.warn(f"the step of the times, {(t[-1] - t[0]) / (len(t) - 1):.6g} s, is below "
+                          "the smallest period the file holds: the period is 0; give period",
+                          stacklevel=3)
         if not period_given and len(t) >= 3:
             steps = np.diff(t)
             mean = (t[-1] - t[0]) / (len(t) - 1)
