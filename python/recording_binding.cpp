@@ -57,9 +57,9 @@ void SetPeriod(const py::object& period, const std::vector<Sample>& samples,
         }
         return;
     }
-    const std::string text = py::str(period);
-    if (!ParsePeriod(text, header.SamplingPeriod)) {
-        throw Refused("period: \"" + text + "\" is not a time, as in 0.001 or \"1 ms\"");
+    std::string error;
+    if (!ParsePeriod("period", py::str(period).cast<std::string>(), header.SamplingPeriod, error)) {
+        throw Refused(error);
     }
 }
 

@@ -57,8 +57,10 @@ a number. Pictures (--plot, --report) need the window's drawing and are left to
 korvelin-batch.
 
 A refused value raises RefusedError (a ValueError) with the dialog's message, such as
-'Invalid value of resistance: "abc"'. A file that cannot be read or written, or is not an
-experiment data file, raises FileError (an OSError). Nothing is half written.
+'Invalid value of resistance: "abc"'; so does a file name holding a NUL byte, as Python's os
+functions refuse it, before anything is read or written. A file that cannot be read or
+written, or is not an experiment data file, raises FileError (an OSError). Nothing is half
+written.
 """
 
 import collections
@@ -86,6 +88,7 @@ COLUMNS = tuple(_korvelin._columns)
 
 _TEXT_OPTIONS = ("settings", "current", "resistance", "reference_points", "analytical_points",
                  "evaluate", "export", "write_settings", "spectrum")
+_PATH_OPTIONS = ("settings", "export", "write_settings", "spectrum")
 _PAIR_OPTIONS = ("time_range", "potential_range", "conductance_range", "average", "fourier")
 _ABF_OPTIONS = ("sweep", "channel", "every")
 
@@ -103,6 +106,15 @@ def _text(name, value):
     return str(int(value)) if value.is_integer() and abs(value) < 1e15 else repr(value)
 
 
+def _path(name, value):
+    """A file or folder name as the module hands it on. One with a NUL byte is refused as os
+    refuses it: no file has such a name, and the part before the NUL names another file."""
+    path = _text(name, value)
+    if "\0" in path:
+        raise RefusedError(f"{name}: embedded null byte in {path!r}")
+    return path
+
+
 def _options(given, abf=False):
     options = {}
     for name, value in given.items():
@@ -112,6 +124,8 @@ def _options(given, abf=False):
             options[name] = _whole("every", value)
         elif name == "current":
             options[name] = _current(value)
+        elif name in _PATH_OPTIONS:
+            options[name] = _path(name, value)
         elif name in _TEXT_OPTIONS or (abf and name in _ABF_OPTIONS):
             options[name] = _text(name, value)
         elif name in _PAIR_OPTIONS:
@@ -163,7 +177,9 @@ class Recording:
     by default the recording's own extent rounded outward, as in ("0", "3 s"). Texts are
     stored in Windows ANSI (cp1252): ranges and current hold at most 20 characters, the
     header lines 63. As korvelin-make-cpt, it warns (UserWarning) when most potentials exceed
-    10 V, and when the times are not evenly spaced and no period is given.
+    10 V, and, when no period is given, when the times are not evenly spaced, all equal, or
+    so close that the period is stored as 0. A period given is refused unless it is more than
+    0 once stored, as korvelin-make-cpt's --period.
 
     Attributes: time and potential (NumPy float64 arrays, s and V: the stored values
     exactly), period (s), current (text), description (what the Description dialog shows),
@@ -196,6 +212,13 @@ class Recording:
         if 2 * np.count_nonzero(np.abs(v) > 10) > len(v):
             warnings.warn("most potentials exceed 10 V in magnitude, read as V; if they are "
                           "millivolts, give them in volts", stacklevel=3)
+        if not period_given and len(t) >= 2 and t[-1] == t[0]:
+            warnings.warn(f"all times are equal ({t[0]:.6g} s); the period is {self.period:.6g} s; "
+                          "give period", stacklevel=3)
+        elif not period_given and len(t) >= 2 and self.period == 0:
+            warnings.warn(f"the step of the times, {(t[-1] - t[0]) / (len(t) - 1):.6g} s, is below "
+                          "the smallest period the file holds: the period is 0; give period",
+                          stacklevel=3)
         if not period_given and len(t) >= 3:
             steps = np.diff(t)
             mean = (t[-1] - t[0]) / (len(t) - 1)
@@ -240,7 +263,7 @@ class Recording:
 
         An earlier file of that name keeps its place until the new one is complete;
         FileError says why it could not be written."""
-        self._core.write(_text("path", path))
+        self._core.write(_path("path", path))
 
 
 class Result:
@@ -276,7 +299,7 @@ class Result:
 
     def write_export(self, path):
         """Writes the text export to `path` as --export does: whole or not at all."""
-        self._core.write_export(_text("path", path))
+        self._core.write_export(_path("path", path))
 
     def spectrum_text(self, format="csv"):
         """The Fourier spectrum table as --spectrum writes it; format "csv" or "tsv"."""
@@ -301,7 +324,7 @@ def read(path):
 
     A file that cannot be opened, or is not an experiment data file, raises FileError with
     the window's message."""
-    path = _text("path", path)
+    path = _path("path", path)
     if path.lower().endswith(".abf"):
         return read_abf(path)
     return Recording._wrap(_korvelin._read(path))
@@ -316,7 +339,7 @@ def read_abf(path, sweep=1, channel=None, every=1):
     carries them. The file holds no measuring current: evaluate() needs current= for it. A
     file that cannot be read, a sweep or channel it lacks, or a sweep longer than 16379 samples
     raises FileError."""
-    return Recording._wrap(_korvelin._read_abf(_text("path", path), _text("sweep", sweep),
+    return Recording._wrap(_korvelin._read_abf(_path("path", path), _text("sweep", sweep),
                                                "" if channel is None else _text("channel", channel),
                                                _whole("every", every)))
 
@@ -327,15 +350,16 @@ def evaluate(recording, **options):
 
     A refused value raises RefusedError, a file problem FileError; then no output is
     written."""
+    options = _options(options)
     if not isinstance(recording, Recording):
         recording = read(recording)
-    return Result(_korvelin._evaluate(recording._core, _options(options)))
+    return Result(_korvelin._evaluate(recording._core, options))
 
 
 def _paths(paths):
     if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
         paths = [paths]
-    return [_text("paths", path) for path in paths]
+    return [_path("paths", path) for path in paths]
 
 
 def _jobs(jobs):
@@ -351,7 +375,7 @@ def write_table(path, paths, jobs=0, header=True, **options):
     recording or an output of the run, and its folder must exist (RefusedError). The settings
     record its rows start from goes beside it, into TABLE.settings/, in the same write, so
     that recompute() can check it: keep the two together."""
-    _korvelin._write_table(_text("path", path), _paths(paths), _options(options, abf=True),
+    _korvelin._write_table(_path("path", path), _paths(paths), _options(options, abf=True),
                            _jobs(jobs), bool(header))
 
 
@@ -369,7 +393,7 @@ def recompute(table, base=None, jobs=0):
     the window's saved results log. Returns a Recomputed; a table that cannot be read, or
     whose rows do not say where they came from, raises FileError."""
     identical, differences, summary = _korvelin._recompute(
-        _text("table", table), None if base is None else _text("base", base), _jobs(jobs))
+        _path("table", table), None if base is None else _path("base", base), _jobs(jobs))
     return Recomputed(identical, differences, summary)
 
 
@@ -380,7 +404,7 @@ def write_file(path, data):
     file could not be written."""
     if not isinstance(data, (bytes, bytearray, memoryview, str)):
         raise TypeError("write_file takes bytes or a text")
-    _korvelin._write_file(_text("path", path), bytes(data) if not isinstance(data, str) else data)
+    _korvelin._write_file(_path("path", path), bytes(data) if not isinstance(data, str) else data)
 
 
 def table_text(paths, jobs=0, **options):

@@ -51,6 +51,20 @@ std::string NotACurrent(std::string_view option, std::string_view text) {
     return std::string(option) + ": " + QuotedText(text) + " is not a current, as in \"1 nA\"";
 }
 
+// A bare number of seconds, or a time with its unit ("10 ms").
+bool ReadTime(std::string_view text, Real& seconds) {
+    const std::string s = WithoutSpaces(text);
+    if (ReadNumber(s, seconds)) {
+        return true;
+    }
+    AxisRange range;
+    if (!ParseRange("0", s, TimeUnits(), range)) {
+        return false;
+    }
+    seconds = range.Max;
+    return true;
+}
+
 } // namespace
 
 std::string QuotedText(std::string_view text) {
@@ -72,17 +86,20 @@ bool HeaderTextToAnsi(std::string_view option, std::string_view utf8, std::size_
     return true;
 }
 
-// A bare number of seconds, or a time with its unit ("10 ms").
-bool ParsePeriod(std::string_view text, Real& seconds) {
-    const std::string s = WithoutSpaces(text);
-    if (ReadNumber(s, seconds)) {
-        return true;
-    }
-    AxisRange range;
-    if (!ParseRange("0", s, TimeUnits(), range)) {
+bool ParsePeriod(std::string_view option, std::string_view text, Real& seconds,
+                 std::string& error) {
+    Real read;
+    if (!ReadTime(text, read)) {
+        error = std::string(option) + ": " + QuotedText(text) +
+                " is not a time, as in 0.01 or \"10 ms\"";
         return false;
     }
-    seconds = range.Max;
+    // A period below the smallest stored number is stored as 0.
+    if (!(Extended(read) > 0)) {
+        error = std::string(option) + ": " + QuotedText(text) + " is not more than 0";
+        return false;
+    }
+    seconds = read;
     return true;
 }
 

@@ -39,8 +39,9 @@ bool SetCurrentText(std::string_view option, std::string_view utf8, FixedText<21
 // Whether SetCurrentText would store `utf8`; `error` as it would say it.
 bool CheckCurrentText(std::string_view option, std::string_view utf8, std::string& error);
 
-// A bare number of seconds, or a time with its unit ("10 ms").
-bool ParsePeriod(std::string_view text, Real& seconds);
+// A sampling period given as an option: a bare number of seconds or a time with its unit
+// ("10 ms"), of more than 0 once stored. `option` heads the message of a refusal.
+bool ParsePeriod(std::string_view option, std::string_view text, Real& seconds, std::string& error);
 
 // Refuses range texts that do not parse and a current that is not one.
 bool CheckHeader(const ExperimentHeader& h, std::string& error);

@@ -251,6 +251,15 @@ bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& 
 bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
                     std::vector<Recording>& recordings, std::string& error, bool followLinks) {
     recordings.clear();
+    for (const std::string& path : paths) {
+        // The system takes a name only up to a NUL byte: such a path names another file, and
+        // a folder given so would be found again below itself, without end.
+        if (const std::size_t nul = path.find('\0'); nul != std::string::npos) {
+            error = "the path beginning \"" + path.substr(0, nul) +
+                    "\" holds a NUL byte, which no file name holds";
+            return false;
+        }
+    }
     FolderSearch search{followLinks, {}, {}, {}};
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {

@@ -40,7 +40,7 @@ bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& 
 // names (--sweep), or with --sweep all each of its sweeps. A link to a folder is searched
 // only with `followLinks`, and each folder once; a folder that cannot be searched stands in
 // its sorted place with its error in Unreadable. False with `error` when no recording is
-// found.
+// found, or a path holds a NUL byte (before anything is searched).
 bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,
                     std::vector<Recording>& recordings, std::string& error,
                     bool followLinks = false);

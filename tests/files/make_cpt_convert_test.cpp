@@ -264,7 +264,7 @@ TEST(MakeCptConvert, TimesThatGiveNoPeriodAreSaid) {
     ASSERT_FALSE(m.Result.Warnings.empty());
     EXPECT_EQ(m.Result.Warnings[0], "the step of the times, 3.003e-42 s, is below the smallest "
                                     "period the file holds: the period is 0; give --period");
-    for (const char* period : {"0", "-1", "-10 ms"}) {
+    for (const char* period : {"0", "-1", "-10 ms", "1e-300"}) {
         Options options;
         std::string error;
         EXPECT_FALSE(ParseArguments({"-o", "x.cpt", "--period", period}, options, error));

@@ -53,6 +53,9 @@ def test_a_recording_from_arrays_takes_make_cpt_s_defaults(scratch):
 @pytest.mark.parametrize("time,potential,message", [
     (np.arange(5) * 1e-3, np.full(5, -50.0), "most potentials exceed 10 V"),
     ([0, 0.001, 0.002, 0.004], np.zeros(4), "the times are not evenly spaced (steps from 0.001 to 0.002 s)"),
+    ([0.5, 0.5], np.zeros(2), "all times are equal (0.5 s); the period is 0.01 s; give period"),
+    ([0.0] * 999 + [3e-39], np.zeros(1000), "the step of the times, 3.003e-42 s, is below the "
+     "smallest period the file holds: the period is 0; give period"),
 ])
 def test_make_cpt_s_warnings(time, potential, message):
     with pytest.warns(UserWarning, match=message.replace("(", r"\(").replace(")", r"\)")):

@@ -1,5 +1,9 @@
 """Every refusal raises its exception with korvelin-batch's or korvelin-make-cpt's message,
 and leaves no file behind."""
+import pathlib
+import shutil
+import types
+
 import numpy as np
 import pytest
 
@@ -79,7 +83,11 @@ ARRAY_REFUSALS = [
     ((T, V), {"current": "abc"}, '--current: "abc" is not a current'),
     ((T, V), {"current": "x" * 21}, "is longer than 20 characters"),
     ((T, V), {"name": "\u4e00"}, "Windows ANSI"),
-    ((T, V), {"period": "soon"}, 'period: "soon" is not a time'),
+    ((T, V), {"period": "soon"}, 'period: "soon" is not a time, as in 0.01 or "10 ms"'),
+    # korvelin-make-cpt's --period refuses these with the same words.
+    ((T, V), {"period": -1}, 'period: "-1" is not more than 0'),
+    ((T, V), {"period": 0}, 'period: "0" is not more than 0'),
+    ((T, V), {"period": 1e-300}, 'period: "1e-300" is not more than 0'),
     ((T, V), {"time_range": ("0", "3")}, "--time-range"),
 ]
 
@@ -90,3 +98,48 @@ def test_arrays_a_recording_cannot_hold_are_refused(arrays, texts, message):
     with pytest.raises(kv.RefusedError) as refused:
         kv.Recording(*arrays, **texts)
     assert message in str(refused.value)
+
+
+
+@pytest.fixture
+def given(scratch):
+    """What the calls below name: a recording and a result, a folder w/ with a subfolder and
+    a table of it; each call names one of them, or out.txt, with a NUL byte after the name."""
+    (scratch / "w" / "sub").mkdir(parents=True)
+    shutil.copy(EXAMPLE, scratch / "w" / "sub" / "a.cpt")
+    kv.write_table(scratch / "t.csv", [scratch / "w"])
+    return types.SimpleNamespace(
+        scratch=scratch, rec=kv.read(EXAMPLE), result=kv.evaluate(EXAMPLE, fourier=(1400, 1600)),
+        example=str(EXAMPLE) + "\0", folder=str(scratch / "w") + "\0",
+        table=str(scratch / "t.csv") + "\0", out=str(scratch / "out.txt") + "\0")
+
+
+NUL_PATHS = {
+    "read": lambda g: kv.read(g.example + ".abf"),
+    "read_abf": lambda g: kv.read_abf(g.example + ".abf"),
+    "evaluate": lambda g: kv.evaluate(g.example),
+    "Recording.write": lambda g: g.rec.write(g.out + ".cpt"),
+    "write_export": lambda g: g.result.write_export(g.out),
+    "write_file": lambda g: kv.write_file(g.out + ".csv", b"x"),
+    "write_file of a Path": lambda g: kv.write_file(pathlib.Path(g.out), b"x"),
+    "export=": lambda g: kv.evaluate(g.rec, export=g.out),
+    "write_settings=": lambda g: kv.evaluate(g.rec, write_settings=g.out),
+    "spectrum=": lambda g: kv.evaluate(g.rec, fourier=(1400, 1600), spectrum=g.out),
+    "settings=": lambda g: kv.evaluate(g.example[:-1], settings=g.table),
+    # A folder given with a NUL was listed again below itself without end.
+    "table_text": lambda g: kv.table_text([g.folder]),
+    "table": lambda g: kv.table(g.folder),
+    "table's export=": lambda g: kv.table_text([g.folder[:-1]], export=g.out + "{name}"),
+    "write_table": lambda g: kv.write_table(g.out + ".csv", [g.folder[:-1]]),
+    "write_table's paths": lambda g: kv.write_table(g.scratch / "u.csv", [g.folder]),
+    "recompute": lambda g: kv.recompute(g.table),
+    "recompute's base=": lambda g: kv.recompute(g.table[:-1], base=g.folder),
+}
+
+
+@pytest.mark.parametrize("call", NUL_PATHS)
+def test_a_path_with_a_nul_byte_is_refused_before_anything_is_read_or_written(call, given):
+    before = sorted(given.scratch.rglob("*"))
+    with pytest.raises(ValueError, match="embedded null byte"):
+        NUL_PATHS[call](given)
+    assert sorted(given.scratch.rglob("*")) == before

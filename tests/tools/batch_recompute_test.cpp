@@ -112,6 +112,19 @@ TEST(BatchRecompute, AFreshTableOfTheExampleAndTheVectorsIsIdenticalWhereverItMo
     EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
 }
 
+// A folder with t.csv, a table of rec/a.cpt and rec/b.cpt.
+fs::path TableOfTwo() {
+    const fs::path folder = FreshDirectory();
+    fs::create_directories(folder / "rec");
+    fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / "rec/a.cpt");
+    fs::copy_file(Fixture("large_600.cpt"), folder / "rec/b.cpt");
+    EXPECT_EQ(
+        RunTool({"--evaluate", "150", "--average", "200", "400", "--table", "t.csv", "rec"}, folder)
+            .Status,
+        0);
+    return folder;
+}
+
 TEST(BatchRecompute, NamesEachKindOfDifference) {
     struct Case {
         std::string Name;
@@ -170,15 +183,7 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
          "2 rows: 1 identical, 1 differ"},
     };
     for (const Case& c : cases) {
-        const fs::path folder = FreshDirectory();
-        fs::create_directories(folder / "rec");
-        fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / "rec/a.cpt");
-        fs::copy_file(Fixture("large_600.cpt"), folder / "rec/b.cpt");
-        ASSERT_EQ(
-            RunTool({"--evaluate", "150", "--average", "200", "400", "--table", "t.csv", "rec"},
-                    folder)
-                .Status,
-            0);
+        const fs::path folder = TableOfTwo();
         c.Change(folder);
         const ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
         EXPECT_EQ(checked.Status, 1) << c.Name;
@@ -211,6 +216,18 @@ TEST(BatchRecompute, RecordingsOfAnyNameAreFoundAgain) {
         EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
         EXPECT_EQ(checked.Out, "7 rows: 7 identical\n");
     }
+}
+
+// The name up to the NUL is the row's own recording, which would be checked in its stead.
+TEST(BatchRecompute, AFileCellHoldingANulByteDiffers) {
+    const fs::path folder = TableOfTwo();
+    EditFirstRow(folder / "t.csv", "file", std::string("rec/a.cpt\0../../x.cpt", 22));
+    const ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
+    EXPECT_EQ(checked.Status, 1);
+    EXPECT_NE(checked.Out.find("): its file cell names no file: it would hold a NUL byte\n"),
+              std::string::npos)
+        << checked.Out;
+    EXPECT_TRUE(checked.Out.ends_with("\n2 rows: 1 identical, 1 differ\n")) << checked.Out;
 }
 
 TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions) {

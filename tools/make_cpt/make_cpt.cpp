@@ -224,16 +224,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             }
             currentGiven = true;
         } else if (arg == "--period") {
-            if (!need(1)) {
-                return false;
-            }
-            if (!ParsePeriod(args[++i], o.Header.SamplingPeriod)) {
-                error =
-                    "--period: " + QuotedText(args[i]) + " is not a time, as in 0.01 or \"10 ms\"";
-                return false;
-            }
-            if (!(Extended(o.Header.SamplingPeriod) > 0)) {
-                error = "--period: " + QuotedText(args[i]) + " is not more than 0";
+            if (!need(1) || !ParsePeriod(arg, args[++i], o.Header.SamplingPeriod, error)) {
                 return false;
             }
             o.PeriodGiven = true;

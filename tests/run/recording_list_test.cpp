@@ -1,0 +1,35 @@
+// The recordings a run over many finds in the paths it is given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "run/recording_list.h"
+#include "support/temp_dir.h"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system reads a name only up to a NUL byte: "w\0" would name the folder w, and its
+// subfolder "w\0/sub" the folder w again, below itself without end.
+TEST(FindRecordings, RefusesAPathHoldingANulByteBeforeSearching) {
+    const testing::TempDir temp;
+    const fs::path& folder = temp.path();
+    fs::create_directories(folder / "w" / "sub");
+    std::ofstream(folder / "w" / "sub" / "a.cpt") << "x";
+    const std::string w = (folder / "w").string();
+    for (const std::string& path :
+         {w + std::string(1, '\0'), w + "/sub/a.cpt" + std::string("\0.abf", 5)}) {
+        std::vector<Recording> recordings;
+        std::string error;
+        EXPECT_FALSE(FindRecordings({(folder / "w").string(), path}, {}, recordings, error));
+        EXPECT_EQ(error, "the path beginning \"" + path.substr(0, path.find('\0')) +
+                             "\" holds a NUL byte, which no file name holds");
+        EXPECT_TRUE(recordings.empty());
+    }
+}
+
+} // namespace
+} // namespace korvelin
