@@ -157,6 +157,12 @@ bool StagedOutput::OpenFolder(std::string& reason) {
                                        O_PATH | O_DIRECTORY | O_CLOEXEC | notFollowed, 0);
         folderSyncable_ = false;
     }
+    struct stat folder {};
+    if (folder_ < 0 && notFollowed != 0 && ::lstat(folderPath_.c_str(), &folder) == 0 &&
+        S_ISLNK(folder.st_mode)) {
+        reason = "its folder is a symbolic link, which is not followed";
+        return false;
+    }
     return folder_ >= 0 || Fail(reason, errno);
 }
 

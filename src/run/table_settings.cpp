@@ -28,17 +28,31 @@ bool KeepsSettingsBeside(const fs::path& table) {
 constexpr char NotFollowed[] = " is a symbolic link, which is not followed for a name the "
                                "program chooses itself";
 
+std::string FolderRefusal(const fs::path& folder) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        return {};
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return folder.string() + NotFollowed;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return folder.string() + " is not a folder";
+    }
+    return {};
+}
+
 // The record file, opened through its folder so that neither is followed if it is a link.
 int OpenRecord(const fs::path& folder, const fs::path& record, std::string& reason) {
     const int folderFd =
         ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (folderFd < 0) {
         const int error = errno;
-        reason = error == ENOENT    ? record.string() + " is not there"
-                 : error == ELOOP   ? folder.string() + NotFollowed
-                 : error == ENOTDIR ? folder.string() + " is not a folder"
-                                    : "Cannot read " + record.string() + ": " +
-                                          std::generic_category().message(error);
+        reason = error == ENOENT ? record.string() + " is not there" : FolderRefusal(folder);
+        if (reason.empty()) {
+            reason =
+                "Cannot read " + record.string() + ": " + std::generic_category().message(error);
+        }
         return -1;
     }
     const std::string name = record.filename().string();
@@ -79,18 +93,7 @@ fs::path SettingsRecordPath(const fs::path& table, std::string_view sha256) {
 }
 
 std::string SettingsFolderRefusal(const fs::path& table) {
-    const fs::path folder = SettingsFolderOf(table);
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0) {
-        return {};
-    }
-    if (S_ISLNK(status.st_mode)) {
-        return "Cannot write " + folder.string() + ": it" + NotFollowed;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return "Cannot write " + folder.string() + ": it is not a folder";
-    }
-    return {};
+    return FolderRefusal(SettingsFolderOf(table));
 }
 
 bool ReadRecordBeside(const fs::path& table, std::string_view sha256, SettingsImage& image,

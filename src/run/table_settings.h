@@ -24,8 +24,8 @@ std::filesystem::path SettingsFolderOf(const std::filesystem::path& table);
 std::filesystem::path SettingsRecordPath(const std::filesystem::path& table,
                                          std::string_view sha256);
 
-// Why the settings folder beside `table` cannot hold records: it is a link, or not a folder.
-// Empty when it can, or when it is not there yet.
+// Why the settings folder beside `table` cannot hold records ("NAME is a symbolic link, which
+// is not followed ...", "NAME is not a folder"); empty when it can, or is not there yet.
 std::string SettingsFolderRefusal(const std::filesystem::path& table);
 
 // Reads the record of `sha256` from the settings folder beside `table`, following no link
