@@ -194,7 +194,11 @@ TEST(BatchRecompute, EveryToolPrintsTheVersionTheRowsName) {
 }
 
 // What could hang is run with a limit: a test that fails then fails, and does not wait.
-const Environment Limited{.TimeLimit = std::chrono::seconds(30)};
+const Environment Limited = [] {
+    Environment limited;
+    limited.TimeLimit = std::chrono::seconds(30);
+    return limited;
+}();
 
 // A folder with a recording and a table of it, made with the defaults; the hash of the
 // defaults' record, which every user's table names alike.
