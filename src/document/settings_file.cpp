@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/output_io.h"
+
 namespace korvelin {
 
 SettingsImage EncodeSettings(const ExperimentHeader& header, const GraphSettings& settings) {
@@ -29,25 +31,6 @@ RecordRead Unreadable(std::string& reason, int error) {
     return RecordRead::Unreadable;
 }
 
-// Reads up to `size` bytes, going on after short reads and interruptions.
-bool ReadFully(int fd, std::uint8_t* bytes, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 RecordRead ReadSettingsRecord(const std::filesystem::path& path, SettingsImage& image,
@@ -63,7 +46,7 @@ RecordRead ReadSettingsRecord(const std::filesystem::path& path, SettingsImage& 
         result = Unreadable(reason, errno);
     } else if (!S_ISREG(status.st_mode)) {
         result = RecordRead::NotRegular;
-    } else if (!ReadFully(fd, image.data(), image.size(), got)) {
+    } else if (!ReadUpTo(fd, image.data(), image.size(), got)) {
         result = Unreadable(reason, errno);
     } else if (got != image.size()) {
         result = RecordRead::Short;

@@ -6,6 +6,11 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+std::string TooLongCell(std::size_t line) {
+    return "line " + std::to_string(line) + ": a cell is longer than any table holds (" +
+           std::to_string(LongestTableCell) + " bytes)";
+}
+
 // Takes the line ending at `at` (CR LF or LF), if one is there.
 bool TakeLineEnd(std::string_view bytes, std::size_t& at) {
     if (bytes.substr(at).starts_with("\r\n")) {
@@ -63,6 +68,10 @@ private:
                    !bytes_.substr(at_).starts_with("\r\n")) {
                 ++at_;
             }
+            if (at_ - from > LongestTableCell) {
+                error = TooLongCell(line_);
+                return false;
+            }
             cell = bytes_.substr(from, at_ - from);
             return true;
         }
@@ -80,6 +89,10 @@ private:
             }
             line_ += c == '\n' ? 1 : 0;
             cell += c;
+            if (cell.size() > LongestTableCell) {
+                error = TooLongCell(startLine);
+                return false;
+            }
         }
         error = "line " + std::to_string(startLine) + ": a quoted cell is not closed";
         return false;
@@ -90,9 +103,9 @@ private:
     std::size_t line_ = 1;
 };
 
-void ReadTsv(std::string_view bytes, TableCells& rows) {
+bool ReadTsv(std::string_view bytes, TableCells& rows, std::string& error) {
     std::size_t at = 0;
-    while (at < bytes.size()) {
+    for (std::size_t number = 1; at < bytes.size(); ++number) {
         const std::size_t end = bytes.find('\n', at);
         std::string_view line = bytes.substr(at, end == std::string_view::npos ? end : end - at);
         at = end == std::string_view::npos ? bytes.size() : end + 1;
@@ -102,7 +115,13 @@ void ReadTsv(std::string_view bytes, TableCells& rows) {
         std::vector<std::string> row;
         for (std::size_t from = 0;;) {
             const std::size_t tab = line.find('\t', from);
-            row.emplace_back(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
+            const std::string_view cell =
+                line.substr(from, tab == std::string_view::npos ? tab : tab - from);
+            if (cell.size() > LongestTableCell) {
+                error = TooLongCell(number);
+                return false;
+            }
+            row.emplace_back(cell);
             if (tab == std::string_view::npos) {
                 break;
             }
@@ -110,6 +129,7 @@ void ReadTsv(std::string_view bytes, TableCells& rows) {
         }
         rows.push_back(std::move(row));
     }
+    return true;
 }
 
 } // namespace
@@ -121,7 +141,9 @@ bool ReadTableText(std::string_view bytes, TableFormat format, TableCells& rows,
     }
     TableCells read;
     if (format == TableFormat::Tsv) {
-        ReadTsv(bytes, read);
+        if (!ReadTsv(bytes, read, error)) {
+            return false;
+        }
     } else if (!CsvReader(bytes).Read(read, error)) {
         return false;
     }

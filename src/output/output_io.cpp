@@ -131,6 +131,24 @@ bool WriteAll(int fd, std::string_view bytes, int& error) {
     return true;
 }
 
+bool ReadUpTo(int fd, void* bytes, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(bytes) + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool WriteInPlace(const fs::path& path, std::string_view bytes, std::string& reason) {
     int fd = OutputCalls().OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0 && errno == ENXIO) {

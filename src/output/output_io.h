@@ -8,6 +8,17 @@
 
 namespace korvelin {
 
+// Who chose an output's name. A name the user gave is followed through links to the file it
+// finally names. A name the program makes up itself (a settings record beside a table, the
+// parts of a split) is predictable, so anyone who may write into its folder could plant a
+// link there: such a name is never followed. A link standing under it is replaced itself,
+// its target neither read nor written; a device, FIFO or socket there is refused.
+enum class NamedBy {
+    User,
+    Program,
+    ProgramAndFolder // the folder the file goes into is the program's too: not followed either
+};
+
 // The name that is finally written when `path` is a chain of symbolic links; it need not
 // exist. False with the system's error for a loop or an unreadable link.
 bool FollowLinks(std::filesystem::path path, std::filesystem::path& final, int& error);
@@ -24,6 +35,10 @@ std::filesystem::path FolderWritten(const std::filesystem::path& path);
 
 // Writes every byte, going on after short writes and interruptions.
 bool WriteAll(int fd, std::string_view bytes, int& error);
+
+// Reads up to `size` bytes into `bytes`, going on after short reads and interruptions, until
+// the end of the file; `got` is the count read. False with errno set when a read fails.
+bool ReadUpTo(int fd, void* bytes, std::size_t size, std::size_t& got);
 
 // Opens `path` (a device, FIFO or socket) and writes `bytes` to it straight through. A
 // reader that has gone gives EPIPE, never SIGPIPE.

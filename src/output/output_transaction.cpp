@@ -20,10 +20,10 @@ OutputTransaction::OutputTransaction() = default;
 OutputTransaction::~OutputTransaction() = default;
 
 bool OutputTransaction::Add(const std::filesystem::path& target, std::string_view bytes,
-                            std::string& error) {
+                            std::string& error, NamedBy namedBy) {
     auto staged = std::make_unique<StagedOutput>();
     std::string reason;
-    if (!staged->Stage(target, bytes, reason)) {
+    if (!staged->Stage(target, bytes, reason, namedBy)) {
         error = CannotWrite(target, reason);
         return false;
     }
@@ -118,7 +118,7 @@ bool OutputTransaction::PutBackReplaced(std::size_t count, std::string& error) {
 bool WriteOutputsTogether(const std::vector<OutputBytes>& outputs, std::string& error) {
     OutputTransaction transaction;
     for (const OutputBytes& output : outputs) {
-        if (!transaction.Add(output.Target, output.Bytes, error)) {
+        if (!transaction.Add(output.Target, output.Bytes, error, output.Named)) {
             return false;
         }
     }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/output_io.h" // NamedBy
+
 namespace korvelin {
 
 class StagedOutput;
@@ -26,9 +28,11 @@ public:
     OutputTransaction(const OutputTransaction&) = delete;
     OutputTransaction& operator=(const OutputTransaction&) = delete;
 
-    // Stages `bytes` for `target` (see output_file.h for how each kind of name is written).
-    // On failure `error` is "Cannot write <target>: <reason>" and nothing has changed.
-    bool Add(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+    // Stages `bytes` for `target` (see output_file.h for how each kind of name is written,
+    // and NamedBy for a name the program chose). On failure `error` is "Cannot write
+    // <target>: <reason>" and nothing has changed.
+    bool Add(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+             NamedBy namedBy = NamedBy::User);
 
     // Adds the removal of the file or link `target` (nothing when it does not exist): it goes
     // with the outputs, all or none, and is put back when one of them fails. On failure
@@ -54,6 +58,7 @@ private:
 struct OutputBytes {
     std::filesystem::path Target;
     std::string Bytes;
+    NamedBy Named = NamedBy::User;
 };
 
 // Writes every output of `outputs` together, through one OutputTransaction: all are staged

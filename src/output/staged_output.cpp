@@ -62,9 +62,11 @@ StagedOutput::~StagedOutput() {
     }
 }
 
-bool StagedOutput::Stage(const fs::path& target, std::string_view bytes, std::string& reason) {
+bool StagedOutput::Stage(const fs::path& target, std::string_view bytes, std::string& reason,
+                         NamedBy namedBy) {
     target_ = target;
-    if (!Resolve(reason)) {
+    namedBy_ = namedBy;
+    if (!(namedBy == NamedBy::User ? Resolve(reason) : ResolveWithoutLinks(reason))) {
         return false;
     }
     if (inPlace_) {
@@ -110,17 +112,56 @@ bool StagedOutput::Resolve(std::string& reason) {
     return OpenFolder(reason);
 }
 
+// The program's own name as it stands in its folder: whatever the entry is, it is what gets
+// replaced, and every later step works on the entry through the folder, never through it.
+bool StagedOutput::ResolveWithoutLinks(std::string& reason) {
+    finalPath_ = target_;
+    name_ = finalPath_.filename().string();
+    if (name_.empty() || name_ == "." || name_ == "..") {
+        return Fail(reason, EISDIR);
+    }
+    exists_ = ::lstat(finalPath_.c_str(), &previous_) == 0;
+    if (!exists_ && errno != ENOENT) {
+        return Fail(reason, errno);
+    }
+    if (exists_ && S_ISDIR(previous_.st_mode)) {
+        return Fail(reason, EISDIR);
+    }
+    if (exists_ && !S_ISREG(previous_.st_mode) && !S_ISLNK(previous_.st_mode)) {
+        reason = "it is not a regular file";
+        return false;
+    }
+    if (exists_ && !ReplacesLink() &&
+        ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Fail(reason, errno);
+    }
+    return OpenFolder(reason);
+}
+
+// A link under a name the program chose: its entry is replaced, and nothing of its target
+// (mode, owner, bytes) is taken over.
+bool StagedOutput::ReplacesLink() const {
+    return namedBy_ != NamedBy::User && exists_ && S_ISLNK(previous_.st_mode);
+}
+
 bool StagedOutput::OpenFolder(std::string& reason) {
     folderPath_ = FolderOfFinalName(finalPath_);
     RemoveLeftoversOnce(folderPath_);
-    folder_ =
-        OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int notFollowed = namedBy_ == NamedBy::ProgramAndFolder ? O_NOFOLLOW : 0;
+    folder_ = OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | notFollowed, 0);
     if (folder_ < 0 && errno == EACCES) {
         // A folder that may be written but not listed can still hold the file; its entry
         // is then not flushed.
         folder_ = OutputCalls().OpenAt(AT_FDCWD, folderPath_.c_str(),
-                                       O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+                                       O_PATH | O_DIRECTORY | O_CLOEXEC | notFollowed, 0);
         folderSyncable_ = false;
+    }
+    struct stat folder {};
+    if (folder_ < 0 && notFollowed != 0 && ::lstat(folderPath_.c_str(), &folder) == 0 &&
+        S_ISLNK(folder.st_mode)) {
+        reason = "its folder is a symbolic link, which is not followed";
+        return false;
     }
     return folder_ >= 0 || Fail(reason, errno);
 }
@@ -201,15 +242,17 @@ bool StagedOutput::OpenTemporary(std::string& reason) {
 bool StagedOutput::FillTemporary(std::string_view bytes, std::string& reason) {
     // Owner first, then the bytes, then the mode: changing the owner clears the set-user-id
     // and set-group-id bits, and so does a runner's write who is not root. A runner who may
-    // not give the file away still keeps its group where it is a member.
-    if (exists_ && ::fchown(temporaryFd_, previous_.st_uid, previous_.st_gid) != 0) {
+    // not give the file away still keeps its group where it is a member. A replaced link
+    // gives the new file nothing of its own: it gets what any new file gets.
+    const bool keepsPrevious = exists_ && !ReplacesLink();
+    if (keepsPrevious && ::fchown(temporaryFd_, previous_.st_uid, previous_.st_gid) != 0) {
         ::fchown(temporaryFd_, static_cast<uid_t>(-1), previous_.st_gid);
     }
     int error = 0;
     if (!WriteAll(temporaryFd_, bytes, error)) {
         return Fail(reason, error);
     }
-    if (exists_ && OutputCalls().Fchmod(temporaryFd_, previous_.st_mode & 07777) != 0 &&
+    if (keepsPrevious && OutputCalls().Fchmod(temporaryFd_, previous_.st_mode & 07777) != 0 &&
         !KeepsNoModes(errno)) {
         return Fail(reason, errno);
     }
@@ -335,13 +378,16 @@ bool StagedOutput::KeepPreviousVersion(std::string& reason) {
 }
 
 bool StagedOutput::CopyPreviousVersion(std::string& reason) {
+    if (ReplacesLink()) {
+        return CopyPreviousLink(reason);
+    }
     std::ifstream in(finalPath_, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     if (in.bad()) {
         return Fail(reason, EIO);
     }
     StagedOutput copy;
-    if (!copy.Stage(finalPath_, bytes, reason) || !copy.NameTemporary(reason)) {
+    if (!copy.Stage(finalPath_, bytes, reason, namedBy_) || !copy.NameTemporary(reason)) {
         return false;
     }
     // Registered as the kept version before it stops being a temporary file, so that a
@@ -351,6 +397,29 @@ bool StagedOutput::CopyPreviousVersion(std::string& reason) {
     previousName_ = std::exchange(copy.temporaryName_, {});
     copy.temporaryEntry_.Forget();
     return true;
+}
+
+// The kept version of a link is a link with the same target, made beside it.
+bool StagedOutput::CopyPreviousLink(std::string& reason) {
+    std::error_code ec;
+    const fs::path linked = fs::read_symlink(finalPath_, ec);
+    if (ec) {
+        return Fail(reason, ec.value());
+    }
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const std::string name = TemporaryName();
+        PendingOutput entry(PendingKind::Previous, (folderPath_ / name).string(),
+                            finalPath_.string());
+        if (::symlinkat(linked.c_str(), folder_, name.c_str()) == 0) {
+            previousName_ = name;
+            previousEntry_ = std::move(entry);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return Fail(reason, errno);
+        }
+    }
+    return Fail(reason, EEXIST);
 }
 
 bool StagedOutput::SyncFolder(std::string& reason) {

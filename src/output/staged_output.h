@@ -2,6 +2,7 @@
 // made of. A regular file (or a name that does not exist yet) is replaced: the bytes go to a
 // temporary file in the folder of the final target, links followed, which takes the place of
 // the target when renamed. A device, FIFO or socket is written in place, straight through.
+// A name the program chose itself is never followed (see NamedBy).
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "output/output_io.h"
 #include "output/output_registry.h"
 
 namespace korvelin {
@@ -26,7 +28,8 @@ public:
     // Finds what `target` names and, when it is to be replaced, writes `bytes` into a
     // temporary file flushed to disk; otherwise keeps the bytes for WriteInPlace. On failure
     // `reason` holds the system's reason and nothing has changed.
-    bool Stage(const std::filesystem::path& target, std::string_view bytes, std::string& reason);
+    bool Stage(const std::filesystem::path& target, std::string_view bytes, std::string& reason,
+               NamedBy namedBy = NamedBy::User);
     // Makes this output the removal of the file or link `target` (a link itself goes, not
     // what it names): Replace takes the name away, keeping the file for PutBack until Finish.
     // A missing name is nothing to remove. A folder is refused.
@@ -51,6 +54,8 @@ public:
 
 private:
     bool Resolve(std::string& reason);
+    bool ResolveWithoutLinks(std::string& reason);
+    bool ReplacesLink() const;
     bool OpenFolder(std::string& reason);
     bool TakeAwayName(std::string& reason);
     bool OpenTemporary(std::string& reason);
@@ -59,6 +64,7 @@ private:
     bool LinkAsNewFile(bool& linked, std::string& reason);
     bool KeepPreviousVersion(std::string& reason);
     bool CopyPreviousVersion(std::string& reason);
+    bool CopyPreviousLink(std::string& reason);
     void RemoveTemporary();
 
     std::filesystem::path target_;     // as named by the caller
@@ -79,6 +85,7 @@ private:
     PendingOutput createdEntry_; // a new target while it may still be undone
     bool replaced_ = false;
     bool removal_ = false;
+    NamedBy namedBy_ = NamedBy::User;
 };
 
 } // namespace korvelin

@@ -6,13 +6,16 @@
 #include <atomic>
 #include <cerrno>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "document/shown_text.h"
 #include "files/table_text.h"
+#include "output/output_io.h"
 #include "run/many_runs.h"
 #include "run/recompute_rows.h"
 #include "run/run_options.h"
@@ -22,22 +25,61 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        error = "Cannot read " + path.string() + ": " + std::generic_category().message(EISDIR);
+std::string TooLarge(const fs::path& path) {
+    return path.string() + " is larger than any results table (" +
+           std::to_string(LargestTableFile) + " bytes)";
+}
+
+// The table read whole, opened without waiting: a FIFO or a device under the name (a link to
+// /dev/zero) is refused at once, and so is a file larger than any table, before it is read.
+bool ReadTableFile(const fs::path& path, std::string& bytes, std::string& error) {
+    const auto cannot = [&](int code) {
+        error = "Cannot read " + path.string() + ": " + std::generic_category().message(code);
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return cannot(errno);
+    }
+    struct ClosedAtEnd {
+        int Fd;
+        ~ClosedAtEnd() { ::close(Fd); }
+    } const closed{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return cannot(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return cannot(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = path.string() + " is not a regular file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Cannot read " + path.string() + ": " + std::generic_category().message(errno);
+    if (static_cast<std::uintmax_t>(status.st_size) > LargestTableFile) {
+        error = TooLarge(path);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "Cannot read " + path.string();
+    // One byte beyond the size seen, so that a file that grew meanwhile is found out.
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t got = 0;
+    if (!ReadUpTo(fd, bytes.data(), bytes.size(), got)) {
+        return cannot(errno);
+    }
+    while (got == bytes.size() && bytes.size() <= LargestTableFile) {
+        const std::size_t had = bytes.size();
+        bytes.resize(std::min(2 * had, LargestTableFile + 1));
+        std::size_t more = 0;
+        if (!ReadUpTo(fd, bytes.data() + had, bytes.size() - had, more)) {
+            return cannot(errno);
+        }
+        got += more;
+    }
+    if (got > LargestTableFile) {
+        error = TooLarge(path);
         return false;
     }
+    bytes.resize(got);
     return true;
 }
 
@@ -99,7 +141,7 @@ RecomputeReport RecomputeTable(const RecomputeRequest& request) {
     report.Status = ExitRefused;
     std::string bytes;
     TableCells rows;
-    if (!ReadWholeFile(request.Table, bytes, report.Error)) {
+    if (!ReadTableFile(request.Table, bytes, report.Error)) {
         return report;
     }
     if (std::string error; !ReadTableText(bytes, TableFormatFor(request.Table), rows, error)) {

@@ -4,9 +4,7 @@
 
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <memory>
-#include <set>
 #include <span>
 #include <system_error>
 #include <type_traits>
@@ -117,14 +115,6 @@ std::optional<std::string> RecordingName(const TableLayout& layout, std::string_
 bool IsSha256Hex(std::string_view text) {
     return text.size() == 64 &&
            text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
-
-bool SettingsRecordFound(const fs::path& path, std::string_view sha256) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(SettingsRecordSize + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes.size() == SettingsRecordSize && Sha256Hex(bytes) == sha256;
 }
 
 // A message names the recording by the path the run was given; the table's row named it
@@ -244,7 +234,10 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
     const fs::path settings = SettingsRecordPath(layout.Table, settingsSha256);
     const auto start = layout.Starts.find(settingsSha256);
     if (start == layout.Starts.end()) {
-        return "settings differ: " + settings.string() + " is not there";
+        const auto unread = layout.Unread.find(settingsSha256);
+        return "settings differ: " + (unread != layout.Unread.end()
+                                          ? unread->second
+                                          : settings.string() + " is not there");
     }
     RunOptions options;
     if (std::string error; !ReadOptionsText(layout.Cell(cells, "options"), options, error)) {
@@ -260,23 +253,28 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
                              : CheckBatchRow(layout, cells, options, file, context);
 }
 
+// Each record is read once, as it was when its hash was checked, and the rows start from
+// those bytes: the name is not opened again.
 void ReadStartRecords(TableLayout& layout, const TableCells& rows) {
-    std::set<std::string, std::less<>> missing;
+    std::error_code ec;
+    const std::string directory = fs::current_path(ec).string();
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const std::string_view sha256 = layout.Cell(rows[i], "settings_sha256");
-        if (!IsSha256Hex(sha256) || layout.Starts.contains(sha256) || missing.contains(sha256)) {
+        if (!IsSha256Hex(sha256) || layout.Starts.contains(sha256) ||
+            layout.Unread.contains(sha256)) {
             continue;
         }
-        const fs::path path = SettingsRecordPath(layout.Table, sha256);
-        RunOptions options;
-        options.SettingsFile = path.string();
-        StartSettings start;
-        std::string error;
-        if (SettingsRecordFound(path, sha256) && ReadStartSettings(options, start, error)) {
-            layout.Starts.emplace(std::string(sha256), std::move(start));
-        } else {
-            missing.emplace(sha256);
+        SettingsImage image{};
+        std::string reason;
+        if (!ReadRecordBeside(layout.Table, sha256, image, reason)) {
+            layout.Unread.emplace(std::string(sha256), std::move(reason));
+            continue;
         }
+        StartSettings start;
+        DecodeSettings(image, start.Header, start.Graph);
+        start.Directory = directory;
+        start.Record = SettingsRecordPath(layout.Table, sha256).string();
+        layout.Starts.emplace(std::string(sha256), std::move(start));
     }
 }
 

@@ -24,6 +24,8 @@ struct TableLayout {
     // The settings records the rows name that are in the table's settings folder, each read
     // once, by their hash.
     std::map<std::string, StartSettings, std::less<>> Starts;
+    // Why each record the rows name and the folder does not hold in a usable form is missing.
+    std::map<std::string, std::string, std::less<>> Unread;
 
     // The cell of `column` in `cells`; empty when the table has no such column.
     std::string_view Cell(const std::vector<std::string>& cells, std::string_view column) const;

@@ -13,6 +13,7 @@
 
 #include "files/abf_file.h"
 #include "run/output_kinds.h"
+#include "run/table_settings.h"
 
 namespace korvelin {
 
@@ -360,6 +361,9 @@ std::string CheckOutputNames(const RunOptions& options, const std::vector<Record
         const std::string folder = fs::path(*table).parent_path().string();
         if (!folder.empty() && !IsFolder(folder)) {
             return "--table " + *table + ": the folder " + folder + " does not exist";
+        }
+        if (std::string refusal = SettingsFolderRefusal(*table); !refusal.empty()) {
+            return refusal;
         }
         return owners.Write(*table, "--table");
     }

@@ -1,10 +1,15 @@
 // The settings folder beside a results table, written in one transaction with the table.
 #include "run/table_settings.h"
 
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "output/output_io.h"
 #include "output/output_transaction.h"
 #include "run/provenance.h"
 
@@ -20,12 +25,48 @@ bool KeepsSettingsBeside(const fs::path& table) {
     return !fs::exists(status) || fs::is_regular_file(status);
 }
 
-bool RecordIsThere(const fs::path& path, const std::string& sha256) {
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(SettingsRecordSize + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes.size() == SettingsRecordSize && Sha256Hex(bytes) == sha256;
+constexpr char NotFollowed[] = " is a symbolic link, which is not followed for a name the "
+                               "program chooses itself";
+
+std::string FolderRefusal(const fs::path& folder) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        return {};
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return folder.string() + NotFollowed;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return folder.string() + " is not a folder";
+    }
+    return {};
+}
+
+// The record file, opened through its folder so that neither is followed if it is a link.
+int OpenRecord(const fs::path& folder, const fs::path& record, std::string& reason) {
+    const int folderFd =
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (folderFd < 0) {
+        const int error = errno;
+        reason = error == ENOENT ? record.string() + " is not there" : FolderRefusal(folder);
+        if (reason.empty()) {
+            reason =
+                "Cannot read " + record.string() + ": " + std::generic_category().message(error);
+        }
+        return -1;
+    }
+    const std::string name = record.filename().string();
+    const int fd =
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int error = errno;
+    ::close(folderFd);
+    if (fd < 0) {
+        reason = error == ENOENT  ? record.string() + " is not there"
+                 : error == ELOOP ? record.string() + NotFollowed
+                                  : "Cannot read " + record.string() + ": " +
+                                        std::generic_category().message(error);
+    }
+    return fd;
 }
 
 // The folder for the records; `made` tells whether it was made here.
@@ -34,10 +75,6 @@ bool MakeFolder(const fs::path& folder, bool& made, std::string& error) {
     made = fs::create_directory(folder, ec);
     if (ec) {
         error = "Cannot write " + folder.string() + ": " + ec.message();
-        return false;
-    }
-    if (!fs::is_directory(folder, ec)) {
-        error = "Cannot write " + folder.string() + ": it is not a folder";
         return false;
     }
     return true;
@@ -55,6 +92,41 @@ fs::path SettingsRecordPath(const fs::path& table, std::string_view sha256) {
     return SettingsFolderOf(table) / (std::string(sha256) + ".ini");
 }
 
+std::string SettingsFolderRefusal(const fs::path& table) {
+    return FolderRefusal(SettingsFolderOf(table));
+}
+
+bool ReadRecordBeside(const fs::path& table, std::string_view sha256, SettingsImage& image,
+                      std::string& reason) {
+    const fs::path path = SettingsRecordPath(table, sha256);
+    const int fd = OpenRecord(SettingsFolderOf(table), path, reason);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    std::string bytes(SettingsRecordSize + 1, '\0');
+    std::size_t got = 0;
+    bool read = false;
+    if (::fstat(fd, &status) != 0) {
+        reason = "Cannot read " + path.string() + ": " + std::generic_category().message(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        reason = path.string() + " is not a regular file";
+    } else if (!(read = ReadUpTo(fd, bytes.data(), bytes.size(), got))) {
+        reason = "Cannot read " + path.string() + ": " + std::generic_category().message(errno);
+    }
+    ::close(fd);
+    if (!read) {
+        return false;
+    }
+    bytes.resize(got);
+    if (bytes.size() != SettingsRecordSize || Sha256Hex(bytes) != sha256) {
+        reason = path.string() + " is not there";
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    return true;
+}
+
 // The table is staged first, so that a table that cannot be written is named as such before
 // any folder is made for its records.
 bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
@@ -62,7 +134,7 @@ bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
                             const std::vector<OutputBytes>& others) {
     OutputTransaction transaction;
     for (const OutputBytes& output : others) {
-        if (!transaction.Add(output.Target, output.Bytes, error)) {
+        if (!transaction.Add(output.Target, output.Bytes, error, output.Named)) {
             return false;
         }
     }
@@ -70,11 +142,17 @@ bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
         return false;
     }
     std::vector<OutputBytes> missing;
-    if (KeepsSettingsBeside(table)) {
+    if (KeepsSettingsBeside(table) && !records.empty()) {
+        if (std::string refusal = SettingsFolderRefusal(table); !refusal.empty()) {
+            error = std::move(refusal);
+            return false;
+        }
         for (const auto& [sha256, record] : records) {
-            const fs::path path = SettingsRecordPath(table, sha256);
-            if (!RecordIsThere(path, sha256)) {
-                missing.push_back({path, std::string(record.begin(), record.end())});
+            SettingsImage there{};
+            if (std::string reason; !ReadRecordBeside(table, sha256, there, reason)) {
+                missing.push_back({SettingsRecordPath(table, sha256),
+                                   std::string(record.begin(), record.end()),
+                                   NamedBy::ProgramAndFolder});
             }
         }
     }
@@ -84,7 +162,7 @@ bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
     }
     bool written = true;
     for (const OutputBytes& output : missing) {
-        written = written && transaction.Add(output.Target, output.Bytes, error);
+        written = written && transaction.Add(output.Target, output.Bytes, error, output.Named);
     }
     written = written && transaction.Commit(error);
     if (!written && made) {

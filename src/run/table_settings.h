@@ -1,7 +1,9 @@
 // The settings records a results table's rows start from, kept beside the table in
 // TABLE.settings/SHA256.ini (one file per distinct record, named by its hash), so that the
 // table can be computed again without the settings file it was made with. A table and that
-// folder travel together.
+// folder travel together. The program names the folder and its records itself, so neither is
+// ever followed through a link: a link planted at a record's name is replaced itself, and a
+// folder that is a link is refused.
 #pragma once
 
 #include <filesystem>
@@ -21,6 +23,17 @@ using SettingsRecords = std::map<std::string, SettingsImage>; // by their SHA-25
 std::filesystem::path SettingsFolderOf(const std::filesystem::path& table);
 std::filesystem::path SettingsRecordPath(const std::filesystem::path& table,
                                          std::string_view sha256);
+
+// Why the settings folder beside `table` cannot hold records ("NAME is a symbolic link, which
+// is not followed ...", "NAME is not a folder"); empty when it can, or is not there yet.
+std::string SettingsFolderRefusal(const std::filesystem::path& table);
+
+// Reads the record of `sha256` from the settings folder beside `table`, following no link
+// and never waiting on a FIFO or a device. True when the record is there, whole, with that
+// hash; otherwise `reason` says what stands there instead ("... is not there" for nothing,
+// another file, or another record).
+bool ReadRecordBeside(const std::filesystem::path& table, std::string_view sha256,
+                      SettingsImage& image, std::string& reason);
 
 // Writes `bytes` to `table` and each record of `records` into the table's settings folder,
 // all in one transaction: all are in place or none is changed (a folder made for them is

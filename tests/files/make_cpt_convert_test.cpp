@@ -11,8 +11,8 @@
 #include "convert.h"
 #include "files/experiment_file.h"
 #include "make_cpt_test_support.h"
-#include "units/readable_range.h"
 #include "support/temp_dir.h"
+#include "units/readable_range.h"
 
 namespace korvelin::makecpt {
 namespace {
@@ -207,6 +207,31 @@ TEST(MakeCptConvert, SplitPartsAreWrittenAllOrNone) {
     ASSERT_TRUE(WriteConversion(m.Result, error)) << error;
     EXPECT_EQ(std::filesystem::file_size(part(1)), ExperimentFileSize(MaxSamples));
     EXPECT_EQ(std::filesystem::file_size(part(2)), ExperimentFileSize(1));
+}
+
+// The parts' names are made by the program: a link planted under one, to a file or to
+// nothing, is replaced itself, and what it names stays as it was.
+TEST(MakeCptConvert, APlantedLinkAtAPartIsReplacedNotItsTarget) {
+    Made m = Make({"--split"}, Rows(MaxSamples + 1));
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Result.Files.size(), 2u);
+    korvelin::testing::TempDir outside;
+    korvelin::testing::TempDir dir;
+    for (std::size_t k = 0; k < 2; ++k) {
+        m.Result.Files[k].Path = (dir / ("rec-0" + std::to_string(k + 1) + ".cpt")).string();
+    }
+    std::ofstream(outside / "victim") << "precious";
+    std::filesystem::create_symlink(outside / "victim", m.Result.Files[0].Path);
+    std::filesystem::create_symlink(outside / "made", m.Result.Files[1].Path);
+    std::string error;
+    ASSERT_TRUE(WriteConversion(m.Result, error)) << error;
+    std::ifstream victim(outside / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+    EXPECT_FALSE(std::filesystem::exists(outside / "made"));
+    for (const OutputFile& file : m.Result.Files) {
+        EXPECT_FALSE(std::filesystem::is_symlink(file.Path)) << file.Path;
+        EXPECT_EQ(std::filesystem::file_size(file.Path), file.Bytes.size()) << file.Path;
+    }
 }
 
 TEST(MakeCptConvert, EveryKeepsEveryKthSample) {

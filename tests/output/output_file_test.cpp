@@ -180,6 +180,101 @@ TEST(OutputFile, LinkChainsAreFollowedAsFarAsTheSystemFollowsThem) {
     EXPECT_EQ(ReadAll(dir / "real.txt"), "through 40");
 }
 
+// A name the program makes up itself is never followed: a link planted under it is replaced
+// itself, and what it names stays as it was (or missing); put back, the link is a link again.
+TEST(OutputTransaction, AProgramsOwnNameReplacesAPlantedLinkNeverItsTarget) {
+    struct Case {
+        std::string Name;
+        testing::OutputFault Fault;
+        bool Committed;
+    };
+    const std::vector<Case> cases = {
+        {"replaced", {OutputCall::LinkAt, 0, 0}, true},
+        // No hard links here: the kept version of the link is a copy of the link.
+        {"kept as a copy", {OutputCall::LinkAt, 1, EPERM}, true},
+        // The next output fails: the link is put back.
+        {"put back", {OutputCall::LinkAt, 3, EIO}, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(c.Name + (dangling ? ", dangling" : ""));
+            TempDir outside;
+            TempDir dir;
+            const fs::path target = outside / "victim";
+            if (!dangling) {
+                WriteText(target, "precious");
+                fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read);
+            }
+            fs::create_symlink(target, dir / "record.ini");
+            OutputTransaction outputs;
+            std::string error;
+            ASSERT_TRUE(outputs.Add(dir / "record.ini", "record", error, NamedBy::Program))
+                << error;
+            ASSERT_TRUE(outputs.Add(dir / "other.txt", "other", error)) << error;
+            bool committed = false;
+            {
+                const InjectedOutputFault fault(c.Fault);
+                committed = outputs.Commit(error);
+            }
+            EXPECT_EQ(committed, c.Committed) << error;
+            EXPECT_EQ(fs::exists(target), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(ReadAll(target), "precious");
+            }
+            EXPECT_EQ(NamesIn(outside.path()),
+                      dangling ? std::vector<std::string>{} : std::vector<std::string>{"victim"});
+            EXPECT_EQ(fs::is_symlink(dir / "record.ini"), !c.Committed);
+            if (c.Committed) {
+                EXPECT_EQ(ReadAll(dir / "record.ini"), "record");
+                // A new file's mode, not the target's.
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                EXPECT_EQ(ModeOf(dir / "record.ini") & 0777, 0666 & ~mask);
+                EXPECT_EQ(NamesIn(dir.path()),
+                          (std::vector<std::string>{"other.txt", "record.ini"}));
+            } else {
+                EXPECT_EQ(fs::read_symlink(dir / "record.ini"), target);
+                EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"record.ini"});
+            }
+        }
+    }
+}
+
+// What the program names itself is a regular file or nothing: a FIFO or a folder under the
+// name is refused, and so is a folder that is a link when the folder is the program's too.
+TEST(OutputTransaction, AProgramsOwnNameRefusesWhatNoFileOfItsCanBe) {
+    TempDir outside;
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.ini");
+    fs::create_symlink(outside.path(), dir / "linked");
+    struct Case {
+        fs::path Target;
+        NamedBy Named;
+        std::string Reason;
+    };
+    const std::vector<Case> cases = {
+        {dir / "pipe.ini", NamedBy::Program, "it is not a regular file"},
+        {dir / "folder.ini", NamedBy::Program, "Is a directory"},
+        {dir / "linked" / "record.ini", NamedBy::ProgramAndFolder,
+         "its folder is a symbolic link, which is not followed"},
+    };
+    for (const Case& c : cases) {
+        OutputTransaction outputs;
+        std::string error;
+        EXPECT_FALSE(outputs.Add(c.Target, "record", error, c.Named));
+        EXPECT_EQ(error, "Cannot write " + c.Target.string() + ": " + c.Reason);
+    }
+    EXPECT_EQ(NamesIn(outside.path()), std::vector<std::string>{});
+    // A folder the user names through a link is followed, as any name the user gives.
+    OutputTransaction outputs;
+    std::string error;
+    ASSERT_TRUE(outputs.Add(dir / "linked" / "record.ini", "record", error, NamedBy::Program));
+    ASSERT_TRUE(outputs.Commit(error)) << error;
+    EXPECT_EQ(ReadAll(outside / "record.ini"), "record");
+}
+
 TEST(OutputFile, FifoGetsTheBytesInPlace) {
     TempDir dir;
     const fs::path fifo = dir / "pipe";

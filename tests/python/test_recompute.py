@@ -60,3 +60,16 @@ def test_a_table_that_cannot_be_checked_raises_file_error(scratch):
     (scratch / "old.csv").write_text("file,status\r\na.cpt,ok\r\n")
     with pytest.raises(kv.FileError, match="has no column recording_sha256"):
         kv.recompute(scratch / "old.csv")
+
+
+def test_write_table_replaces_a_link_planted_at_its_settings_record(scratch, tmp_path_factory):
+    kv.write_table(scratch / "first.csv", [EXAMPLE])
+    (record,) = (scratch / "first.settings").iterdir()
+    victim = tmp_path_factory.mktemp("outside") / "victim"
+    victim.write_text("precious")
+    (scratch / "t.settings").mkdir()
+    (scratch / "t.settings" / record.name).symlink_to(victim)
+    kv.write_table(scratch / "t.csv", [EXAMPLE])
+    assert victim.read_text() == "precious"
+    planted = scratch / "t.settings" / record.name
+    assert not planted.is_symlink() and planted.read_bytes() == record.read_bytes()

@@ -128,10 +128,16 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& direc
     }
     int status = 0;
     bool reaped = false;
-    while (child > 0 && environment.Signal != 0 && !reaped) {
+    const bool limited = environment.TimeLimit.count() > 0;
+    const auto deadline = std::chrono::steady_clock::now() + environment.TimeLimit;
+    while (child > 0 && (environment.Signal != 0 || limited) && !reaped) {
         reaped = ::waitpid(child, &status, WNOHANG) == child;
-        if (!reaped && fs::exists(environment.SignalWhenExists)) {
+        if (!reaped && environment.Signal != 0 && fs::exists(environment.SignalWhenExists)) {
             ::kill(child, environment.Signal);
+            break;
+        }
+        if (!reaped && limited && std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
             break;
         }
         ::usleep(200);

@@ -1,6 +1,7 @@
 // Running korvelin-batch as a separate process from a test, and the test vectors it runs.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct Environment {
     // When set, `Signal` is sent to the tool as soon as `SignalWhenExists` exists.
     int Signal = 0;
     fs::path SignalWhenExists = {};
+    // When set, the tool is killed (SIGKILL, status 137) once it has run this long, so that a
+    // test of what could hang (a FIFO, a device) fails instead of waiting for ever.
+    std::chrono::milliseconds TimeLimit{0};
 };
 
 // Runs the tool with `arguments` in `directory`; standard output and error are captured,

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "batch_process.h"
 #include "files/table_text.h"
 #include "run/provenance.h"
@@ -262,6 +264,124 @@ TEST(BatchRecompute, EveryToolPrintsTheVersionTheRowsName) {
               "korvelin-make-cpt " + std::string(KorvelinVersion()) + "\n");
 }
 
+// What could hang is run with a limit: a test that fails then fails, and does not wait.
+const Environment Limited = [] {
+    Environment limited;
+    limited.TimeLimit = std::chrono::seconds(30);
+    return limited;
+}();
+
+// A folder with a recording and a table of it, made with the defaults; the hash of the
+// defaults' record, which every user's table names alike.
+std::string TableOfTheDefaults(const fs::path& folder) {
+    fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / "r.cpt");
+    EXPECT_EQ(RunTool({"--no-settings", "--table", "first.csv", "r.cpt"}, folder).Status, 0);
+    const TableCells rows = Cells(folder / "first.csv");
+    return rows.at(1).at(Column(rows, "settings_sha256"));
+}
+
+// `text` with "RECORD" standing for `record`.
+std::string NamingRecord(std::string text, const fs::path& record) {
+    if (const std::size_t at = text.find("RECORD"); at != std::string::npos) {
+        text.replace(at, 6, record.string());
+    }
+    return text;
+}
+
+// The settings records beside a table have names anyone can foresee. A link planted at one,
+// to a file or to nothing, is replaced itself: what it names stays as it was. A FIFO there
+// is refused without waiting on it, and a settings folder that is a link before the run
+// starts; neither gets anything written.
+TEST(BatchRecompute, ASettingsRecordIsNeverWrittenThroughALink) {
+    const fs::path outside = FreshDirectory();
+    WriteAll(outside / "victim", "precious");
+    struct Case {
+        std::string Name;
+        std::function<void(const fs::path& record)> Plant;
+        int Status;
+        std::string Error; // "" for none; "RECORD" stands for the record's path
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file",
+         [&](const fs::path& record) { fs::create_symlink(outside / "victim", record); }, 0, ""},
+        {"a dangling link",
+         [&](const fs::path& record) { fs::create_symlink(outside / "made", record); }, 0, ""},
+        {"a FIFO", [](const fs::path& record) { ::mkfifo(record.c_str(), 0600); }, 1,
+         "Cannot write RECORD: it is not a regular file"},
+        {"the folder a link",
+         [&](const fs::path& record) {
+             fs::remove(record.parent_path());
+             fs::create_symlink(outside, record.parent_path());
+         },
+         2,
+         "t.settings is a symbolic link, which is not followed for a name the program chooses "
+         "itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path folder = FreshDirectory();
+        const std::string hash = TableOfTheDefaults(folder);
+        const fs::path record = fs::path("t.settings") / (hash + ".ini");
+        fs::create_directory(folder / "t.settings");
+        c.Plant(folder / record);
+        const ToolRun run =
+            RunTool({"--no-settings", "--table", "t.csv", "r.cpt"}, folder, Limited);
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        EXPECT_EQ(FilesIn(outside), std::vector<std::string>{"victim"});
+        EXPECT_EQ(ReadAll(outside / "victim"), "precious");
+        if (c.Status == 0) {
+            EXPECT_FALSE(fs::is_symlink(folder / record));
+            EXPECT_EQ(Sha256Hex(ReadAll(folder / record)), hash);
+            continue;
+        }
+        EXPECT_EQ(run.Err, "korvelin-batch: " + NamingRecord(c.Error, record) + "\n");
+        EXPECT_FALSE(fs::exists(folder / "t.csv"));
+    }
+}
+
+// Nor is a record read through a link, even one to the right record; a FIFO is not waited on.
+TEST(BatchRecompute, ASettingsRecordIsNeverReadThroughALink) {
+    struct Case {
+        std::string Name;
+        std::function<void(const fs::path& record)> Plant;
+        std::string Line; // after "settings differ: "; "RECORD" stands for the record's path
+    };
+    const std::vector<Case> cases = {
+        {"a link to the record",
+         [](const fs::path& record) {
+             const fs::path kept = record.parent_path().parent_path() / "kept.ini";
+             fs::rename(record, kept);
+             fs::create_symlink(kept, record);
+         },
+         "RECORD is a symbolic link, which is not followed for a name the program chooses itself"},
+        {"a FIFO",
+         [](const fs::path& record) {
+             fs::remove(record);
+             ::mkfifo(record.c_str(), 0600);
+         },
+         "RECORD is not a regular file"},
+        {"the folder a link",
+         [](const fs::path& record) {
+             const fs::path kept = record.parent_path().parent_path() / "kept.settings";
+             fs::rename(record.parent_path(), kept);
+             fs::create_symlink(kept, record.parent_path());
+         },
+         "first.settings is a symbolic link, which is not followed for a name the program "
+         "chooses itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path folder = FreshDirectory();
+        const fs::path record = fs::path("first.settings") / (TableOfTheDefaults(folder) + ".ini");
+        c.Plant(folder / record);
+        const ToolRun run = RunTool({"--recompute", "first.csv"}, folder, Limited);
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        const std::string line = NamingRecord(c.Line, record);
+        EXPECT_EQ(run.Out,
+                  "row 1 (r.cpt): settings differ: " + line + "\n1 row: 0 identical, 1 differ\n");
+    }
+}
+
 // A record read from --settings or from korvelin.ini has the hash of its bytes, and the
 // defaults always the same one; each is kept beside its table under that hash.
 TEST(BatchRecompute, TheSettingsHashIsTheRecordsWhereverItComesFrom) {
@@ -292,6 +412,11 @@ TEST(BatchRecompute, ATableThatCannotBeCheckedExits2) {
     const fs::path folder = FreshDirectory();
     WriteAll(folder / "old.csv", "file,status\r\nr.cpt,ok\r\n");
     WriteAll(folder / "broken.csv", "file,\"status\r\n");
+    ASSERT_EQ(::mkfifo((folder / "pipe.csv").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.csv");
+    WriteAll(folder / "huge.csv", "");
+    fs::resize_file(folder / "huge.csv", LargestTableFile + 1); // sparse: nothing on disk
+    WriteAll(folder / "cell.tsv", "file\n" + std::string(LongestTableCell + 1, 'x') + "\n");
     struct Case {
         Arguments Given;
         std::string Error;
@@ -310,9 +435,18 @@ TEST(BatchRecompute, ATableThatCannotBeCheckedExits2) {
         {{"--recompute", "old.csv", "r.cpt"},
          "--recompute takes the recordings from the table: give no other file"},
         {{"--base", "x", "r.cpt"}, "The option --base needs --recompute"},
+        // Refused at once, never waited on nor read without end.
+        {{"--recompute", "pipe.csv"}, "pipe.csv is not a regular file"},
+        {{"--recompute", "zero.csv"}, "zero.csv is not a regular file"},
+        {{"--recompute", "huge.csv"},
+         "huge.csv is larger than any results table (" + std::to_string(LargestTableFile) +
+             " bytes)"},
+        {{"--recompute", "cell.tsv"},
+         "cell.tsv cannot be read as a table: line 2: a cell is longer than any table holds (" +
+             std::to_string(LongestTableCell) + " bytes)"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunTool(c.Given, folder);
+        const ToolRun run = RunTool(c.Given, folder, Limited);
         EXPECT_EQ(run.Status, 2) << c.Error;
         EXPECT_EQ(run.Err, "korvelin-batch: " + c.Error + "\n");
         EXPECT_EQ(run.Out, "");

@@ -133,6 +133,7 @@ OutputFile MakeFile(const Options& options, std::span<const Sample> part, Experi
                    header.PotentialRangeText.Min.Str() + " to " +
                    header.PotentialRangeText.Max.Str() + ", period " +
                    ShortestText(header.SamplingPeriod) + " s";
+    file.Named = path == options.Output ? NamedBy::User : NamedBy::Program;
     file.Path = std::move(path);
     return file;
 }
@@ -221,7 +222,7 @@ bool WriteConversion(const Conversion& conversion, std::string& error) {
     for (const OutputFile& file : conversion.Files) {
         const std::string_view bytes(reinterpret_cast<const char*>(file.Bytes.data()),
                                      file.Bytes.size());
-        if (!outputs.Add(file.Path, bytes, error)) {
+        if (!outputs.Add(file.Path, bytes, error, file.Named)) {
             return false;
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "make_cpt.h"
+#include "output/output_io.h" // NamedBy
 
 namespace korvelin::makecpt {
 
@@ -17,6 +18,9 @@ struct OutputFile {
     std::string Path;
     std::vector<std::uint8_t> Bytes;
     std::string Summary; // "out.cpt: 3000 samples, time 0 to 3 s, ..."
+    // A part or a sweep ("out-01.cpt", "out-s01.cpt") has a name the program made from -o:
+    // never followed through a link.
+    NamedBy Named = NamedBy::User;
 };
 
 struct Conversion {
