@@ -121,6 +121,9 @@ TEST(AverageSums, SquareStepsAtTiesNearTiesAndBothEnds) {
         {"overflow of the square", 0, 0x1p100, -0x1p100, false},
         {"overflow of the sum", Largest, 0x1p63, 0, false},
         {"negative mean and value", 2.5, -0x1.3p-5, -0x1.7p-5, false},
+        // A deviation of 40 bits, whose square needs 80: the sum lies within a unit of a
+        // 40-bit midpoint, and only the square's exact error puts it on the right side.
+        {"a wide square next to a midpoint", 0x1.fd41632dd6p-25, 0x1.f32e89baecp+0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

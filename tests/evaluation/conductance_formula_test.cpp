@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/real_store.h"
+
 namespace korvelin {
 namespace {
 
@@ -58,6 +60,17 @@ int ExpectSameAsX87(const ConductanceFormula& formula, const Columns& in, const 
     return undecided;
 }
 
+// The formula step by step in Extended and stored as a Real, 0 where it divides by 0 or does
+// not fit a Real.
+double StoredInX87(const ConductanceFormula& f, Extended e, Extended a, Extended s) {
+    Extended stored = 0;
+    if (e == 0 || f.Resistance == 0 ||
+        !StoreReal((f.Current / e - 1 / f.Resistance) * (1 - a / s), stored)) {
+        return 0;
+    }
+    return static_cast<double>(stored);
+}
+
 // Each case sixteen times over, so that every lane of every build takes it.
 Columns Repeated(std::initializer_list<std::array<Extended, 3>> cases) {
     Columns in;
@@ -93,10 +106,17 @@ TEST(StoreConductances, EdgeCasesGiveTheX87Conductances) {
         {"below a Real", 1e-38L, 1e38L, {{1e38L, 0.5L, 0.001L}, {1e38L, 1 - 0x1p-39L, 1}}},
         {"the largest Reals", 1.7e38L, 1.7e38L, {{1.7e38L, 1.7e38L, 1.7e38L}}},
         {"the smallest Reals", 0x1p-128L, 0x1p-128L, {{0x1p-128L, 0x1p-128L, 0x1p-128L}}},
+        // G = (2^-148 - 2^-126) x 0.125, between 2^-130 and 2^-128: below the smallest Real.
+        {"just below the smallest Real", 0x1p-128L, 0x1p126L, {{0x1p20L, 0.875L, 1}}},
     };
     for (const Case& c : cases) {
         const ConductanceFormula formula(Real::Make(c.Current), Real::Make(c.Resistance));
         ExpectSameAsX87(formula, Repeated(c.Samples), c.What);
+        for (const auto& [e, a, s] : c.Samples) {
+            EXPECT_EQ(StoredConductance(formula, RealOf(e), RealOf(a), RealOf(s)),
+                      StoredInX87(formula, RealOf(e), RealOf(a), RealOf(s)))
+                << c.What;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/reference_table.h"
 #include "evaluation/slope_fit.h"
+#include "evaluation/slope_kernel_entry.h"
 
 namespace korvelin {
 namespace {
@@ -82,6 +83,20 @@ struct EdgeCase {
     int Half;
     int Fitted; // windows fitted before the first failure; -1: not checked
 };
+
+// Potentials -2^126, 2^126, 2^126, -2^126 at samples 10 to 13, at times 0.5, 1, -0.5, 0 (so that
+// no partial sum of E t leaves the range); with `largeTime`, sample 25 at 2^60 s.
+std::vector<Sample> OutOfRangeAndBack(int count, bool largeTime) {
+    return Recording(count, [=](int k) {
+        const Extended times[] = {0.5L, 1, -0.5L, 0};
+        const Extended potentials[] = {-0x1p126L, 0x1p126L, 0x1p126L, -0x1p126L};
+        if (k >= 10 && k < 14) {
+            return std::pair<Extended, Extended>(times[k - 10], potentials[k - 10]);
+        }
+        return std::pair<Extended, Extended>(largeTime && k == 25 ? 0x1p60L : k % 3 - 1,
+                                             (k % 3) * 0.5L);
+    });
+}
 
 std::vector<EdgeCase> EdgeCases() {
     const auto line = [](Extended t0, Extended dt, Extended e0, Extended de) {
@@ -154,6 +169,41 @@ std::vector<EdgeCase> EdgeCases() {
                            std::ldexp(k % 2 ? 1.0L : -1.0L, 60 - k));
                    }),
          6, 200},
+        // E t just below 1 (1 - 2^-64, finer than the 64-bit grid of 1's binade) after a
+        // product of 1 + 2^-39: the sum nearly cancels, and the low bits of the product decide.
+        {"product just below a power of two",
+         Recording(31,
+                   [](int k) {
+                       const std::pair<Extended, Extended> three[] = {
+                           {4, 0}, {1, 1 + 0x1p-39L}, {1 + 0x1p-32L, -(1 - 0x1p-32L)}};
+                       return three[k % 3];
+                   }),
+         1, 31},
+        // Times in {0, -1}: |sum t^2| = |sum t| in every window, and the later row is the pivot.
+        {"equal pivot candidates",
+         Recording(40,
+                   [](int k) {
+                       return std::pair<Extended, Extended>(k % 3 == 1 ? 0 : -1,
+                                                            (k * 37 % 11) * 0.125L - 0.5L);
+                   }),
+         2, 40},
+        // Times and potentials about 2^-64, some just below: their squares and products lie
+        // below the smallest Real and are stored as 0, in the full windows and the cut ones.
+        {"squares below the smallest Real",
+         Recording(40,
+                   [](int k) {
+                       const Extended t = 0x1p-64L * (1 + ((k * 7) % 9 - 4) * 0x1p-12L);
+                       const Extended e = 0x1p-64L * (1 + ((k * 5) % 7 - 3) * 0x1p-10L);
+                       return std::pair<Extended, Extended>(t, k % 2 ? e : -e);
+                   }),
+         3, 40},
+        // Potentials of 2^126, the rest far inside the range: the sum of potentials of window
+        // 12 leaves a Real's range and comes back (2^126 + 2^126 - 2^126, its other sums in
+        // range), where the x87 fit fails; the windows before it fit.
+        {"sum of potentials out of range and back", OutOfRangeAndBack(30, false), 1, 12},
+        // The same with a time outside the range that keeps every sum in range as well.
+        {"sum of potentials out of range and back, a large time", OutOfRangeAndBack(30, true), 1,
+         12},
         {"one sample", Recording(1, line(1, 1, 1, 1)), 0, 0},
         {"cut windows only", Recording(6, line(0.5L, 0.25L, -0.07L, 0.001L)), 4, 6},
         {"windows of one sample", Recording(10, line(0, 1, 0, 1)), 0, 0},
@@ -167,6 +217,19 @@ TEST(FitLocalSlopes, EdgeCasesGiveTheX87Slopes) {
             EXPECT_EQ(x87.Fitted, c.Fitted) << c.Name;
         }
     }
+}
+
+// Each arithmetic asked for by name runs its own build where the processor has it, so that the
+// comparisons above reach every build: AVX2 stays AVX2 on a processor with AVX-512.
+TEST(FitLocalSlopes, EachBuildRunsWhenAskedByName) {
+    using slope_kernel::Build;
+    using slope_kernel::BuildFor;
+    EXPECT_EQ(BuildFor(SlopeArithmetic::Portable), Build::Portable);
+    EXPECT_EQ(BuildFor(SlopeArithmetic::Avx2),
+              slope_kernel::HasAvx2() ? Build::Avx2 : Build::Portable);
+    EXPECT_EQ(BuildFor(SlopeArithmetic::Best), slope_kernel::HasAvx512() ? Build::Avx512
+                                               : slope_kernel::HasAvx2() ? Build::Avx2
+                                                                         : Build::Portable);
 }
 
 // A window that fails stops the fits there, whichever arithmetic finds it: windows of one

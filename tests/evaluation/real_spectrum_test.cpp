@@ -45,6 +45,21 @@ TEST(RealSpectrum, PeaksOfAConstantASineAndTheHighestFrequency) {
     EXPECT_NEAR(RealSpectrum(alternating, period)[N / 2].Re, N, 1e-9);
 }
 
+// The transform takes the conductances after the first point: k = 0 is their sum, samples
+// first + 1 .. first + N, without the first point's own.
+TEST(RealSpectrum, TheZeroRowSumsTheConductancesAfterTheFirstPoint) {
+    Document doc;
+    for (int m = 0; m < 40; ++m) {
+        doc.Samples.push_back(Sample{Real::Make(m), Real(), Real::Make((m + 1) * 1e-9L)});
+    }
+    const std::vector<double> values = FourierConductances(doc, 5, 21); // N = 16
+    ASSERT_EQ(values.size(), 16u);
+    EXPECT_NEAR(values.front(), 7, 1e-9); // sample 6, 7 nS
+    const std::vector<SpectrumPoint> spectrum = RealSpectrum(values, Real::Make(1));
+    EXPECT_NEAR(spectrum[0].Re,
+                7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + 17 + 18 + 19 + 20 + 21 + 22, 1e-6);
+}
+
 TEST(RealSpectrum, ShortAndPeriodlessInputs) {
     EXPECT_TRUE(RealSpectrum({}, Real::Make(1)).empty());
     const std::vector<SpectrumPoint> one = RealSpectrum({7}, Real());

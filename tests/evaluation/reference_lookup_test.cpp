@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace korvelin {
@@ -61,6 +62,61 @@ TEST(ReferenceLookup, ScanRules) {
         const Real e = Real::Make(c.potential);
         EXPECT_EQ(ScanReferenceRecords(c.records, e), c.expected) << c.what;
         EXPECT_EQ(ReferenceIndex(c.records).Find(e), c.expected) << c.what;
+    }
+}
+
+// Find and FindEach give the scan's record for every potential of `samples`.
+void ExpectScansRecords(std::span<const ReferenceRecord> records, std::span<const Sample> samples,
+                        const char* what) {
+    const ReferenceIndex index(records);
+    std::vector<std::int32_t> found(samples.size());
+    index.FindEach(samples, static_cast<int>(samples.size()), found.data());
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const Real e = samples[k].Potential;
+        const int scan = ScanReferenceRecords(records, e);
+        ASSERT_EQ(index.Find(e), scan) << what << ", potential " << k;
+        ASSERT_EQ(found[k], scan) << what << ", potential " << k;
+    }
+}
+
+std::vector<Sample> SamplesAt(const std::vector<Extended>& potentials) {
+    std::vector<Sample> samples;
+    for (const Extended e : potentials) {
+        samples.push_back(Sample{Real::Make(samples.size()), Real::Make(e), Real()});
+    }
+    return samples;
+}
+
+// Records 2^-127 + j 2^-166 and potentials 3 2^-128 + j 2^-166: the records at or below each
+// potential lie at distances that round to the smallest Real, 2^-128, a run of groups at that
+// rounded distance; those above it round to 0.
+TEST(ReferenceLookup, RunsOfGroupsAtTheSmallestReal) {
+    std::vector<ReferenceRecord> records;
+    std::vector<Extended> potentials;
+    for (int j = 0; j < 40; ++j) {
+        const int step = (j * 17) % 40; // records out of potential order
+        records.push_back(
+            ReferenceRecord{Real::Make(0x1p-127L + step * 0x1p-166L), Real::Make(records.size())});
+        potentials.push_back(0x3p-128L + j * 0x1p-166L);
+        potentials.push_back(0x3p-128L - j * 0x1p-166L);
+    }
+    ExpectScansRecords(records, SamplesAt(potentials), "smallest Real");
+}
+
+// Tables of 2^13 records and one either side, each record far nearer to 1 V than 1 V is to
+// 0 V: the run at the rounded distance 1 spans every group, and the scan ends on the largest
+// record index, which a permutation puts anywhere in potential order.
+TEST(ReferenceLookup, RunsOverTablesNearAPowerOfTwoInSize) {
+    for (const int size : {8191, 8192, 8193, 8194}) {
+        std::vector<ReferenceRecord> records;
+        for (int j = 0; j < size; ++j) {
+            const int place = static_cast<int>((j * 4099L) % size);
+            records.push_back(
+                ReferenceRecord{Real::Make(Extended(place + 1) * 0x1p-63L), Real::Make(j)});
+        }
+        const std::vector<Sample> samples =
+            SamplesAt({1, -1, 0.5L, 0x1p-60L, 0x1p-52L, 2, 1 + 0x1p-39L, 0x1p-63L});
+        ExpectScansRecords(records, samples, std::to_string(size).c_str());
     }
 }
 

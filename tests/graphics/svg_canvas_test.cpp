@@ -73,6 +73,39 @@ TEST(SvgCanvas, PatternsRestartAfterAMoveAndClipsBecomeClipPaths) {
     EXPECT_EQ(Count(svg, "clip-path=\"url(#clip0)\""), 2);
 }
 
+// A pen's lines are joined only under the same clip: drawn without one and then with one (the
+// intersection of two), they give two paths, the second alone clipped, to the intersection.
+TEST(SvgCanvas, TheSamePenUnderAnotherClipStartsAnotherPath) {
+    SvgCanvas canvas(40, 30, 96);
+    canvas.SetPen({PenStyle::Solid, 1, Red});
+    canvas.MoveTo(0, 4);
+    canvas.LineTo(20, 4);
+    canvas.IntersectClip({2, 2, 30, 20});
+    canvas.IntersectClip({10, 0, 40, 15});
+    canvas.MoveTo(0, 8);
+    canvas.LineTo(20, 8);
+    const std::string svg = canvas.Document();
+    EXPECT_TRUE(WellFormed(svg)) << svg;
+    EXPECT_EQ(Count(svg, "<path "), 2) << svg;
+    EXPECT_EQ(Count(svg, "<clipPath "), 1) << svg;
+    EXPECT_NE(svg.find("<clipPath id=\"clip0\"><rect x=\"10\" y=\"2\" width=\"20\" "
+                       "height=\"13\"/></clipPath>"),
+              std::string::npos)
+        << svg;
+    EXPECT_EQ(Count(svg, "clip-path="), 1) << svg;
+    // Each line's path element, and whether it is clipped.
+    const auto element = [&](const std::string& d) {
+        const std::size_t at = svg.find(d);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t begin = svg.rfind("<path ", at);
+        return svg.substr(begin, svg.find('>', at) - begin);
+    };
+    EXPECT_EQ(Count(element("d=\"M0 4.5L20 4.5\""), "clip-path"), 0) << svg;
+    EXPECT_EQ(Count(element("d=\"M0 8.5L20 8.5\""), "clip-path=\"url(#clip0)\""), 1) << svg;
+}
+
 TEST(SvgCanvas, TextsAreEscapedTrimmedAndClippedToTheirRectangle) {
     SvgCanvas canvas(200, 50, 96);
     canvas.SetLayer("labels");

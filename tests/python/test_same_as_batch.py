@@ -153,3 +153,18 @@ def test_an_abf_sweep_takes_the_current_given_and_is_refused_without_one(scratch
     assert str(refused.value) == missing
     rows = kv.table(cell, every=2, **evaluation)
     assert list(rows["status"]) == ["failed"] and list(rows["message"]) == [missing]
+
+
+def test_a_whole_number_is_taken_in_any_numeric_type():
+    runs = [kv.evaluate(EXAMPLE, evaluate=k)
+            for k in (1150, 1150.0, np.int64(1150), np.int32(1150), np.float64(1150.0))]
+    for r in runs[1:]:
+        assert np.array_equal(r.conductance, runs[0].conductance)
+        assert r.row == runs[0].row
+
+
+def test_abf_options_on_a_cpt_recording_are_refused():
+    for source in (EXAMPLE, kv.read(EXAMPLE)):
+        for option in ({"every": 2}, {"sweep": 2}, {"channel": "IN 0"}):
+            with pytest.raises(TypeError):
+                kv.evaluate(source, **option)

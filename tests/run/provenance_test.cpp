@@ -71,6 +71,8 @@ TEST(OptionsText, QuotesEachValueSoThatAShellAndTheReaderGetItBack) {
         {"$HOME `x` \\n *", "'$HOME `x` \\n *'"},
         {"100 \xC2\xB5S", "'100 \xC2\xB5S'"}, // UTF-8 passes untouched
         {"a\tb\nc", "'a\tb\nc'"},
+        {"$x", "'$x'"}, // else a shell expands it
+        {"1$", "'1$'"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShellQuoted(c.Text), c.Quoted) << c.Text;
@@ -134,6 +136,8 @@ TEST(OptionsText, ReadsWhatAShellWouldAndRefusesTheRest) {
         {"--resistance 1\\ G", "1 G", ""},
         {"  --resistance\t'1'\" G\"  ", "1 G", ""},
         {"--resistance \"a\\\"b\\$\\x\"", "a\"b$\\x", ""},
+        {"--resistance \"a\\\\b\"", "a\\b", ""}, // "a\\b": one backslash
+        {"--resistance 'a\\\\b'", "a\\\\b", ""},
         {"--resistance '1 G", std::nullopt, "a single quote is not closed"},
         {"--resistance \"1 G", std::nullopt, "a double quote is not closed"},
         {"--resistance", std::nullopt, "the option --resistance needs a value"},
@@ -149,6 +153,9 @@ TEST(OptionsText, ReadsWhatAShellWouldAndRefusesTheRest) {
         EXPECT_EQ(options.Resistance, c.Resistance) << c.Line;
         EXPECT_EQ(error, c.Error) << c.Line;
         EXPECT_EQ(options.DataFile, "kept.cpt");
+        if (c.Resistance) { // the words a shell reads
+            EXPECT_EQ(ShellWordsOf(c.Line), "--resistance\n" + *c.Resistance + "\n") << c.Line;
+        }
     }
 }
 

@@ -127,6 +127,25 @@ fs::path TableOfTwo() {
     return folder;
 }
 
+// A recording named by an absolute path that is gone is gone: without --base it is not looked
+// for beside the table, even where a file of its name lies there.
+TEST(BatchRecompute, AMissingAbsoluteRecordingIsGoneWithoutBase) {
+    const fs::path folder = FreshDirectory();
+    const fs::path recording = fs::absolute(folder / "rec" / "r.cpt");
+    fs::create_directories(recording.parent_path());
+    fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", recording);
+    const fs::path tables = folder / "tables";
+    fs::create_directories(tables);
+    ASSERT_EQ(RunTool({"--evaluate", "150", "--table", "t.csv", recording.string()}, tables).Status,
+              0);
+    fs::rename(recording, tables / "r.cpt");
+    const ToolRun checked = RunTool({"--recompute", "t.csv"}, tables);
+    EXPECT_EQ(checked.Status, 1) << checked.Out;
+    EXPECT_EQ(checked.Out.rfind("row 1 (" + recording.string() + "): recording changed", 0), 0u)
+        << checked.Out;
+    EXPECT_NE(checked.Out.find("No such file or directory"), std::string::npos) << checked.Out;
+}
+
 TEST(BatchRecompute, NamesEachKindOfDifference) {
     struct Case {
         std::string Name;
@@ -182,6 +201,14 @@ TEST(BatchRecompute, NamesEachKindOfDifference) {
          },
          "row 1 (rec/a.cpt\\x0D\\x1B[2K): recording changed: rec/a.cpt\\x0D\\x1B[2K: No such "
          "file or directory\n",
+         "2 rows: 1 identical, 1 differ"},
+        // So is one of 64 characters that are not all hexadecimal digits.
+        {"a hash of 64 characters with a path in it",
+         [](const fs::path& folder) {
+             EditFirstRow(folder / "t.csv", "settings_sha256", "../" + std::string(61, 'a'));
+         },
+         "row 1 (rec/a.cpt): settings differ: \"../" + std::string(61, 'a') +
+             "\" is not a SHA-256\n",
          "2 rows: 1 identical, 1 differ"},
     };
     for (const Case& c : cases) {
