@@ -128,7 +128,11 @@ bool ReadSynchLengths(ByteSource& source, const Header& h, std::vector<std::uint
         return true;
     }
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * BlockSize;
-    if (static_cast<std::uint64_t>(count) > source.Size() / 8) {
+    if (static_cast<std::uint64_t>(count) > MaxAbfSweeps) {
+        error = "the header announces " + std::to_string(count) + " sweeps";
+        return false;
+    }
+    if (!FitsInSource(source, offset, static_cast<std::uint64_t>(count), 8)) {
         error = "the sweep table lies beyond the end of the file";
         return false;
     }

@@ -95,7 +95,7 @@ private:
             // Such as memory running out: this recording fails, the others go on.
             RecordingOutcome outcome;
             outcome.Status = ExitFile;
-            outcome.Message = "Cannot evaluate " + recording.Label() + ": " + e.what();
+            outcome.Message = "Cannot evaluate " + recording.Label() + ": " + ExceptionReason(e);
             return outcome;
         }
     }

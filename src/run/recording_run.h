@@ -4,6 +4,7 @@
 // outputs as bytes, which are written only when the whole run has succeeded.
 #pragma once
 
+#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,10 @@ RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures
 // Sends what a run that succeeded prints to `out`, then puts its files in place together. On
 // failure the outcome gets the error, and every file is as it was.
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);
+
+// What an exception that ended a run says, for a message: memory running out is said in
+// words, not as the name of the exception.
+std::string ExceptionReason(const std::exception& e);
 
 // A recording's row: its results, or the message of its failure in the status, and where it
 // came from.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "files/experiment_file.h"
@@ -63,6 +65,12 @@ TEST(RecordingHash, IsThatOfTheWholeFileHoweverMuchOfItIsRead) {
     missing.NoSettings = true;
     missing.DataFile = file.string();
     EXPECT_EQ(RunRecording(missing, nullptr, RunContext{}).Provenance.RecordingSha256, "");
+}
+
+// A run that memory running out ends gets a row whose message says so, not "std::bad_alloc".
+TEST(RecordingRun, SaysInWordsThatMemoryRanOut) {
+    EXPECT_EQ(ExceptionReason(std::bad_alloc()), "there is not enough memory for it");
+    EXPECT_EQ(ExceptionReason(std::runtime_error("disk on fire")), "disk on fire");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // korvelin-make-cpt: writes experiment data files from columns of time and potential.
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "convert.h"
 #include "document/version_text.h"
@@ -28,7 +29,9 @@ std::string InInput(const std::string& input, const std::string& error) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int MakeCpt(int argc, char** argv);
+
+int MakeCpt(int argc, char** argv) {
     // A signal while the parts of --split take their places puts the earlier files back.
     UndoPendingOutputsOnSignals();
     makecpt::Options options;
@@ -93,4 +96,13 @@ int main(int argc, char** argv) {
                   << conversion.Files.size() << "\n";
     }
     return 0;
+}
+
+// Memory running out ends the program with a message instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return MakeCpt(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("there is not enough memory for this conversion", 1);
+    }
 }
