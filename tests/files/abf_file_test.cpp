@@ -122,6 +122,21 @@ TEST(AbfFile, ReadsTheHeaderThatTheFixturesCarry) {
     EXPECT_EQ(file.Layout().ProtocolName, ""); // recorded "(untitled)"
 }
 
+// An ABF 1 version is a float: shown as stored, never rounded up into ABF 2.
+TEST(AbfFile, ShowsAnAbf1VersionAsTheHeaderStoresIt) {
+    const std::pair<float, const char*> cases[] = {
+        {1.99999f, "1.99999"}, {std::nextafter(2.0f, 0.0f), "1.9999999"}, {1.65f, "1.65"}};
+    for (const auto& [version, text] : cases) {
+        auto bytes = FixtureBytes("File_axon_3.abf");
+        bytes::WriteU32(bytes.data() + 4, std::bit_cast<std::uint32_t>(version));
+        AbfFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(bytes, "cell.abf", error)) << error;
+        EXPECT_EQ(file.Layout().VersionText, text);
+        EXPECT_LT(file.Layout().Version, 2.0) << text;
+    }
+}
+
 TEST(AbfFile, ReadsTheSamplesUnderAnImpossibleDate) {
     AbfFile file;
     std::string error;
