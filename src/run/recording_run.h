@@ -24,6 +24,8 @@
 
 namespace korvelin {
 
+class AbfReading;
+
 // The pictures need Qt; the program that links it supplies them. Each draws a complete
 // picture into `bytes`, which the run writes with its other outputs, or returns false with
 // the reason in `error`.
@@ -78,6 +80,9 @@ struct RunContext {
     // The hash of the recording when the caller has taken it: of the file Data was read
     // from, or of the file DataFile names.
     const std::string* DataSha256 = nullptr;
+    // The ABF file of the recording, read once for all its sweeps of the run; null: the run
+    // reads its sweep itself.
+    const AbfReading* Abf = nullptr;
     bool KeepDocument = false;        // the outcome keeps the evaluated Document
     ShownResultSink* Shown = nullptr; // null: nobody asks
 };
