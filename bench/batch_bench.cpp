@@ -1,12 +1,14 @@
 // Benchmarks of korvelin-batch on the largest recording (16379 samples): the whole process
 // of `--evaluate 5000 --export`, beside the in-process reading and export alone, the same
 // with the evaluation, and the bare cost of starting the process; and a folder of 1000 such
-// recordings into a results table, on one worker and on several.
+// recordings into a results table, on one worker and on several; and every sweep of an ABF
+// file of 2000 beside reading that file once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "document/byte_codec.h"
 #include "document/settings_file.h"
 #include "evaluation/conductance.h"
 #include "evaluation/left_click.h"
 #include "files/experiment_file.h"
 #include "files/text_export.h"
+#include "run/provenance.h"
 
 namespace korvelin {
 namespace {
@@ -213,6 +217,68 @@ void BM_ProcessFolderRecompute(benchmark::State& state) {
         1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProcessFolderRecompute)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// An episodic ABF 2 file of 2000 sweeps of 10000 samples (40 MB), made from the header of a
+// fixture with its data section, sweep count and sweep table set anew.
+const fs::path& ManySweepsAbf() {
+    static const fs::path path = [] {
+        constexpr std::size_t Sweeps = 2000, Samples = 10000, DataAt = 13 * 512;
+        constexpr std::size_t Sections = 76, Entry = 16, Data = 10, Synch = 15;
+        std::ifstream in(fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf",
+                         std::ios::binary);
+        std::vector<std::uint8_t> file(DataAt);
+        in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(DataAt));
+        const std::size_t synchAt = (DataAt + Sweeps * Samples * 2 + 511) / 512 * 512;
+        bytes::WriteU32(file.data() + 12, Sweeps);
+        bytes::WriteU32(file.data() + Sections + Entry * Data + 8, Sweeps * Samples);
+        bytes::WriteU32(file.data() + Sections + Entry * Synch, synchAt / 512);
+        bytes::WriteU32(file.data() + Sections + Entry * Synch + 8, Sweeps);
+        file.resize(synchAt + Sweeps * 8);
+        std::uint32_t seed = 20250314;
+        for (std::size_t k = 0; k < Sweeps * Samples; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const auto value =
+                static_cast<std::int16_t>(-2000 + int(k % Samples) / 8 + int(seed >> 28));
+            bytes::WriteI16(file.data() + DataAt + 2 * k, value);
+        }
+        for (std::size_t k = 0; k < Sweeps; ++k) {
+            bytes::WriteU32(file.data() + synchAt + 8 * k, static_cast<std::uint32_t>(k * Samples));
+            bytes::WriteU32(file.data() + synchAt + 8 * k + 4, Samples);
+        }
+        const fs::path p = Work() / "sweeps.abf";
+        std::string error;
+        WriteFileAtomically(p, file.data(), file.size(), error);
+        return p;
+    }();
+    return path;
+}
+
+// Reading that file once, as its hash takes it: what --sweep all is measured against.
+void BM_AbfReadOnce(benchmark::State& state) {
+    std::string hex;
+    std::string error;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FileSha256(ManySweepsAbf(), hex, error));
+    }
+}
+BENCHMARK(BM_AbfReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every sweep of it into one results table, on one worker and on 15: the file is hashed,
+// parsed and passed once, so that what remains is the 2000 runs themselves.
+void BM_ProcessAbfSweepAll(benchmark::State& state) {
+    const std::string jobs = std::to_string(state.range(0));
+    for (auto _ : state) {
+        RunTool({"-j", jobs, "--sweep", "all", "--table", "sweeps.csv", ManySweepsAbf().string()},
+                state);
+    }
+}
+BENCHMARK(BM_ProcessAbfSweepAll)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(15)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -170,6 +171,15 @@ Bytes ShortAbf2(Bytes file, std::uint32_t sweepValues) {
     return file;
 }
 
+// `file` with the 32-bit fields at `fields` set to the values given: a header whose counts
+// announce far more than the file holds.
+Bytes Announcing(Bytes file, std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields) {
+    for (const auto& [at, value] : fields) {
+        PutU32(file, at, value);
+    }
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +289,29 @@ int main(int argc, char** argv) {
         if (!opened.Open(file, name, error) || opened.SweepCount() != 2) {
             std::cerr << "korvelin-fuzz-seeds: the " << name << " seed does not read: " << error
                       << "\n";
+            return 1;
+        }
+        WriteSeed(out / "fuzz_abf_file", name, AsText(file));
+    }
+    // The same headers with counts that the file cannot hold: a sweep table of 2^31 or 2^47
+    // entries, 2^31 equal sweeps, a 4 GB strings section, 2^31 samples.
+    constexpr std::size_t Sections = 76, Entry = 16, Strings = 9, Data = 10, Synch = 15;
+    const Bytes& abf1 = abfSeeds[0].second;
+    const Bytes& abf2 = abfSeeds[1].second;
+    const std::pair<std::string, Bytes> refusedSeeds[] = {
+        {"abf1_sweep_table", Announcing(abf1, {{92, 4}, {96, 0x7FFFFFFF}})},
+        {"abf1_episodes", Announcing(abf1, {{16, 0x7FFFFFFF}})},
+        {"abf1_samples", Announcing(abf1, {{10, 0x7FFFFFFF}})},
+        {"abf2_sweep_table", Announcing(abf2, {{Sections + Entry * Synch + 8, 0xFFFFFFFF},
+                                               {Sections + Entry * Synch + 12, 0x7FFF}})},
+        {"abf2_strings", Announcing(abf2, {{Sections + Entry * Strings + 4, 0xFFFFFFFF}})},
+        {"abf2_samples", Announcing(abf2, {{Sections + Entry * Data + 8, 0x7FFFFFFF}})},
+    };
+    for (const auto& [name, file] : refusedSeeds) {
+        AbfFile opened;
+        std::string error;
+        if (opened.Open(file, name, error) && name != "abf2_strings") {
+            std::cerr << "korvelin-fuzz-seeds: the " << name << " seed is not refused\n";
             return 1;
         }
         WriteSeed(out / "fuzz_abf_file", name, AsText(file));

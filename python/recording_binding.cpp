@@ -9,6 +9,7 @@
 #include "files/abf_recording.h"
 #include "files/recording_checks.h"
 #include "output/output_file.h"
+#include "run/abf_reading.h"
 #include "run/provenance.h"
 
 namespace korvelin::python {
@@ -147,14 +148,17 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
     std::string error;
     bool ok = false;
     {
+        // The samples and the hash come from one read of the file.
         const py::gil_scoped_release unlocked;
-        ok = ReadAbfExperimentData(path, {channel, *read.AbfSweep, every}, read.Data,
-                                   read.AbfChannel, error);
+        AbfReading reading;
+        reading.Read(path, {channel, *read.AbfSweep, every}, {*read.AbfSweep});
+        ok = reading.Sweep(*read.AbfSweep, read.Data, error);
+        read.AbfChannel = reading.ChannelName();
+        read.Sha256 = reading.Sha256();
     }
     if (!ok) {
         throw FileProblem(error);
     }
-    FileSha256(path, read.Sha256, error);
     return read;
 }
 

@@ -43,9 +43,12 @@ for fuzzer in "$KORVELIN_SANITIZE_BUILD"/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
     # New inputs go to a scratch corpus; the seeds are only read.
     rm -rf "${runs:?}/$name" && mkdir -p "$runs/$name/corpus"
+    # No input of a few kilobytes may make the ABF reader allocate what its header announces.
+    malloc_limit=2048
+    [ "$name" = fuzz_abf_file ] && malloc_limit=64
     echo "Fuzzing $name for $fuzz_seconds s"
     (cd "$runs/$name" && "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=20 \
-        -rss_limit_mb=2048 -print_final_stats=1 corpus "$KORVELIN_SANITIZE_BUILD/fuzz/seeds/$name" \
-        >log 2>&1) || { cat "$runs/$name/log"; exit 1; }
+        -rss_limit_mb=2048 -malloc_limit_mb=$malloc_limit -print_final_stats=1 corpus \
+        "$KORVELIN_SANITIZE_BUILD/fuzz/seeds/$name" >log 2>&1) || { cat "$runs/$name/log"; exit 1; }
     grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$runs/$name/log" || true
 done

@@ -24,12 +24,14 @@ std::string CannotRead(std::string_view name, const std::string& reason) {
     return "Cannot read " + std::string(name) + " as an ABF recording: " + reason + ".";
 }
 
-double RawValue(const std::uint8_t* p, AbfSampleFormat format) {
-    return format == AbfSampleFormat::Int16 ? bytes::ReadI16(p)
-                                            : static_cast<double>(bytes::ReadF32(p));
-}
-
 } // namespace
+
+double AbfValue(const AbfLayout& layout, std::size_t channel, const std::uint8_t* raw) {
+    const double value = layout.Format == AbfSampleFormat::Int16
+                             ? bytes::ReadI16(raw)
+                             : static_cast<double>(bytes::ReadF32(raw));
+    return value * layout.Channels[channel].Gain + layout.Channels[channel].Offset;
+}
 
 bool AbfFile::Open(const std::filesystem::path& path, std::string& error) {
     auto file = std::make_unique<FileBytes>();
@@ -44,6 +46,11 @@ bool AbfFile::Open(const std::filesystem::path& path, std::string& error) {
 
 bool AbfFile::Open(std::span<const std::uint8_t> bytes, std::string_view name, std::string& error) {
     source_ = std::make_unique<MemoryBytes>(bytes);
+    return OpenSource(name, error);
+}
+
+bool AbfFile::Open(std::unique_ptr<ByteSource> source, std::string_view name, std::string& error) {
+    source_ = std::move(source);
     return OpenSource(name, error);
 }
 
@@ -74,7 +81,6 @@ bool AbfFile::ReadSweep(std::size_t sweep, std::size_t channel, std::size_t ever
         return false;
     }
     const AbfSweep& span = layout_.Sweeps[sweep];
-    const AbfChannel& scale = layout_.Channels[channel];
     const std::size_t channels = ChannelCount();
     const std::size_t sampleBytes = layout_.SampleBytes();
     const std::uint64_t samples = span.Length / channels;
@@ -94,7 +100,7 @@ bool AbfFile::ReadSweep(std::size_t sweep, std::size_t channel, std::size_t ever
         for (std::uint64_t k = (every - first % every) % every; k < count && values.size() < keep;
              k += every) {
             const std::uint8_t* raw = piece.data() + (k * channels + channel) * sampleBytes;
-            values.push_back(RawValue(raw, layout_.Format) * scale.Gain + scale.Offset);
+            values.push_back(AbfValue(layout_, channel, raw));
         }
     }
     return true;

@@ -22,6 +22,8 @@ public:
     bool Open(const std::filesystem::path& path, std::string& error);
     // The same over bytes in memory (the caller keeps them alive); `name` is used in messages.
     bool Open(std::span<const std::uint8_t> bytes, std::string_view name, std::string& error);
+    // The same over any source of bytes, which the file then owns.
+    bool Open(std::unique_ptr<ByteSource> source, std::string_view name, std::string& error);
 
     const AbfLayout& Layout() const { return layout_; }
     std::size_t SweepCount() const { return layout_.Sweeps.size(); }
@@ -43,6 +45,9 @@ private:
     std::string name_;
     AbfLayout layout_;
 };
+
+// The value in its channel's unit of the raw sample at `raw` of channel `channel`.
+double AbfValue(const AbfLayout& layout, std::size_t channel, const std::uint8_t* raw);
 
 // Whether a path's extension is ".abf" in any case.
 bool HasAbfExtension(const std::filesystem::path& path);

@@ -13,8 +13,6 @@ namespace korvelin {
 namespace {
 
 constexpr std::size_t MaxChannels = 64;
-// Far more than any protocol records; bounds what a damaged sweep table can make us allocate.
-constexpr std::uint64_t MaxSweeps = 1000000;
 
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -37,6 +35,12 @@ double AbfChannel::Resolution() const {
 
 std::uint64_t AbfLayout::SweepSamples(std::size_t sweep) const {
     return Sweeps[sweep].Length / Channels.size();
+}
+
+bool FitsInSource(const ByteSource& source, std::uint64_t offset, std::uint64_t count,
+                  std::uint64_t entryBytes) {
+    const std::uint64_t size = source.Size();
+    return offset <= size && (entryBytes == 0 || count <= (size - offset) / entryBytes);
 }
 
 bool ReadAbfLayout(ByteSource& source, AbfLayout& layout, std::string& error) {
@@ -139,7 +143,7 @@ bool SweepsFromLengths(const std::vector<std::uint64_t>& lengths, std::uint64_t 
 bool SplitAbfSweeps(const std::vector<std::uint64_t>& synchLengths, std::uint64_t episodes,
                     std::uint64_t episodeLength, std::uint64_t totalValues, AbfLayout& layout,
                     std::string& error) {
-    if (synchLengths.size() > MaxSweeps || episodes > MaxSweeps) {
+    if (synchLengths.size() > MaxAbfSweeps || episodes > MaxAbfSweeps) {
         error = "the header announces " +
                 std::to_string(std::max<std::uint64_t>(synchLengths.size(), episodes)) + " sweeps";
         return false;

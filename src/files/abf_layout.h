@@ -57,6 +57,15 @@ struct AbfLayout {
     std::uint64_t SweepSamples(std::size_t sweep) const;
 };
 
+// Far more sweeps than any protocol records; bounds what a damaged sweep table can make a
+// reader allocate.
+inline constexpr std::uint64_t MaxAbfSweeps = 1000000;
+
+// Whether `count` entries of `entryBytes` each from `offset` on lie inside `source`: checked
+// before a table the header announces is allocated.
+bool FitsInSource(const ByteSource& source, std::uint64_t offset, std::uint64_t count,
+                  std::uint64_t entryBytes);
+
 // Reads the header of `source`. On failure `error` says in a few words what is wrong with the
 // file ("not an ABF file", "the file ends before its samples do") and `layout` is untouched.
 bool ReadAbfLayout(ByteSource& source, AbfLayout& layout, std::string& error);

@@ -130,13 +130,18 @@ bool ReadAbfSweepSamples(AbfFile& file, std::size_t sweep, std::size_t channel, 
                          std::size_t keep, AbfSweepSamples& samples, std::string& error) {
     const auto step = static_cast<std::size_t>(std::max(every, 1));
     std::vector<double> values;
-    if (!file.ReadSweep(sweep, channel, step, keep, values, error)) {
-        return false;
-    }
-    const Extended period = file.Layout().SamplingPeriod;
-    const Extended perVolt = UnitsPerVolt(file.Layout().Channels[channel].Unit);
+    return file.ReadSweep(sweep, channel, step, keep, values, error) &&
+           AbfSweepSamplesOf(file.Layout(), sweep, channel, every, values, samples, error);
+}
+
+bool AbfSweepSamplesOf(const AbfLayout& layout, std::size_t sweep, std::size_t channel, int every,
+                       const std::vector<double>& values, AbfSweepSamples& samples,
+                       std::string& error) {
+    const auto step = static_cast<std::size_t>(std::max(every, 1));
+    const Extended period = layout.SamplingPeriod;
+    const Extended perVolt = UnitsPerVolt(layout.Channels[channel].Unit);
     AbfSweepSamples made;
-    made.Total = static_cast<std::size_t>(file.Layout().SweepSamples(sweep));
+    made.Total = static_cast<std::size_t>(layout.SweepSamples(sweep));
     made.Period = period;
     for (std::size_t j = 0; j < values.size(); ++j) {
         const std::size_t k = j * step;
@@ -207,32 +212,25 @@ int EveryToFit(std::size_t total) {
     return static_cast<int>((total + Limit - 1) / Limit);
 }
 
-bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
-                           ExperimentData& data, std::string& channelName, std::string& error) {
-    AbfFile file;
-    std::size_t channel = 0;
-    const std::string name = path.filename().string();
-    if (!file.Open(path, error) ||
-        !ChooseAbfChannel(file.Layout(), run.Channel, name, channel, error)) {
-        return false;
-    }
-    const std::string& chosen = file.Layout().Channels[channel].Name;
-    channelName = chosen.empty() ? std::to_string(channel + 1) : chosen;
-    std::vector<std::size_t> sweeps;
-    if (!ChooseAbfSweeps(file.Layout(), {false, run.Sweep + 1}, name, sweeps, error)) {
-        return false;
-    }
-    const auto total = static_cast<std::size_t>(file.Layout().SweepSamples(run.Sweep));
+std::string AbfChannelName(const AbfLayout& layout, std::size_t channel) {
+    const std::string& name = layout.Channels[channel].Name;
+    return name.empty() ? std::to_string(channel + 1) : name;
+}
+
+std::string AbfSweepTooLong(const AbfLayout& layout, std::string_view fileName,
+                            const AbfSweepRun& run) {
+    const auto total = static_cast<std::size_t>(layout.SweepSamples(run.Sweep));
     const auto every = static_cast<std::size_t>(std::max(run.Every, 1));
-    if ((total + every - 1) / every > Limit) {
-        error = name + ": " + SweepTooLong(run.Sweep, total, run.Every) + "; --every " +
-                std::to_string(EveryToFit(total)) + " makes it fit";
-        return false;
+    if ((total + every - 1) / every <= Limit) {
+        return {};
     }
-    AbfSweepSamples samples;
-    if (!ReadAbfSweepSamples(file, run.Sweep, channel, run.Every, Limit, samples, error)) {
-        return false;
-    }
+    return std::string(fileName) + ": " + SweepTooLong(run.Sweep, total, run.Every) + "; --every " +
+           std::to_string(EveryToFit(total)) + " makes it fit";
+}
+
+ExperimentData AbfExperimentDataOf(const AbfLayout& layout, std::string_view fileName,
+                                   const AbfSweepRun& run, std::size_t channel,
+                                   AbfSweepSamples samples) {
     ExperimentData made;
     made.Header = ExperimentHeader::Defaults();
     made.Header.SamplingPeriod = Real::Make(samples.Period * run.Every);
@@ -247,10 +245,34 @@ bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun&
     if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
         made.Header.PotentialRangeText = *texts;
     }
-    for (const auto& [line, text] : AbfDescriptionLines(file.Layout(), name, run.Sweep, channel)) {
+    for (const auto& [line, text] : AbfDescriptionLines(layout, fileName, run.Sweep, channel)) {
         SetHeaderLine(made.Header, line, text);
     }
-    data = std::move(made);
+    return made;
+}
+
+bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
+                           ExperimentData& data, std::string& channelName, std::string& error) {
+    AbfFile file;
+    std::size_t channel = 0;
+    const std::string name = path.filename().string();
+    if (!file.Open(path, error) ||
+        !ChooseAbfChannel(file.Layout(), run.Channel, name, channel, error)) {
+        return false;
+    }
+    channelName = AbfChannelName(file.Layout(), channel);
+    std::vector<std::size_t> sweeps;
+    if (!ChooseAbfSweeps(file.Layout(), {false, run.Sweep + 1}, name, sweeps, error)) {
+        return false;
+    }
+    if (error = AbfSweepTooLong(file.Layout(), name, run); !error.empty()) {
+        return false;
+    }
+    AbfSweepSamples samples;
+    if (!ReadAbfSweepSamples(file, run.Sweep, channel, run.Every, Limit, samples, error)) {
+        return false;
+    }
+    data = AbfExperimentDataOf(file.Layout(), name, run, channel, std::move(samples));
     return true;
 }
 

@@ -47,6 +47,10 @@ struct AbfSweepSamples {
 // number holds, samples that cannot be read).
 bool ReadAbfSweepSamples(AbfFile& file, std::size_t sweep, std::size_t channel, int every,
                          std::size_t keep, AbfSweepSamples& samples, std::string& error);
+// The same from `values`, the channel's values of samples 0, every, 2 x every ... as read.
+bool AbfSweepSamplesOf(const AbfLayout& layout, std::size_t sweep, std::size_t channel, int every,
+                       const std::vector<double>& values, AbfSweepSamples& samples,
+                       std::string& error);
 
 // The header lines (number, UTF-8 text) that say where a sweep comes from: the acquisition
 // date and time of day (lines 0 and 1) when the file's are possible, then as comments the
@@ -80,5 +84,17 @@ struct AbfSweepRun {
 // `channelName` is set as soon as the channel is chosen, for a failure's message too.
 bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
                            ExperimentData& data, std::string& channelName, std::string& error);
+
+// The steps of ReadAbfExperimentData, for a reader that holds the file's values itself.
+// The channel's name as rows and messages give it: its name, else its number from 1.
+std::string AbfChannelName(const AbfLayout& layout, std::size_t channel);
+// The message about `run`'s sweep when it has more samples than a recording holds, before
+// anything of it is read; empty when it fits.
+std::string AbfSweepTooLong(const AbfLayout& layout, std::string_view fileName,
+                            const AbfSweepRun& run);
+// The samples of a sweep, read, as the whole experiment data file.
+ExperimentData AbfExperimentDataOf(const AbfLayout& layout, std::string_view fileName,
+                                   const AbfSweepRun& run, std::size_t channel,
+                                   AbfSweepSamples samples);
 
 } // namespace korvelin

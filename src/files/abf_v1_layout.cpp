@@ -1,8 +1,8 @@
 // The header of ABF 1.x: one fixed record of 2048 bytes, 6144 from version 1.6 on, whose
 // per-channel arrays are indexed by the physical input number.
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "document/byte_codec.h"
@@ -128,7 +128,11 @@ bool ReadSynchLengths(ByteSource& source, const Header& h, std::vector<std::uint
         return true;
     }
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * BlockSize;
-    if (static_cast<std::uint64_t>(count) > source.Size() / 8) {
+    if (static_cast<std::uint64_t>(count) > MaxAbfSweeps) {
+        error = "the header announces " + std::to_string(count) + " sweeps";
+        return false;
+    }
+    if (!FitsInSource(source, offset, static_cast<std::uint64_t>(count), 8)) {
         error = "the sweep table lies beyond the end of the file";
         return false;
     }
@@ -149,12 +153,15 @@ bool ReadSynchLengths(ByteSource& source, const Header& h, std::vector<std::uint
     return true;
 }
 
+// The version as the header stores it: the shortest text that reads back to the same float,
+// with one decimal at least ("1.83", "1.3", "1.0"). Rounding to a few decimals would make
+// 1.99999 "2.0", a version of the other format.
 std::string VersionText(float version) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(version));
-    std::string result(text);
-    if (result.size() > 3 && result.back() == '0') {
-        result.pop_back();
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), version).ptr;
+    std::string result(text.data(), end);
+    if (std::isfinite(version) && result.find_first_of(".e") == std::string::npos) {
+        result += ".0";
     }
     return result;
 }
@@ -172,8 +179,9 @@ bool ReadAbf1Layout(ByteSource& source, AbfLayout& result, std::string& error) {
         return false;
     }
     AbfLayout layout;
-    layout.Version = std::round(static_cast<double>(version) * 1000) / 1000;
     layout.VersionText = VersionText(version);
+    std::from_chars(layout.VersionText.data(),
+                    layout.VersionText.data() + layout.VersionText.size(), layout.Version);
     layout.OperationMode = ShortAt(h, OperationModeAt);
     layout.Format =
         ShortAt(h, DataFormatAt) == 0 ? AbfSampleFormat::Int16 : AbfSampleFormat::Float32;

@@ -85,6 +85,11 @@ Section SectionOf(const Bytes& record, std::size_t index) {
 
 bool ReadPart(ByteSource& source, std::uint64_t offset, std::size_t size, Bytes& out,
               const char* what, std::string& error) {
+    // Checked before anything is allocated: the header's sizes are not taken on trust.
+    if (!FitsInSource(source, offset, size, 1)) {
+        error = std::string("the file ends in its ") + what + ": it is truncated";
+        return false;
+    }
     out.assign(size, 0);
     if (!source.ReadAt(offset, out)) {
         error = std::string("the file ends in its ") + what + ": it is truncated";
@@ -170,8 +175,13 @@ bool ReadSynchLengths(ByteSource& source, const Bytes& file, const Bytes& protoc
     if (synch.Count <= 0 || synch.Offset == 0) {
         return true;
     }
-    if (synch.EntryBytes < 8 || static_cast<std::uint64_t>(synch.Count) > source.Size() / 8) {
-        error = "the sweep table lies beyond the end of the file: it is truncated";
+    if (static_cast<std::uint64_t>(synch.Count) > MaxAbfSweeps) {
+        error = "the header announces " + std::to_string(synch.Count) + " sweeps";
+        return false;
+    }
+    if (synch.EntryBytes < 8 ||
+        !FitsInSource(source, synch.Offset, static_cast<std::uint64_t>(synch.Count), 8)) {
+        error = "the file ends in its sweep table: it is truncated";
         return false;
     }
     Bytes table;

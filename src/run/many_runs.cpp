@@ -16,6 +16,7 @@
 #include <malloc.h>
 #endif
 
+#include "run/abf_reading.h"
 #include "run/recording_list.h"
 
 namespace korvelin {
@@ -41,7 +42,8 @@ class ManyRuns {
 public:
     ManyRuns(const RunOptions& o, const ManyRecordings& many, const ManyRunsSetup& setup,
              std::vector<std::string>& rows)
-        : o_(o), recordings_(many.Recordings), start_(many.Start), setup_(setup), rows_(rows) {
+        : o_(o), recordings_(many.Recordings), start_(many.Start), setup_(setup), rows_(rows),
+          abf_(o, many.Recordings) {
         rows_.assign(recordings_.size(), std::string());
     }
 
@@ -90,12 +92,20 @@ private:
             return outcome;
         }
         try {
-            return RunRecording(OptionsFor(o_, recording), setup_.Pictures, context);
+            // The sweeps of one ABF file share its reading: one hash, one header, one pass.
+            const std::shared_ptr<const AbfReading> abf = abf_.Take(recording);
+            RunContext own = context;
+            own.Abf = abf.get();
+            RecordingOutcome outcome =
+                RunRecording(OptionsFor(o_, recording), setup_.Pictures, own);
+            abf_.Done(recording);
+            return outcome;
         } catch (const std::exception& e) {
+            abf_.Done(recording);
             // Such as memory running out: this recording fails, the others go on.
             RecordingOutcome outcome;
             outcome.Status = ExitFile;
-            outcome.Message = "Cannot evaluate " + recording.Label() + ": " + e.what();
+            outcome.Message = "Cannot evaluate " + recording.Label() + ": " + ExceptionReason(e);
             return outcome;
         }
     }
@@ -126,6 +136,7 @@ private:
     const StartSettings& start_;
     const ManyRunsSetup& setup_;
     std::vector<std::string>& rows_; // each recording's row of the table, in input order
+    SharedAbfReadings abf_;
     std::atomic<std::size_t> next_{0};
     std::mutex pictureLock_; // one recording at a time draws a picture
     std::mutex reportLock_;  // one report at a time

@@ -63,6 +63,14 @@ std::string Sha256Hex(std::string_view bytes) {
     return Sha256Hex(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
+std::string Sha256Hex(const std::function<bool(const Sha256Pieces&)>& feed) {
+    return Digest([&feed](auto update) {
+        return feed([&update](std::span<const std::uint8_t> piece) {
+            return update(piece.data(), piece.size());
+        });
+    });
+}
+
 std::string Sha256Hex(const SettingsImage& record) {
     return Sha256Hex(std::span<const unsigned char>(record.data(), record.size()));
 }

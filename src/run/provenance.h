@@ -3,7 +3,9 @@
 // all four can be computed again and compared (recompute.h).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +19,11 @@ namespace korvelin {
 std::string Sha256Hex(std::span<const unsigned char> bytes);
 std::string Sha256Hex(std::string_view bytes);
 std::string Sha256Hex(const SettingsImage& record);
+
+// SHA-256 of the bytes that `feed` hands, piece by piece, to the function it is given; empty
+// when `feed` returns false or the digest cannot be made.
+using Sha256Pieces = std::function<bool(std::span<const std::uint8_t>)>;
+std::string Sha256Hex(const std::function<bool(const Sha256Pieces&)>& feed);
 
 // SHA-256 of the whole file at `path`, as sha256sum gives it. On failure returns false with
 // the system's reason in `error`.

@@ -112,7 +112,7 @@ std::vector<std::string> CheckRows(const recompute::TableLayout& layout, const T
             try {
                 differences[i] = recompute::CheckRow(layout, rows[i]);
             } catch (const std::exception& e) {
-                differences[i] = std::string("it cannot be computed again: ") + e.what();
+                differences[i] = "it cannot be computed again: " + ExceptionReason(e);
             }
         }
     };

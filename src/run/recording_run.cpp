@@ -1,6 +1,7 @@
 // The run of one recording, step by step in the fixed order of its options: the run
 // itself, the dialogs' options, the evaluation, the averages and the Fourier values.
 #include <charconv>
+#include <new>
 #include <ostream>
 
 #include "document/windows_ansi.h"
@@ -241,6 +242,13 @@ Step RecordingRun::Fourier() {
 RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures,
                               const RunContext& context) {
     return steps::RecordingRun(options, pictures, context).Outcome();
+}
+
+std::string ExceptionReason(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        return "there is not enough memory for it";
+    }
+    return e.what();
 }
 
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out) {

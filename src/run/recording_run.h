@@ -4,6 +4,7 @@
 // outputs as bytes, which are written only when the whole run has succeeded.
 #pragma once
 
+#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@
 #include "run/run_options.h"
 
 namespace korvelin {
+
+class AbfReading;
 
 // The pictures need Qt; the program that links it supplies them. Each draws a complete
 // picture into `bytes`, which the run writes with its other outputs, or returns false with
@@ -77,6 +80,9 @@ struct RunContext {
     // The hash of the recording when the caller has taken it: of the file Data was read
     // from, or of the file DataFile names.
     const std::string* DataSha256 = nullptr;
+    // The ABF file of the recording, read once for all its sweeps of the run; null: the run
+    // reads its sweep itself.
+    const AbfReading* Abf = nullptr;
     bool KeepDocument = false;        // the outcome keeps the evaluated Document
     ShownResultSink* Shown = nullptr; // null: nobody asks
 };
@@ -110,6 +116,10 @@ RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures
 // Sends what a run that succeeded prints to `out`, then puts its files in place together. On
 // failure the outcome gets the error, and every file is as it was.
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);
+
+// What an exception that ended a run says, for a message: memory running out is said in
+// words, not as the name of the exception.
+std::string ExceptionReason(const std::exception& e);
 
 // A recording's row: its results, or the message of its failure in the status, and where it
 // came from.

@@ -10,6 +10,7 @@
 #include "files/recording_checks.h"
 #include "files/text_export.h"
 #include "output/output_io.h"
+#include "run/abf_reading.h"
 #include "run/dialog_options.h"
 #include "run/output_kinds.h"
 #include "run/provenance.h"
@@ -153,9 +154,6 @@ Step RecordingRun::ReadDataFile() {
     const bool hashHere = context_.DataSha256 == nullptr && context_.Data == nullptr;
     if (context_.DataSha256 != nullptr) {
         recordingSha256_ = *context_.DataSha256;
-    } else if (hashHere && HasAbfExtension(path)) {
-        std::string unread;
-        FileSha256(path, recordingSha256_, unread);
     }
     fileTitle_ = path.filename().string();
     doc_->FileTitle.Set(fileTitle_);
@@ -200,14 +198,24 @@ void RecordingRun::HashExperimentFile(const fs::path& path, ReadResult read,
     FileSha256(path, recordingSha256_, unread);
 }
 
-// One sweep of an ABF recording, as korvelin-make-cpt would write it without options.
+// One sweep of an ABF recording, as korvelin-make-cpt would write it without options, from
+// the bytes that the recording's hash is taken of.
 Step RecordingRun::ReadAbfSweep() {
     doc_->Samples.clear();
     doc_->ExportNamePending = true;
+    AbfReading own;
+    const AbfReading* reading = context_.Abf;
+    if (reading == nullptr) {
+        own.Read(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, {o_.Sweep});
+        reading = &own;
+    }
+    if (context_.DataSha256 == nullptr) {
+        recordingSha256_ = reading->Sha256();
+    }
+    channel_ = reading->ChannelName();
     ExperimentData data;
     std::string error;
-    if (!ReadAbfExperimentData(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, data, channel_,
-                               error)) {
+    if (!reading->Sweep(o_.Sweep, data, error)) {
         return FileFailure(error);
     }
     ApplyExperimentData(*doc_, std::move(data));

@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "document/byte_codec.h"
 #include "files/abf_file.h"
+#include "support/temp_dir.h"
 
 namespace korvelin {
 namespace {
@@ -117,6 +122,21 @@ TEST(AbfFile, ReadsTheHeaderThatTheFixturesCarry) {
     EXPECT_EQ(file.Layout().ProtocolName, ""); // recorded "(untitled)"
 }
 
+// An ABF 1 version is a float: shown as stored, never rounded up into ABF 2.
+TEST(AbfFile, ShowsAnAbf1VersionAsTheHeaderStoresIt) {
+    const std::pair<float, const char*> cases[] = {
+        {1.99999f, "1.99999"}, {std::nextafter(2.0f, 0.0f), "1.9999999"}, {1.65f, "1.65"}};
+    for (const auto& [version, text] : cases) {
+        auto bytes = FixtureBytes("File_axon_3.abf");
+        bytes::WriteU32(bytes.data() + 4, std::bit_cast<std::uint32_t>(version));
+        AbfFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(bytes, "cell.abf", error)) << error;
+        EXPECT_EQ(file.Layout().VersionText, text);
+        EXPECT_LT(file.Layout().Version, 2.0) << text;
+    }
+}
+
 TEST(AbfFile, ReadsTheSamplesUnderAnImpossibleDate) {
     AbfFile file;
     std::string error;
@@ -179,6 +199,70 @@ TEST(AbfFile, RefusesADamagedFileNamingWhatIsWrong) {
         ASSERT_FALSE(file.Open(bytes, "cell.abf", error));
         EXPECT_EQ(error.rfind("Cannot read cell.abf as an ABF recording: ", 0), 0u) << error;
         EXPECT_NE(error.find(damage.Reason), std::string::npos) << error;
+    }
+}
+
+struct OpenInChild {
+    int Status = -1;       // 0: refused as expected, 1: opened, 2: refused otherwise
+    long PeakMemoryMb = 0; // of the child that opened it
+};
+
+// Opens `path` in a child process, so that its peak memory is its own, and a reader that
+// allocates what the file announces does not take the test down with it.
+OpenInChild OpenMeasured(const std::string& path, const std::string& reason) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AbfFile file;
+        std::string error;
+        const bool opened = file.Open(path, error);
+        ::_exit(opened ? 1 : error.find(reason) != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    rusage usage{};
+    OpenInChild result;
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        result.Status = WEXITSTATUS(status);
+    }
+    result.PeakMemoryMb = usage.ru_maxrss / 1024;
+    return result;
+}
+
+// Sparse files of 2 and 4 GB (a few kilobytes on disk) whose headers announce a sweep table
+// of as many entries as the file could hold: refused before anything is allocated for it.
+TEST(AbfFile, RefusesAnnouncedCountsBeforeAllocatingThem) {
+    constexpr std::size_t Abf2Synch = 76 + 16 * 15;
+    constexpr std::size_t Abf1SynchAt = 823 * 512;
+    struct Case {
+        const char* Fixture;
+        std::uint64_t Size;
+        std::size_t CountAt;
+        std::uint64_t TableAt;
+    };
+    const Case cases[] = {
+        {"17o05027_ic_ramp.abf", 2ull << 30, Abf2Synch + 8, 170 * 512},
+        {"17o05027_ic_ramp.abf", 4ull << 30, Abf2Synch + 8, 170 * 512},
+        {"File_axon_3.abf", 2ull << 30, 96, Abf1SynchAt},
+        {"File_axon_3.abf", 4ull << 30, 96, Abf1SynchAt},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string what =
+            std::string(c.Fixture) + ", " + std::to_string(c.Size >> 30) + " GB";
+        SCOPED_TRACE(what);
+        auto bytes = FixtureBytes(c.Fixture);
+        const std::uint64_t count = std::min<std::uint64_t>((c.Size - c.TableAt) / 8, 0x7FFFFFFF);
+        PutI32(bytes, c.CountAt, static_cast<std::int32_t>(count));
+        const std::string path = (dir / "sparse.abf").string();
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        std::filesystem::resize_file(path, c.Size);
+        const OpenInChild opened =
+            OpenMeasured(path, "announces " + std::to_string(count) + " sweeps");
+        EXPECT_EQ(opened.Status, 0);
+        EXPECT_LT(opened.PeakMemoryMb, 256);
     }
 }
 

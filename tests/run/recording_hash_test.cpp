@@ -2,14 +2,21 @@
 // whole for the evaluation, is longer than any valid file or is not a valid file at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "files/experiment_file.h"
+#include "run/many_runs.h"
 #include "run/provenance.h"
+#include "run/recording_list.h"
 #include "run/recording_run.h"
+#include "support/temp_dir.h"
 
 namespace korvelin {
 namespace {
@@ -63,6 +70,100 @@ TEST(RecordingHash, IsThatOfTheWholeFileHoweverMuchOfItIsRead) {
     missing.NoSettings = true;
     missing.DataFile = file.string();
     EXPECT_EQ(RunRecording(missing, nullptr, RunContext{}).Provenance.RecordingSha256, "");
+}
+
+std::vector<std::uint8_t> FileBytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void PutFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    const fs::path next = path.string() + ".next";
+    std::ofstream(next, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    fs::rename(next, path);
+}
+
+// Replaces the recording by another once the first recording has run.
+class ReplaceAfterFirst : public RecordingReports {
+public:
+    ReplaceAfterFirst(fs::path path, std::vector<std::uint8_t> bytes)
+        : path_(std::move(path)), bytes_(std::move(bytes)) {}
+    std::string Describe(std::size_t index, const RecordingOutcome&) override {
+        if (index == 0) {
+            PutFile(path_, bytes_);
+        }
+        return {};
+    }
+    void Say(const std::string&) override {}
+    void Ended() override {}
+
+private:
+    fs::path path_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// The sweeps of an ABF file are evaluated from the bytes its hash was taken of, read once for
+// all of them: a file replaced after its first sweep changes neither the hash nor the samples
+// of the others, so their rows stand for what the row says they came from.
+TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFrom) {
+    testing::TempDir dir;
+    const fs::path path = dir / "ramp.abf";
+    const std::vector<std::uint8_t> original =
+        FileBytesOf(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf");
+    std::vector<std::uint8_t> altered = original;
+    constexpr std::size_t SecondSweepAt = 13 * 512 + 20000 * 2; // 20000 samples a sweep
+    std::fill_n(altered.begin() + SecondSweepAt + 1000, 1000, 0x11);
+    PutFile(path, original);
+
+    RunOptions options;
+    options.NoSettings = true;
+    options.Every = 2;
+    ManyRecordings many;
+    std::string error;
+    ASSERT_TRUE(FindRecordings({path.string()}, {true, 1}, many.Recordings, error)) << error;
+    ASSERT_EQ(many.Recordings.size(), 2u);
+    ASSERT_TRUE(ReadStartSettings(options, many.Start, error)) << error;
+    ReplaceAfterFirst replace(path, altered);
+    ManyRunsSetup setup;
+    setup.Jobs = 1;
+    setup.Reports = &replace;
+    std::vector<std::string> rows;
+    RunRecordings(options, many, setup, rows);
+
+    const auto rowOfSecondSweep = [&](const std::vector<std::uint8_t>& bytes) {
+        PutFile(path, bytes);
+        const RunContext context{&many.Start};
+        const RecordingOutcome outcome =
+            RunRecording(OptionsFor(options, many.Recordings[1]), nullptr, context);
+        EXPECT_EQ(outcome.Status, ExitOk) << outcome.Message;
+        return TableRow(TableFormat::Csv, ResultRowCells(RowOf(path.string(), outcome)));
+    };
+    EXPECT_NE(rows[1].find(Sha256Hex(original)), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[1], rowOfSecondSweep(original));
+    EXPECT_NE(rows[1], rowOfSecondSweep(altered));
+}
+
+// A sweep too long for a recording is refused from the header alone, before the whole file
+// is read for its hash.
+TEST(RecordingHash, IsNotTakenOfAnAbfFileWhoseSweepIsRefusedUnread) {
+    RunOptions options;
+    options.NoSettings = true;
+    options.DataFile = (fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf").string();
+    const RecordingOutcome tooLong = RunRecording(options, nullptr, RunContext{});
+    EXPECT_EQ(tooLong.Status, ExitFile);
+    EXPECT_NE(tooLong.Message.find("sweep 1 has 20000 samples"), std::string::npos);
+    EXPECT_EQ(tooLong.Provenance.RecordingSha256, "");
+    options.Every = 2;
+    EXPECT_EQ(RunRecording(options, nullptr, RunContext{}).Provenance.RecordingSha256,
+              Sha256Hex(FileBytesOf(options.DataFile)));
+}
+
+// A run that memory running out ends gets a row whose message says so, not "std::bad_alloc".
+TEST(RecordingRun, SaysInWordsThatMemoryRanOut) {
+    EXPECT_EQ(ExceptionReason(std::bad_alloc()), "there is not enough memory for it");
+    EXPECT_EQ(ExceptionReason(std::runtime_error("disk on fire")), "disk on fire");
 }
 
 } // namespace

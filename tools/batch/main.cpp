@@ -1,6 +1,7 @@
 // korvelin-batch: evaluates an experiment data file from the command line. This program
 // links no Qt; a run that asks for a picture is handed over whole to korvelin-batch-pictures.
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "picture_handover.h"
 #include "recording_runs.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunBatchCommand(int argc, char** argv) {
     using namespace korvelin;
     using namespace korvelin::batch;
     BatchOptions options;
@@ -22,4 +25,17 @@ int main(int argc, char** argv) {
         return ExitFile;
     }
     return RunCommand(options, nullptr, std::cout, std::cerr);
+}
+
+} // namespace
+
+// Memory running out where no recording's run catches it (while the recordings are found, or
+// in a run over one) ends the program with a message instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return RunBatchCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "korvelin-batch: there is not enough memory for this run\n";
+        return korvelin::ExitFile;
+    }
 }

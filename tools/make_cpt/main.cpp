@@ -1,6 +1,7 @@
 // korvelin-make-cpt: writes experiment data files from columns of time and potential.
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "convert.h"
 #include "document/shown_text.h"
@@ -35,7 +36,9 @@ std::string InInput(const std::string& input, const std::string& error) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int MakeCpt(int argc, char** argv);
+
+int MakeCpt(int argc, char** argv) {
     // A signal while the parts of --split take their places puts the earlier files back.
     UndoPendingOutputsOnSignals();
     makecpt::Options options;
@@ -100,4 +103,13 @@ int main(int argc, char** argv) {
             std::to_string(conversion.Files.size()));
     }
     return 0;
+}
+
+// Memory running out ends the program with a message instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return MakeCpt(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("there is not enough memory for this conversion", 1);
+    }
 }
