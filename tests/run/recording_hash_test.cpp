@@ -120,6 +120,7 @@ TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFr
     RunOptions options;
     options.NoSettings = true;
     options.Every = 2;
+    options.Current = "-50 pA";
     ManyRecordings many;
     std::string error;
     ASSERT_TRUE(FindRecordings({path.string()}, {true, 1}, many.Recordings, error)) << error;
