@@ -274,7 +274,8 @@ BENCHMARK(BM_AbfReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ProcessAbfSweepAll(benchmark::State& state) {
     const std::string jobs = std::to_string(state.range(0));
     for (auto _ : state) {
-        RunTool({"-j", jobs, "--sweep", "all", "--table", "sweeps.csv", ManySweepsAbf().string()},
+        RunTool({"-j", jobs, "--sweep", "all", "--current", "-50 pA", "--table", "sweeps.csv",
+                 ManySweepsAbf().string()},
                 state);
     }
 }

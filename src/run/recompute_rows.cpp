@@ -219,7 +219,11 @@ std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& 
     if (!FileSha256(recording, sha256, reason)) {
         sha256.clear(); // a recording that could not be read then either has no hash
     }
-    if (sha256 != layout.Cell(cells, "recording_sha256")) {
+    // A row refused from the file's header alone (a sweep too long) was never hashed: its
+    // run is repeated and its cells tell whether it still comes out the same.
+    const std::string_view rowSha256 = layout.Cell(cells, "recording_sha256");
+    const bool refusedUnread = rowSha256.empty() && layout.Cell(cells, "status") == StatusFailed;
+    if (sha256 != rowSha256 && !(refusedUnread && !sha256.empty())) {
         return sha256.empty() ? "recording changed: " + recording.string() + ": " + reason
                               : std::string("recording changed");
     }

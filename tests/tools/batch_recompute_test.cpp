@@ -280,6 +280,21 @@ TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions
     EXPECT_TRUE(checked.Out.ends_with(" identical\n")) << checked.Out;
 }
 
+// A sweep too long is refused from the header before the file is hashed; its row, with no
+// hash, comes out the same again rather than as a changed recording.
+TEST(BatchRecompute, ASweepRefusedUnreadComesOutIdentical) {
+    const fs::path folder = FreshDirectory();
+    fs::copy_file(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf",
+                  folder / "ramp.abf");
+    ASSERT_EQ(RunTool({"--current", "-50 pA", "--table", "t.csv", "ramp.abf"}, folder).Status, 1);
+    const TableCells rows = Cells(folder / "t.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[1][Column(rows, "recording_sha256")], "");
+    const ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
+    EXPECT_EQ(checked.Status, 0) << checked.Out << checked.Err;
+    EXPECT_EQ(checked.Out, "1 row: 1 identical\n");
+}
+
 TEST(BatchRecompute, EveryToolPrintsTheVersionTheRowsName) {
     const ToolRun batch = RunTool({"--version"}, FreshDirectory());
     EXPECT_EQ(batch.Out, "korvelin-batch " + std::string(KorvelinVersion()) + "\n");
