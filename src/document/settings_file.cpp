@@ -74,7 +74,9 @@ std::filesystem::path SettingsPath(const Document& document) {
 
 bool WriteSettings(const Document& document, std::string& error) {
     const SettingsImage image = EncodeSettings(document.Header, document.GraphSettings);
-    return WriteFileAtomically(SettingsPath(document), image.data(), image.size(), error);
+    // The name is the program's own: a link planted there is replaced, never written through.
+    return WriteFileAtomically(SettingsPath(document), image.data(), image.size(), error,
+                               NamedBy::Program);
 }
 
 } // namespace korvelin

@@ -6,10 +6,10 @@
 namespace korvelin {
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
-                         std::string& error) {
+                         std::string& error, NamedBy namedBy) {
     StagedOutput output;
     const std::string_view view(static_cast<const char*>(bytes), size);
-    if (!output.Stage(path, view, error)) {
+    if (!output.Stage(path, view, error, namedBy)) {
         return false;
     }
     if (output.WrittenInPlace()) {

@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <string>
 
+#include "output/output_io.h" // NamedBy
+
 namespace korvelin {
 
 // Writes `size` bytes at `bytes` to `path` as above. On failure returns false with the
-// system's reason in `error` (the caller names the file) and the target is as it was.
+// system's reason in `error` (the caller names the file) and the target is as it was. A name
+// the program chose itself (NamedBy::Program) is not followed: a link there is replaced.
 bool WriteFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
-                         std::string& error);
+                         std::string& error, NamedBy namedBy = NamedBy::User);
 
 } // namespace korvelin

@@ -191,6 +191,29 @@ TEST(SettingsFile, FailedWriteKeepsTheOldRecord) {
     }
 }
 
+// korvelin.ini is a name the program chooses: a link planted there, to a file or to no file,
+// is replaced by the record, and what it named is neither written nor made.
+TEST(SettingsFile, WritingReplacesALinkPlantedAtItsNameNeverItsTarget) {
+    TempDir dir;
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteBytes(elsewhere / "precious", {'k', 'e', 'e', 'p'});
+    Document doc;
+    doc.StartDirectory = (dir.path() / "start").string();
+    fs::create_directory(doc.StartDirectory);
+    for (const char* target : {"precious", "missing"}) {
+        SCOPED_TRACE(target);
+        fs::remove(SettingsPath(doc));
+        fs::create_symlink(elsewhere / target, SettingsPath(doc));
+        std::string error;
+        ASSERT_TRUE(WriteSettings(doc, error)) << error;
+        EXPECT_FALSE(fs::is_symlink(SettingsPath(doc)));
+        EXPECT_EQ(fs::file_size(SettingsPath(doc)), SettingsRecordSize);
+        EXPECT_EQ(ReadAll(elsewhere / "precious"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+        EXPECT_FALSE(fs::exists(elsewhere / "missing"));
+    }
+}
+
 TEST(SettingsFile, PathAtTheRootHasOneSeparator) {
     Document doc;
     doc.StartDirectory = "/";
