@@ -104,7 +104,7 @@ bool BeginsAsExperimentFile(std::string_view line) {
 }
 
 std::string HexByte(int byte) {
-    std::array<char, 8> text{};
+    std::array<char, 16> text{};
     std::snprintf(text.data(), text.size(), "0x%02X", static_cast<unsigned>(byte));
     return text.data();
 }
