@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     for (const std::string& warning : conversion.Warnings) {
         std::cerr << "korvelin-make-cpt: warning: " << warning << "\n";
     }
+    for (const std::string& note : conversion.Notes) {
+        std::cerr << "korvelin-make-cpt: note: " << note << "\n";
+    }
     if (!makecpt::WriteConversion(conversion, error)) {
         return Fail(error, 1);
     }
