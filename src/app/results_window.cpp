@@ -17,6 +17,7 @@
 
 #include "app/user_messages.h"
 #include "widgets/common_dialogs.h"
+#include "widgets/help_viewer.h"
 
 namespace korvelin {
 
@@ -103,6 +104,7 @@ ResultsWindow::ResultsWindow(QWidget* owner, ResultsLog& log, const std::string&
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     copy->setContext(Qt::WindowShortcut);
     connect(copy, &QShortcut::activated, this, [this] { CopySelection(); });
+    CloseWithEscAndCtrlW(this);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateButtons(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { UpdateButtons(); });

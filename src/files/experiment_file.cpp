@@ -175,8 +175,23 @@ std::vector<std::uint8_t> EncodeExperimentFile(std::span<const Sample> samples,
     return bytes;
 }
 
+namespace {
+
+// A header text as one line of the description: a CR or LF of its own would start another
+// line, out of its place, so each is shown as a space.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+} // namespace
+
 std::string BuildDescription(const ExperimentHeader& header) {
-    const auto line = [&](int j) { return header.HeaderLines[static_cast<std::size_t>(j)].View(); };
+    const auto line = [&](int j) {
+        return OneLine(header.HeaderLines[static_cast<std::size_t>(j)].View());
+    };
     std::string period = FixedPointText(Extended(header.SamplingPeriod) * 1000, 1);
     if (period.size() > 20) {
         period.resize(20);
@@ -189,7 +204,7 @@ std::string BuildDescription(const ExperimentHeader& header) {
     for (int j = 4; j < ExperimentHeader::LineCount; ++j) {
         text.append("\r\n").append(line(j));
     }
-    text.append("\r\nCurrent:\t\t").append(header.CurrentText.View());
+    text.append("\r\nCurrent:\t\t").append(OneLine(header.CurrentText.View()));
     text.append("\r\nPeriod: \t\t").append(period).append(" ms");
     return text;
 }

@@ -95,6 +95,26 @@ void FitCellHeight(QFont& font, int cell) {
     font.setPixelSize(size);
 }
 
+// The characters of `piece` that start left of `right`. Those beyond it draw nothing through
+// the clip, but a PDF would still hold them as text that its reader copies.
+QString ShownPart(const TextPiece& piece, int right, const QFontMetrics& metrics) {
+    const QString& text = piece.Text;
+    const auto startsBeyond = [&](qsizetype k) {
+        return piece.Baseline.x() + metrics.horizontalAdvance(text.left(k)) >= right;
+    };
+    qsizetype low = 0; // the first character that starts at `right` or beyond, by bisection
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (startsBeyond(middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return text.left(low);
+}
+
 } // namespace
 
 QFont CanvasFont(const LogFont& font, int heightPixels, int dpiY) {
@@ -169,10 +189,14 @@ void DrawCanvasText(QPainter& painter, const QRect& rect, const QString& text,
     painter.setFont(font);
     painter.setPen(textColour);
     const QFontMetrics metrics(font, painter.device());
+    const int right = rect.left() + rect.width();
     for (const TextLine& line : LayOutCanvasText(rect, text, format, metrics)) {
         painter.fillRect(line.Background, background);
         for (const TextPiece& piece : line.Pieces) {
-            painter.drawText(piece.Baseline, piece.Text);
+            const QString shown = ShownPart(piece, right, metrics);
+            if (!shown.isEmpty()) {
+                painter.drawText(piece.Baseline, shown);
+            }
         }
     }
 }

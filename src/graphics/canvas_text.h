@@ -38,7 +38,9 @@ std::vector<TextLine> LayOutCanvasText(const QRect& rect, const QString& text,
 
 // Draws text opaque in `rect` (already in the painter's clip) as a fresh device context's
 // DrawText would: tabs to stops every TabStopChars average widths (8 when not given), lines
-// at CR LF when not single-line, and the background filled behind each line's text.
+// at CR LF when not single-line, and the background filled behind each line's text. The
+// characters that start beyond the right edge of `rect` are left out, so that a PDF holds as
+// text only what its page shows.
 void DrawCanvasText(QPainter& painter, const QRect& rect, const QString& text,
                     const TextFormat& format, const QFont& font, QColor textColour,
                     QColor background);

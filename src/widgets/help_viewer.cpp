@@ -37,13 +37,7 @@ QTextBrowser* MakeWindow(QWidget* owner) {
     browser->setAttribute(Qt::WA_DeleteOnClose);
     browser->setOpenExternalLinks(true);
     browser->resize(HelpWindowSize(owner));
-    // Esc and Ctrl+W close it, as they close a reading window elsewhere on the desktop.
-    for (const QKeySequence& key :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
-        auto* close = new QShortcut(key, browser);
-        close->setContext(Qt::WindowShortcut);
-        QObject::connect(close, &QShortcut::activated, browser, &QWidget::close);
-    }
+    CloseWithEscAndCtrlW(browser);
     QObject::connect(browser, &QTextBrowser::sourceChanged, browser, [browser] {
         const QString title = browser->documentTitle();
         browser->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
@@ -52,6 +46,15 @@ QTextBrowser* MakeWindow(QWidget* owner) {
 }
 
 } // namespace
+
+void CloseWithEscAndCtrlW(QWidget* window) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        auto* close = new QShortcut(key, window);
+        close->setContext(Qt::WindowShortcut);
+        QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
+    }
+}
 
 void OpenHelpIndex(QWidget* owner) {
     if (!Window()) {

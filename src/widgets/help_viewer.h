@@ -13,4 +13,7 @@ void OpenHelpIndex(QWidget* owner);
 // The help window while it is open, or nullptr (for tests).
 QWidget* HelpWindow();
 
+// Esc and Ctrl+W close `window`, as they close a reading window elsewhere on the desktop.
+void CloseWithEscAndCtrlW(QWidget* window);
+
 } // namespace korvelin

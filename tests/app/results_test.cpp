@@ -101,6 +101,17 @@ TEST_F(WindowTest, KeyLAndTheOptionsItemOpenTheResultsLog) {
     results.hide();
 }
 
+TEST_F(WindowTest, TheResultsLogClosesWithEscAndCtrlWAsTheManualDoes) {
+    const auto window = ShowWindow();
+    ResultsWindow& results = window->ResultsLogWindow();
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+        results.Open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &results; }));
+        QTest::keySequence(results.Table(), key);
+        EXPECT_FALSE(results.isVisible()) << key.toString().toStdString();
+    }
+}
+
 TEST_F(WindowTest, EachResultShownBecomesARowThatOutlivesRedrawsZoomsAndOtherRecordings) {
     const auto window = ShowWindow();
     const std::filesystem::path first = WriteRecording("first.cpt", Relaxation());

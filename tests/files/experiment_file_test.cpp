@@ -167,6 +167,25 @@ TEST(ExperimentFile, HeaderTextWithoutTerminatorKeepsItsWidthLessOne) {
     EXPECT_EQ(data.Header.HeaderLines[9], std::string(63, 'y'));
 }
 
+// A line break inside a header text of the file would start a line of its own in the
+// description and the report, out of its place: it is shown as a space.
+TEST(ExperimentFile, LineBreaksInsideHeaderTextsAreShownAsSpaces) {
+    ExperimentHeader h = TestHeader();
+    h.HeaderLines[2].Set("Frog\roocyte");
+    h.HeaderLines[3].Set("A.\nB.");
+    h.HeaderLines[4].Set("\r\nRinger\r\n");
+    h.HeaderLines[9].Set("end\r");
+    h.CurrentText.Set("2\nnA");
+    EXPECT_EQ(BuildDescription(h), "Date and time: \t01.02.1995 and \r\n"
+                                   "Name: \t\tFrog oocyte\r\n"
+                                   "Operator: \tA. B.\r\n"
+                                   "  Ringer  \r\n"
+                                   "\r\n\r\n\r\n\r\n"
+                                   "end \r\n"
+                                   "Current:\t\t2 nA\r\n"
+                                   "Period: \t\t10.0 ms");
+}
+
 TEST(ExperimentFile, PeriodLineOfTheDescription) {
     const struct {
         long double seconds;

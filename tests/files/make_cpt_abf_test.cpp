@@ -249,6 +249,12 @@ TEST(MakeCptAtf, SweepChoosesATraceColumn) {
 
     const Made all = FromAtf(TracesAtf, {"--sweep", "all"});
     ASSERT_TRUE(all.Ok) << all.Error;
+    EXPECT_TRUE(all.Result.Notes.empty()); // every column is the time or a trace
+    std::string withCurrent = TracesAtf;
+    withCurrent.replace(withCurrent.find("Trace #3 (mV)"), 13, "Im (pA)");
+    const Made current = FromAtf(withCurrent, {"--sweep", "1"});
+    ASSERT_TRUE(current.Ok) << current.Error;
+    EXPECT_EQ(current.Result.Notes, std::vector<std::string>{"column 4 \"Im (pA)\" is not used"});
     ASSERT_EQ(all.Data.size(), 3u);
     EXPECT_EQ(all.Result.Files[2].Path, "out-s03.cpt");
     EXPECT_EQ(Extended(all.Data[2].Samples[0].Potential), Extended(testing::R("-0.04")));

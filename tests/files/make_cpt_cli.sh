@@ -53,6 +53,15 @@ echo keep > series-notes.cpt
 [ "$(ls series* | tr '\n' ' ')" = "series-01.cpt series-02.cpt series-notes.cpt " ] ||
     fail "the earlier third part goes: $(ls series*)"
 grep -q '^series-03.cpt: removed' err || fail "the removed part is named: $(cat err)"
+# A column that is neither time nor potential is noted; a recording given as input is named.
+printf 't (s),Vm (mV),Im (pA)\n0,-50,1\n0.1,-51,2\n' > cols.csv
+"$tool" -o cols.cpt cols.csv 2> err || fail "three columns: $(cat err)"
+grep -qx 'korvelin-make-cpt: note: column 3 "Im (pA)" is not used' err ||
+    fail "the unused column's note: $(cat err)"
+"$tool" -o again.cpt cols.cpt 2> err
+[ $? -eq 1 ] || fail "a recording as input gives exit status 1"
+[ "$(cat err)" = 'korvelin-make-cpt: cols.cpt: the file is an experiment data file, not a table of columns' ] ||
+    fail "a recording as input: $(cat err)"
 case "$("$tool" --version)" in
 "korvelin-make-cpt "[0-9]*) ;;
 *) fail "--version: $("$tool" --version)" ;;

@@ -140,6 +140,35 @@ TEST(MakeCptConvert, Warnings) {
     EXPECT_EQ(m.Data[0].Header.SamplingPeriod, R("0.0025"));
 }
 
+// The columns that hold neither the time nor the potential are named in a note, by their
+// titles where the file has them; a table of two columns gets none.
+TEST(MakeCptConvert, TheColumnsLeftUnusedAreNoted) {
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {{}, "t (s),Vm (mV)\n0,-50\n", {}},
+        {{}, "t (s),Vm (mV),Im (pA)\n0,-50,12\n", {"column 3 \"Im (pA)\" is not used"}},
+        {{"--potential-column", "4"},
+         "t (s)\tIm (pA)\tI2 (pA)\tVm (mV)\tVcmd\n0\t1\t2\t-50\t-40\n",
+         {"columns 2 \"Im (pA)\", 3 \"I2 (pA)\" and 5 \"Vcmd\" are not used"}},
+        {{"--time-column", "3", "--potential-column", "1"},
+         "-0.05 7 0\n",
+         {"column 2 is not used"}},
+        {{}, "0 -0.05 1 2 3 4 5 6 7\n", {"columns 3, 4, 5, 6, 7 and 2 more are not used"}},
+        {{},
+         "t,v,I (\xB5"
+         "A)\n0,-0.05,1\n",
+         {"column 3 \"I (\\xB5A)\" is not used"}},
+    };
+    for (const auto& c : cases) {
+        const Made m = Make(c.args, c.input);
+        ASSERT_TRUE(m.Ok) << m.Error;
+        EXPECT_EQ(m.Result.Notes, c.notes) << c.input;
+    }
+}
+
 TEST(MakeCptConvert, ALongRecordingIsRefusedWithTheWaysOut) {
     const Made m = Make({}, Rows(MaxSamples + 1));
     EXPECT_FALSE(m.Ok);

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "files/experiment_file.h"
 #include "make_cpt_test_support.h"
 #include "recording.h"
 
@@ -178,6 +179,48 @@ TEST(MakeCptRecording, RefusesWithLineAndColumn) {
     std::string error;
     EXPECT_FALSE(ReadRecording(nul, {}, recording, error));
     EXPECT_EQ(error, "line 2, column 2: \"-0\\0\" is not a number");
+}
+
+// A file that is no text table is named for what it is, wherever its first line ends; a NUL
+// in a later row is still a bad cell of a text table.
+TEST(MakeCptRecording, ABinaryInputIsNamedForWhatItIs) {
+    const auto image = [](int samples) {
+        const std::vector<Sample> s(static_cast<std::size_t>(samples));
+        const std::vector<std::uint8_t> bytes =
+            EncodeExperimentFile(s, ExperimentHeader::Defaults());
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string experimentFile = "the file is an experiment data file, not a table of "
+                                       "columns";
+    const std::string notText = "the file is not text (line ";
+    const std::string asText = "); give a table of columns as text";
+    const struct {
+        std::string bytes;
+        std::string error;
+    } refused[] = {
+        {image(3), experimentFile},
+        {image(9), experimentFile}, // its count of 10 is a line feed
+        {image(0), experimentFile},
+        {std::string("\x7F"
+                     "ELF\x02\x01\x01\0\0\0\0\n",
+                     12),
+         notText + "1 holds the byte 0x7F" + asText},
+        {"\x89PNG\r\n\x1A\n", notText + "2 holds the byte 0x1A" + asText},
+        {"# t V\n\x01\x02\r\x03 4\n", notText + "2 holds the byte 0x01" + asText},
+        {"0 -0.07\n0.01 -0.07\r\x05\n", notText + "2 holds the byte 0x05" + asText},
+    };
+    for (const auto& r : refused) {
+        std::istringstream in(r.bytes);
+        Recording recording;
+        std::string error;
+        EXPECT_FALSE(ReadRecording(in, {}, recording, error));
+        EXPECT_EQ(error, r.error);
+    }
+    // Tabs, form feeds and CR LF are text; so is a first line that only seems to begin a file.
+    std::istringstream text("# page 2\f\n2\t-0.07\r\n3\t-0.08\n");
+    Recording recording;
+    std::string error;
+    EXPECT_TRUE(ReadRecording(text, {}, recording, error)) << error;
 }
 
 // A line of ten million empty cells costs about its own size, not a string for each cell.

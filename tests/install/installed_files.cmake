@@ -114,6 +114,39 @@ if(MAN_PAGES)
   endforeach()
 endif()
 
+# The text of a gzipped file that was installed, or an empty text.
+function(read_gzipped path out)
+  find_program(gzip gzip)
+  set(text "")
+  if(gzip AND EXISTS ${PREFIX}/${path})
+    execute_process(COMMAND ${gzip} -dc ${PREFIX}/${path} OUTPUT_VARIABLE text)
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+macro(expect_found text part message)
+  string(FIND "${text}" "${part}" at)
+  if(at LESS 0)
+    fail("${message}")
+  endif()
+endmacro()
+
+# The entry of the current version, the first, names what the package brings.
+read_gzipped(share/doc/korvelin/changelog.gz changelog)
+string(FIND "${changelog}" "\n -- " entry_end)
+string(SUBSTRING "${changelog}" 0 ${entry_end} entry)
+foreach(part "ABF" "Python module")
+  expect_found("${entry}" "${part}" "the changelog's current entry does not name the ${part}")
+endforeach()
+
+# Both usage lines of korvelin-batch stand under SYNOPSIS, before DESCRIPTION.
+if(MAN_PAGES)
+  read_gzipped(share/man/man1/korvelin-batch.1.gz page)
+  string(REGEX MATCH "\n\\.SH SYNOPSIS\n(.*)\n\\.SH DESCRIPTION" synopsis "${page}")
+  expect_found("${CMAKE_MATCH_1}" "PATH"
+    "the SYNOPSIS of korvelin-batch(1) lacks its second usage line: ${CMAKE_MATCH_1}")
+endif()
+
 if(failures)
   message(FATAL_ERROR "The installed tree under ${PREFIX} is wrong:${failures}")
 endif()

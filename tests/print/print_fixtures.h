@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "document/document.h"
 
@@ -50,6 +51,14 @@ private:
 int PdfPageCount(const QString& path);
 // The first page rendered by pdftoppm at `dpi`; a null image when that fails.
 QImage RenderPdf(const QString& path, int dpi);
+// A word of the first page as pdftotext reads it, which is what a reader copies from the
+// PDF, with its left and right edge in points from the page's left edge.
+struct PdfWord {
+    std::string Text;
+    double Left = 0;
+    double Right = 0;
+};
+std::vector<PdfWord> PdfWords(const QString& path);
 // Whether the poppler tools are there to read PDF files.
 bool HavePdfTools();
 

@@ -1,16 +1,18 @@
 // The Print command end to end: the print dialog's choice, the PDF it writes and what that
 // PDF shows when rendered, and the PDF written without a dialog.
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "dialogs/page_setup_dialog.h"
-#include "widgets/message_box.h"
-#include "printer/printer_device.h"
 #include "print/print_fixtures.h"
 #include "print/print_job.h"
 #include "print/print_report.h"
+#include "print/report_geometry.h"
 #include "print/report_pdf.h"
+#include "printer/printer_device.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 namespace {
@@ -159,6 +161,39 @@ TEST_F(PrintReportTest, NoPrinterIsReported) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, NoPrinterMessage);
     EXPECT_EQ(shown[0].Icon, MessageIcon::Stop);
+}
+
+// A line wider than the text block is cut at its edge, inside the frame: on the page, and in
+// the text that a reader copies from the PDF, which holds no more than the page shows.
+TEST_F(PrintReportTest, AWideLineIsCutAtTheTextBlockOnThePageAndInItsText) {
+    document_.DescriptionText.Set("Name: " + std::string(120, 'W') + "\r\nend");
+    std::string error;
+    const QString path = target_.Path("wide.pdf");
+    ASSERT_TRUE(WriteReportPdf(document_, path.toStdString(), error)) << error;
+    const ReportGeometry g = ComputeReportGeometry(document_.GraphSettings, 300, 300);
+    const Rect block = g.TextBlock();
+    const auto points = [](int at300) { return at300 * 72.0 / 300; };
+    const std::vector<test::PdfWord> words = test::PdfWords(path);
+    const auto wide = std::find_if(words.begin(), words.end(), [](const test::PdfWord& w) {
+        return w.Text.starts_with("WWWWWWWWWW");
+    });
+    ASSERT_NE(wide, words.end());
+    const double glyph = (wide->Right - wide->Left) / static_cast<double>(wide->Text.size());
+    EXPECT_LE(wide->Right, points(block.Right) + glyph) << wide->Text.size() << " letters";
+    EXPECT_GT(wide->Right, points(block.Right) - glyph);
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                            [](const test::PdfWord& w) { return w.Text == "end"; }));
+
+    const QImage page = test::RenderPdf(path, RenderDpi);
+    ASSERT_FALSE(page.isNull());
+    const auto pixel = [](int at300) { return at300 * RenderDpi / 300; };
+    int beyond = 0; // ink between the text block's edge and the frame, in the block's rows
+    for (int y = pixel(block.Top); y < pixel(block.Bottom) - 2; ++y) {
+        for (int x = pixel(block.Right) + 2; x < pixel(g.R) - 1; ++x) {
+            beyond += IsInk(page.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(beyond, 0);
 }
 
 TEST_F(PrintReportTest, HeadlessPdfAndItsErrors) {

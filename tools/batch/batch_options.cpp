@@ -380,7 +380,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     return R"(Usage: korvelin-batch [OPTIONS] FILE.cpt
-       korvelin-batch [OPTIONS] PATH...
+  or:  korvelin-batch [OPTIONS] PATH...
 Evaluates an experiment data file as the Korvelin window does, without a window.
 The options are applied in this order, whatever their order on the command line:
   --settings FILE            start from this settings record instead of korvelin.ini in the

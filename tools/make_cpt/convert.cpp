@@ -213,8 +213,15 @@ bool Convert(const Options& options, std::istream& in, Conversion& conversion, s
     if (!AddRecording(options, r, output, made, error)) {
         return false;
     }
+    AddNote(UnusedColumnsNote(r, {setup.TimeColumn, setup.PotentialColumn}), made);
     conversion = std::move(made);
     return true;
+}
+
+void AddNote(std::string note, Conversion& conversion) {
+    if (!note.empty()) {
+        conversion.Notes.push_back(std::move(note));
+    }
 }
 
 bool WriteConversion(const Conversion& conversion, std::string& error) {

@@ -28,6 +28,7 @@ struct Conversion {
     // With --split, the earlier parts beyond this run's count: removed with the writing.
     std::vector<std::string> Removed;
     std::vector<std::string> Warnings;
+    std::vector<std::string> Notes; // what the user may want to know, such as unused columns
 };
 
 // Reads the whole input and makes every file in memory; nothing is written here. On failure
@@ -41,6 +42,9 @@ struct RecordingOutput {
     std::optional<Real> Period;            // the input's own period, times --every
     std::vector<std::pair<int, std::string>> Lines; // header lines the command line leaves free
 };
+
+// Adds `note` to the notes of `conversion`, unless it is empty.
+void AddNote(std::string note, Conversion& conversion);
 
 // Checks `recording` as a whole and adds its file, or the parts of --split, to `conversion`.
 bool AddRecording(const Options& options, const Recording& recording, const RecordingOutput& output,

@@ -92,6 +92,9 @@ int MakeCpt(int argc, char** argv) {
     for (const std::string& warning : conversion.Warnings) {
         Say("korvelin-make-cpt: warning: " + warning);
     }
+    for (const std::string& note : conversion.Notes) {
+        std::cerr << "korvelin-make-cpt: note: " << note << "\n";
+    }
     if (!makecpt::WriteConversion(conversion, error)) {
         return Fail(error, 1);
     }

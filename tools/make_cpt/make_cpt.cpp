@@ -107,7 +107,7 @@ std::string Usage() {
            "(\"-50,2\").\n"
            "Blank lines and lines starting with # are skipped. By default time is read from\n"
            "column 1 and potential from column 2 (--time-column, --potential-column); the\n"
-           "other columns are not read.\n"
+           "other columns are not read, and a note names them.\n"
            "\n"
            "Every row needs as many columns as the first, each time and potential must be a\n"
            "finite number, and the times must not go backwards; otherwise nothing is written\n"

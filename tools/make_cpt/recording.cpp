@@ -166,7 +166,36 @@ bool CheckTitles(const Recording& r, const ColumnSetup& setup, std::string& erro
     return false;
 }
 
+// How many unused columns a note names before it counts the rest.
+constexpr std::size_t NamedUnusedColumns = 5;
+
 } // namespace
+
+std::string UnusedColumnsNote(const Recording& r, const std::vector<int>& used) {
+    const bool titled = r.Titles.size() == r.Columns;
+    std::vector<std::string> named;
+    std::size_t unused = 0;
+    for (std::size_t column = 1; column <= r.Columns; ++column) {
+        if (std::find(used.begin(), used.end(), static_cast<int>(column)) != used.end()) {
+            continue;
+        }
+        if (++unused <= NamedUnusedColumns) {
+            named.push_back(std::to_string(column) +
+                            (titled ? " \"" + WithoutControls(r.Titles[column - 1]) + "\"" : ""));
+        }
+    }
+    if (unused == 0) {
+        return {};
+    }
+    if (unused > named.size()) {
+        named.push_back(std::to_string(unused - named.size()) + " more");
+    }
+    std::string list = named.front();
+    for (std::size_t k = 1; k < named.size(); ++k) {
+        list += (k + 1 == named.size() ? " and " : ", ") + named[k];
+    }
+    return unused == 1 ? "column " + list + " is not used" : "columns " + list + " are not used";
+}
 
 bool ReadRecording(std::istream& in, const ColumnSetup& setup, Recording& recording,
                    std::string& error) {

@@ -43,6 +43,10 @@ struct Recording {
     std::size_t AboveTenVolts = 0; // rows whose potential exceeds 10 V in magnitude
 };
 
+// The note that names the columns of `recording` that are none of `used` (counted from 1),
+// with their titles where the file has one for each column; empty when every column is used.
+std::string UnusedColumnsNote(const Recording& recording, const std::vector<int>& used);
+
 // Reads every row of `in`. On failure `error` names the line (and the column of a bad cell)
 // and `recording` is left as it was.
 bool ReadRecording(std::istream& in, const ColumnSetup& setup, Recording& recording,

@@ -130,6 +130,11 @@ bool ConvertAtfSweeps(const Options& options, std::istream& in, Conversion& conv
                 std::to_string(options.Sweep.Number) + "\"";
         return false;
     }
+    // The traces that --sweep leaves are left on purpose; any other column is noted.
+    std::vector<int> used{options.Columns.TimeColumn};
+    for (const auto& entry : columns) {
+        used.push_back(entry.second);
+    }
     Conversion made;
     for (const auto& [number, column] : columns) {
         if (!options.Sweep.All && number != options.Sweep.Number) {
@@ -148,6 +153,9 @@ bool ConvertAtfSweeps(const Options& options, std::istream& in, Conversion& conv
         if (!ReadRecording(rows, setup, r, error) ||
             !AddRecording(options, r, output, made, error)) {
             return false;
+        }
+        if (made.Notes.empty()) {
+            AddNote(UnusedColumnsNote(r, used), made);
         }
     }
     conversion = std::move(made);

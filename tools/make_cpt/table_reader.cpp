@@ -1,8 +1,11 @@
 // korvelin-make-cpt: splitting lines into cells, the optional title row and the ATF preamble.
 #include "table_reader.h"
 
+#include <array>
 #include <charconv>
+#include <cstdio>
 
+#include "files/experiment_file.h"
 #include "number_cell.h"
 
 namespace korvelin::makecpt {
@@ -81,6 +84,30 @@ bool ReadCount(std::string_view text, int& count) {
 }
 
 constexpr int MaxAtfRecords = 10000;
+
+// The first byte of `line` that no text table holds: a control character other than tab, CR
+// and form feed; -1 when there is none.
+int FirstBinaryByte(std::string_view line) {
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\f') || byte == 0x7F) {
+            return byte;
+        }
+    }
+    return -1;
+}
+
+// An experiment data file begins with the type code of its sample list, in two bytes.
+bool BeginsAsExperimentFile(std::string_view line) {
+    return line.size() >= 2 && static_cast<unsigned char>(line[0]) == (SampleListType & 0xFF) &&
+           static_cast<unsigned char>(line[1]) == (SampleListType >> 8);
+}
+
+std::string HexByte(int byte) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "0x%02X", static_cast<unsigned>(byte));
+    return text.data();
+}
 
 // In a file separated by spaces, "t (ms)" comes as two words: a word in brackets is the unit
 // of the title before it.
@@ -163,10 +190,18 @@ bool TableReader::ReadLine(std::string& text) {
         return false;
     }
     ++line_;
+    if (line_ == 1) {
+        experimentFile_ = BeginsAsExperimentFile(text);
+    }
     if (!text.empty() && text.back() == '\r') {
         text.pop_back();
     }
-    crAlone_ = crAlone_ || text.find('\r') != std::string::npos;
+    const bool crInside = text.find('\r') != std::string::npos;
+    crAlone_ = crAlone_ || crInside;
+    if (binaryByte_ < 0 && (!firstRowGiven_ || crInside)) {
+        binaryByte_ = FirstBinaryByte(text);
+        binaryLine_ = line_;
+    }
     if (line_ == 1 && text.starts_with("\xEF\xBB\xBF")) {
         text.erase(0, 3); // the byte order mark of UTF-8
     }
@@ -183,9 +218,17 @@ bool TableReader::NextSignificantLine(std::string& text) {
     return false;
 }
 
-// The lines of old Mac text end in CR alone: the whole file reads as one line, whose cells
-// would make no sense.
-bool TableReader::LineEndsInCrAlone(std::string& error) const {
+// A binary file, say an experiment data file given as input, is named for what it is: its
+// lines would read as a column or as a text with CR alone. The lines of old Mac text end in
+// CR alone: the whole file reads as one line, whose cells would make no sense.
+bool TableReader::IsNoTextTable(std::string& error) const {
+    if (binaryByte_ >= 0) {
+        error = experimentFile_ ? "the file is an experiment data file, not a table of columns"
+                                : "the file is not text (line " + std::to_string(binaryLine_) +
+                                      " holds the byte " + HexByte(binaryByte_) +
+                                      "); give a table of columns as text";
+        return true;
+    }
     if (!crAlone_) {
         return false;
     }
@@ -203,9 +246,9 @@ bool TableReader::Start(std::string& error) {
     }
     std::string text;
     if (!NextSignificantLine(text)) {
-        return !LineEndsInCrAlone(error);
+        return !IsNoTextTable(error);
     }
-    if (LineEndsInCrAlone(error)) {
+    if (IsNoTextTable(error)) {
         return false;
     }
     const std::vector<std::string> words = SplitCells(text, Separator::Whitespace);
@@ -287,15 +330,16 @@ bool TableReader::Next(std::vector<std::string>& cells, int& line, std::string& 
         line = pendingLine_;
     } else if (NextSignificantLine(text)) {
         line = line_;
-        if (LineEndsInCrAlone(error)) {
+        if (IsNoTextTable(error)) {
             return false;
         }
     } else {
-        if (in_.bad()) {
+        if (!IsNoTextTable(error) && in_.bad()) {
             error = "the input could not be read";
         }
         return false;
     }
+    firstRowGiven_ = true;
     cells = SplitCells(text, separator_);
     return true;
 }

@@ -44,7 +44,7 @@ public:
 
 private:
     bool ReadLine(std::string& text);
-    bool LineEndsInCrAlone(std::string& error) const;
+    bool IsNoTextTable(std::string& error) const;
     bool NextSignificantLine(std::string& text);
     bool StartAtf(std::string& error);
 
@@ -57,6 +57,12 @@ private:
     std::string pending_;
     int pendingLine_ = 0;
     bool crAlone_ = false; // a line held a CR before its end: old Mac text, CR alone
+    // Whether the input is text is told by the lines up to its first data row, and by any
+    // line with a CR alone: the first byte there that no text holds, and its line.
+    bool firstRowGiven_ = false;
+    int binaryByte_ = -1;
+    int binaryLine_ = 0;
+    bool experimentFile_ = false; // it begins as an experiment data file does
 };
 
 } // namespace korvelin::makecpt
