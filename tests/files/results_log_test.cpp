@@ -154,6 +154,8 @@ TEST(ResultsLog, FourierRowKeepsItsSpectrum) {
     EXPECT_EQ(log.SpectrumCsv(-1), "");
 }
 
+// The status is the batch table's: "ok" when the values stand, noted or not, and "failed"
+// for a run that computed nothing; the notes are the message.
 TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
     struct Case {
         ConductanceRunEnd End;
@@ -162,21 +164,22 @@ TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
         int Pick;
         std::string RunEnd;
         std::string Status;
+        std::string Message;
     };
     const Case cases[] = {
-        {ConductanceRunEnd::Completed, 20, true, 12, "complete", "ok"},
-        {ConductanceRunEnd::Stopped, 9, true, 12, "stopped by Esc",
+        {ConductanceRunEnd::Completed, 20, true, 12, "complete", "ok", ""},
+        {ConductanceRunEnd::Stopped, 9, true, 12, "stopped by Esc", "ok",
          "stopped by Esc after 9 of 20 samples"},
-        {ConductanceRunEnd::FitFailed, 14, true, 12, "local fit failed",
+        {ConductanceRunEnd::FitFailed, 14, true, 12, "local fit failed", "ok",
          "local fit failed at sample 14"},
-        {ConductanceRunEnd::Completed, 20, false, 12, "complete",
+        {ConductanceRunEnd::Completed, 20, false, 12, "complete", "ok",
          "the reference table is left from an earlier pick"},
-        {ConductanceRunEnd::Completed, 20, true, 2500, "complete",
+        {ConductanceRunEnd::Completed, 20, true, 2500, "complete", "ok",
          "the reference stretch ends at sample 2000"},
-        {ConductanceRunEnd::Completed, 20, true, 2001, "complete",
-         "the reference stretch ends at sample 2000"},
-        {ConductanceRunEnd::Completed, 20, true, 2000, "complete", "ok"},
-        {ConductanceRunEnd::NotRun, 0, false, 2, "not run",
+        {ConductanceRunEnd::Stopped, 9, true, 2001, "stopped by Esc", "ok",
+         "stopped by Esc after 9 of 20 samples; the reference stretch ends at sample 2000"},
+        {ConductanceRunEnd::Completed, 20, true, 2000, "complete", "ok", ""},
+        {ConductanceRunEnd::NotRun, 0, false, 2, "not run", "failed",
          "not run: the pick is one of the first 3 samples"},
     };
     Document doc = Recording();
@@ -190,6 +193,7 @@ TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
         EXPECT_EQ(Cell(row, "kind"), "conductance");
         EXPECT_EQ(Cell(row, "run_end"), c.RunEnd);
         EXPECT_EQ(Cell(row, "status"), c.Status);
+        EXPECT_EQ(Cell(row, "message"), c.Message);
         EXPECT_EQ(Cell(row, "run_computed"), std::to_string(c.Computed));
         EXPECT_EQ(Cell(row, "evaluate_index"), std::to_string(c.Pick));
         EXPECT_EQ(Cell(row, "reference_points"), "7");
