@@ -26,6 +26,22 @@ TableFormat TableFormatFor(const std::filesystem::path& path);
 // line breaks inside a cell become spaces, and the line ends in LF.
 std::string TableRow(TableFormat format, const std::vector<std::string>& cells);
 
+// Where a text's first words come from: from outside the program (a file's name, a header's
+// or a settings record's text, a channel's name) or from the program itself. A spreadsheet
+// takes a cell that begins with =, +, - or @ for a formula; only outside text can bring one
+// in, so only outside text is guarded.
+enum class TextOrigin { Outside, Program };
+
+// A text as a cell: valid UTF-8 with its control characters shown as escapes, and, when it
+// comes from outside and would begin like a formula, an apostrophe before it, which a
+// spreadsheet takes for "this is text" and does not show. The program's own texts stay as
+// the window shows them.
+std::string TextCell(std::string_view text, TextOrigin origin);
+
+// Whether `cell` is `own`, a cell of the program's own text, as it was written when every
+// text that began like a formula got the apostrophe.
+bool IsGuardedOwnCell(std::string_view cell, std::string_view own);
+
 // A number cell: the shortest text that reads back to the stored value; empty when the value
 // was not computed.
 std::string RealCell(const std::optional<Real>& value);
@@ -86,6 +102,9 @@ struct ResultRow {
     std::string AverageText;
     std::optional<long long> FourierN;
     std::string Message; // the error of a failed row, or what qualifies the values of one
+    // Where the message's first words come from: the notes are the program's own, an error
+    // may begin with a name.
+    TextOrigin MessageStart = TextOrigin::Outside;
     std::optional<long long> Sweep; // of an ABF recording, from 1
     std::string Channel;            // of an ABF recording
     // Where the row came from, so that it can be computed again.
@@ -101,7 +120,8 @@ inline constexpr std::string_view StatusFailed = "failed";
 // The cells of `row`, in the order of ResultTableColumns. The texts are made safe for a
 // spreadsheet: bytes that are no UTF-8 and control characters (tabs and line breaks too)
 // become \xHH, a file name that would begin like a formula (=, +, -, @) gets "./" before
-// it, and any other such text an apostrophe.
+// it, and the channel's name, and a message that begins with outside text, an apostrophe
+// (TextCell). The average text and the program's own notes are written as they are.
 std::vector<std::string> ResultRowCells(const ResultRow& row);
 
 // The header row of the results table.

@@ -185,6 +185,12 @@ ResultKind KindOf(const ShownResult& result) {
         result);
 }
 
+// The columns whose texts come from outside the program: a settings record, a recording's
+// header or file.
+bool IsOutsideTextColumn(std::string_view column) {
+    return column == "resistance_text" || column == "current_text" || column == "channel";
+}
+
 std::vector<std::string> HeaderCells() {
     return std::vector<std::string>(ResultsLogColumns.begin(), ResultsLogColumns.end());
 }
@@ -253,11 +259,21 @@ const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view col
     return index && *index < row.Cells.size() ? row.Cells[*index] : empty;
 }
 
+std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row) {
+    std::vector<std::string> cells = row.Cells;
+    for (std::size_t i = 0; i < cells.size() && i < ResultsLogColumns.size(); ++i) {
+        if (IsOutsideTextColumn(ResultsLogColumns[i])) {
+            cells[i] = TextCell(cells[i], TextOrigin::Outside);
+        }
+    }
+    return cells;
+}
+
 std::string ResultsLog::Table(TableFormat format, std::span<const int> indexes) const {
     std::string table = TableRow(format, HeaderCells());
     for (const int index : indexes) {
         if (index >= 0 && static_cast<std::size_t>(index) < rows_.size()) {
-            table += TableRow(format, rows_[static_cast<std::size_t>(index)].Cells);
+            table += TableRow(format, ResultsLogTableCells(rows_[static_cast<std::size_t>(index)]));
         }
     }
     return table;

@@ -70,6 +70,10 @@ struct ResultsLogRow {
 void SetResultsLogCell(ResultsLogRow& row, std::string_view column, std::string value);
 const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view column);
 
+// The cells of `row` as the log's tables (the clipboard's TSV, the saved CSV) hold them: the
+// window's cells, with the texts that came from outside guarded as TextCell guards them.
+std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row);
+
 // The clock time as the log shows it: local time, "YYYY-MM-DD HH:MM:SS".
 std::string ClockTimeText(std::time_t time);
 

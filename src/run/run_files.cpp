@@ -37,12 +37,14 @@ Step RecordingRun::CheckOutputPaths() {
         const bool toStandardOutput = ToStandardOutput(kind, o_);
         if (!toStandardOutput && same(path, o_.DataFile)) {
             return Refused(std::string(kind.Option) + " would overwrite the data file " +
-                           o_.DataFile);
+                               o_.DataFile,
+                           TextOrigin::Program);
         }
         if (!toStandardOutput && o_.SettingsFile && kind.Name != &RunOptions::WriteSettings &&
             same(path, *o_.SettingsFile)) {
             return Refused(std::string(kind.Option) + " would overwrite the settings file " +
-                           *o_.SettingsFile);
+                               *o_.SettingsFile,
+                           TextOrigin::Program);
         }
         for (std::size_t j = i + 1; j < OutputKinds.size(); ++j) {
             const OutputKind& other = OutputKinds[j];
@@ -51,7 +53,8 @@ Step RecordingRun::CheckOutputPaths() {
             }
             if (toStandardOutput || same(path, *(o_.*other.Name))) {
                 return Refused(std::string(kind.Option) + " and " + std::string(other.Option) +
-                               " name the same file " + path);
+                                   " name the same file " + path,
+                               TextOrigin::Program);
             }
         }
     }
@@ -207,7 +210,10 @@ Step RecordingRun::ReadAbfSweep() {
     std::string error;
     if (!ReadAbfExperimentData(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, data, channel_,
                                error)) {
-        return FileFailure(error);
+        // The reader's messages begin with the file's name or with the program's own words
+        // ("--channel: ...").
+        const bool named = error.starts_with(fs::path(o_.DataFile).filename().string());
+        return FileFailure(error, named ? TextOrigin::Outside : TextOrigin::Program);
     }
     ApplyExperimentData(*doc_, std::move(data));
     return std::nullopt;

@@ -240,6 +240,40 @@ TEST(ResultsLog, SelectedRowsAsTsvAndTheWholeLogAsCsv) {
     EXPECT_EQ(log.Table(TableFormat::Csv), TableRow(TableFormat::Csv, names));
 }
 
+// The clipboard's TSV and the saved CSV guard the texts that came from outside (the
+// settings' resistance text, the recording's current text) and leave the program's own
+// number texts as the window shows them.
+TEST(ResultsLog, TablesGuardOnlyOutsideTexts) {
+    Document doc = Recording();
+    doc.GraphSettings.ResistanceText.Set("=1+1");
+    doc.Header.CurrentText.Set("-50 pA");
+    ResultsLog log;
+    log.Add(MakeResultsLogRow(
+        doc, ShownConductanceRun{12, doc.Samples[12], true, {ConductanceRunEnd::Completed, 20}},
+        Clock, "/data/-x.cpt"));
+    log.Add(
+        MakeResultsLogRow(doc, ShownSample{7, doc.Samples[7], PointValues(doc, 7)}, Clock, File));
+    const std::vector<std::string> run = ResultsLogTableCells(log.Rows()[0]);
+    const std::vector<std::string> sample = ResultsLogTableCells(log.Rows()[1]);
+    const auto at = [](std::string_view column) {
+        return static_cast<std::size_t>(
+            std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column) -
+            ResultsLogColumns.begin());
+    };
+    EXPECT_EQ(run[at("resistance_text")], "'=1+1");
+    EXPECT_EQ(run[at("current_text")], "'-50 pA");
+    EXPECT_EQ(run[at("shown")], "at 12, =1+1, -50 pA: complete"); // begins with its own words
+    EXPECT_EQ(run[at("file")], "/data/-x.cpt");
+    EXPECT_EQ(sample[at("potential_text")], Cell(log.Rows()[1], "potential_text"));
+    EXPECT_EQ(sample[at("potential_text")].front(), '-');
+    // The window shows the texts themselves.
+    EXPECT_EQ(Cell(log.Rows()[0], "current_text"), "-50 pA");
+    const std::string tsv = log.Table(TableFormat::Tsv);
+    EXPECT_NE(tsv.find("\t'=1+1\t"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("\t'-50 pA\t"), std::string::npos) << tsv;
+    EXPECT_NE(log.Table(TableFormat::Csv).find(",\"'-50 pA\","), std::string::npos);
+}
+
 TEST(ResultsLog, ClockTimeIsLocalToTheSecond) {
     const std::string text = ClockTimeText(std::time_t{0});
     ASSERT_EQ(text.size(), 19u);
