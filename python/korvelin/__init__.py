@@ -413,8 +413,8 @@ def table_text(paths, jobs=0, **options):
 
     `paths` is a recording, a folder, or a list of them; a folder is searched with its
     subfolders for *.cpt in sorted path order. The recordings run on `jobs` workers (0: one
-    per core) without holding the interpreter's lock. A recording that fails gets its error
-    in its status cell and the others go on."""
+    per core) without holding the interpreter's lock. A recording that fails gets "failed" in
+    its status cell and its error in its message cell, and the others go on."""
     return _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs))
 
 

@@ -34,13 +34,6 @@ bool NeedsPathGuard(std::string_view cell) {
     return BeginsLikeFormula(cell);
 }
 
-// Any other text: an apostrophe before one that would begin like a formula, which a
-// spreadsheet takes for "this is text" and does not show.
-std::string TextCell(std::string_view text) {
-    std::string cell = TableCellText(text);
-    return BeginsLikeFormula(cell) ? "'" + cell : cell;
-}
-
 void AppendCsvCell(std::string& line, std::string_view cell) {
     if (!NeedsQuotes(cell)) {
         line += cell;
@@ -116,6 +109,15 @@ std::string IntegerCell(const std::optional<long long>& value) {
     return value ? std::to_string(*value) : std::string();
 }
 
+std::string TextCell(std::string_view text, TextOrigin origin) {
+    std::string cell = TableCellText(text);
+    return origin == TextOrigin::Outside && BeginsLikeFormula(cell) ? "'" + cell : cell;
+}
+
+bool IsGuardedOwnCell(std::string_view cell, std::string_view own) {
+    return cell.starts_with('\'') && cell.substr(1) == own && BeginsLikeFormula(own);
+}
+
 std::vector<std::string> ResultRowCells(const ResultRow& row) {
     std::vector<std::string> cells = {
         PathCell(row.File),
@@ -136,11 +138,11 @@ std::vector<std::string> ResultRowCells(const ResultRow& row) {
         RealCell(row.PotentialDeviation),
         RealCell(row.ConductanceMean),
         RealCell(row.ConductanceDeviation),
-        TextCell(row.AverageText),
+        TextCell(row.AverageText, TextOrigin::Program),
         IntegerCell(row.FourierN),
-        TextCell(row.Message),
+        TextCell(row.Message, row.MessageStart),
         IntegerCell(row.Sweep),
-        TextCell(row.Channel),
+        TextCell(row.Channel, TextOrigin::Outside),
         row.RecordingSha256,
         row.SettingsSha256,
         row.KorvelinVersion,

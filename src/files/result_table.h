@@ -35,6 +35,22 @@ std::string PathCell(std::string_view path);
 // path holding a NUL byte, which no file has.
 std::optional<std::string> PathOfCell(std::string_view cell);
 
+// Where a text's first words come from: from outside the program (a file's name, a header's
+// or a settings record's text, a channel's name) or from the program itself. A spreadsheet
+// takes a cell that begins with =, +, - or @ for a formula; only outside text can bring one
+// in, so only outside text is guarded.
+enum class TextOrigin { Outside, Program };
+
+// A text as a cell: valid UTF-8 with its control characters shown as escapes, and, when it
+// comes from outside and would begin like a formula, an apostrophe before it, which a
+// spreadsheet takes for "this is text" and does not show. The program's own texts stay as
+// the window shows them.
+std::string TextCell(std::string_view text, TextOrigin origin);
+
+// Whether `cell` is `own`, a cell of the program's own text, as it was written when every
+// text that began like a formula got the apostrophe.
+bool IsGuardedOwnCell(std::string_view cell, std::string_view own);
+
 // A number cell: the shortest text that reads back to the stored value; empty when the value
 // was not computed.
 std::string RealCell(const std::optional<Real>& value);
@@ -95,6 +111,9 @@ struct ResultRow {
     std::string AverageText;
     std::optional<long long> FourierN;
     std::string Message; // the error of a failed row, or what qualifies the values of one
+    // Where the message's first words come from: the notes are the program's own, an error
+    // may begin with a name.
+    TextOrigin MessageStart = TextOrigin::Outside;
     std::optional<long long> Sweep; // of an ABF recording, from 1
     std::string Channel;            // of an ABF recording
     // Where the row came from, so that it can be computed again.
@@ -109,8 +128,9 @@ inline constexpr std::string_view StatusFailed = "failed";
 
 // The cells of `row`, in the order of ResultTableColumns. The texts are made safe for a
 // spreadsheet: bytes that are no UTF-8, control characters (tabs and line breaks too) and
-// backslashes become \xHH, the file is a PathCell, and any other text that would begin like
-// a formula gets an apostrophe.
+// backslashes become \xHH, the file is a PathCell, and the channel's name, and a message that
+// begins with outside text, get an apostrophe when they would begin like a formula
+// (TextCell). The average text and the program's own notes are written as they are.
 std::vector<std::string> ResultRowCells(const ResultRow& row);
 
 // The header row of the results table.

@@ -60,8 +60,8 @@ std::string_view RunEndText(ConductanceRunEnd end) {
     return {};
 }
 
-// What the run did not do, as notes joined by "; ", or "ok".
-std::string RunStatus(const Document& doc, const ShownConductanceRun& shown) {
+// What qualifies the run's values, as notes joined by "; ": empty for a run that did all.
+std::string RunNotes(const Document& doc, const ShownConductanceRun& shown) {
     const int count = static_cast<int>(doc.Samples.size());
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
     std::vector<std::string> notes;
@@ -89,14 +89,11 @@ std::string RunStatus(const Document& doc, const ShownConductanceRun& shown) {
         notes.push_back("the reference stretch ends at sample " +
                         std::to_string(ReferenceStretchEnd));
     }
-    if (notes.empty()) {
-        return "ok";
+    std::string joined;
+    for (const std::string& note : notes) {
+        joined += (joined.empty() ? "" : "; ") + note;
     }
-    std::string status = notes.front();
-    for (std::size_t i = 1; i < notes.size(); ++i) {
-        status += "; " + notes[i];
-    }
-    return status;
+    return joined;
 }
 
 // "12 to 340" for two points.
@@ -147,9 +144,11 @@ void FillFourier(const ShownFourier& shown, RowCells& cells) {
 }
 
 void FillRun(const Document& doc, const ShownConductanceRun& shown, RowCells& cells) {
-    const std::string status = RunStatus(doc, shown);
-    cells.Set("status", status);
-    cells.Set("message", status == "ok" ? std::string() : status);
+    // As in korvelin-batch's table: a run that computed nothing failed, as --evaluate there
+    // refuses it; any other run's values stand, and what qualifies them is the message.
+    const bool computed = shown.Run.End != ConductanceRunEnd::NotRun;
+    cells.Set("status", std::string(computed ? StatusOk : StatusFailed));
+    cells.Set("message", RunNotes(doc, shown));
     cells.Set("shown", "at " + std::to_string(shown.Pick) + ", " +
                            AnsiToUtf8(doc.GraphSettings.ResistanceText.View()) + ", " +
                            AnsiToUtf8(doc.Header.CurrentText.View()) + ": " +
@@ -159,7 +158,7 @@ void FillRun(const Document& doc, const ShownConductanceRun& shown, RowCells& ce
     cells.SetInteger("reference_points", UsableReferencePoints(doc.GraphSettings));
     cells.SetInteger("analytical_points", UsableAnalyticalPoints(doc.GraphSettings));
     // A run that did not start parsed neither value: the numbers would be an earlier run's.
-    if (shown.Run.End != ConductanceRunEnd::NotRun) {
+    if (computed) {
         cells.SetReal("resistance_ohm", doc.Resistance);
         cells.SetReal("current_a", doc.Current);
     }
@@ -186,6 +185,12 @@ ResultKind KindOf(const ShownResult& result) {
         result);
 }
 
+// The columns whose texts come from outside the program: a settings record, a recording's
+// header or file.
+bool IsOutsideTextColumn(std::string_view column) {
+    return column == "resistance_text" || column == "current_text" || column == "channel";
+}
+
 std::vector<std::string> HeaderCells() {
     return std::vector<std::string>(ResultsLogColumns.begin(), ResultsLogColumns.end());
 }
@@ -210,7 +215,7 @@ ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
     cells.Set("time", std::string(clockTime));
     cells.Set("file", std::string(file));
     cells.Set("kind", std::string(KindText(row.Kind)));
-    cells.Set("status", "ok");
+    cells.Set("status", std::string(StatusOk));
     cells.SetInteger("samples", static_cast<long long>(doc.Samples.size()));
     cells.SetReal("sampling_period_s", doc.Header.SamplingPeriod);
     if (const auto* sample = std::get_if<ShownSample>(&result)) {
@@ -254,11 +259,21 @@ const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view col
     return index && *index < row.Cells.size() ? row.Cells[*index] : empty;
 }
 
+std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row) {
+    std::vector<std::string> cells = row.Cells;
+    for (std::size_t i = 0; i < cells.size() && i < ResultsLogColumns.size(); ++i) {
+        if (IsOutsideTextColumn(ResultsLogColumns[i])) {
+            cells[i] = TextCell(cells[i], TextOrigin::Outside);
+        }
+    }
+    return cells;
+}
+
 std::string ResultsLog::Table(TableFormat format, std::span<const int> indexes) const {
     std::string table = TableRow(format, HeaderCells());
     for (const int index : indexes) {
         if (index >= 0 && static_cast<std::size_t>(index) < rows_.size()) {
-            table += TableRow(format, rows_[static_cast<std::size_t>(index)].Cells);
+            table += TableRow(format, ResultsLogTableCells(rows_[static_cast<std::size_t>(index)]));
         }
     }
     return table;

@@ -27,7 +27,7 @@ inline constexpr std::array<std::string_view, 46> ResultsLogColumns = {
     "file",   // the recording's path
     "kind",   // sample, averages, fourier or conductance
     "shown",  // the result in one line, as the window showed it
-    "status", // ok, or what the row's result did not do
+    "status", // ok when the result's values stand, failed when it computed nothing
     "samples", "sampling_period_s",
     // A picked sample.
     "pick_index", "pick_time_s", "potential_v", "conductance_s", "time_text", "potential_text",
@@ -43,7 +43,7 @@ inline constexpr std::array<std::string_view, 46> ResultsLogColumns = {
     "resistance_text", "current_a", "current_text",
     "run_end",      // complete, stopped by Esc, local fit failed, or not run
     "run_computed", // samples that got a new conductance
-    "message",      // what the row's result did not do, as in the status, or empty
+    "message",      // what qualifies the result, or why it failed; empty for neither
     // Of a recording read from an ABF file, as korvelin-batch reads them.
     "sweep", "channel",
     // Where the row came from (see ResultRow): the options are those the mouse actions and
@@ -69,6 +69,10 @@ struct ResultsLogRow {
 // nothing, reading one gives an empty text.
 void SetResultsLogCell(ResultsLogRow& row, std::string_view column, std::string value);
 const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view column);
+
+// The cells of `row` as the log's tables (the clipboard's TSV, the saved CSV) hold them: the
+// window's cells, with the texts that came from outside guarded as TextCell guards them.
+std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row);
 
 // The clock time as the log shows it: local time, "YYYY-MM-DD HH:MM:SS".
 std::string ClockTimeText(std::time_t time);

@@ -134,6 +134,13 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// A table written before only outside text was guarded holds the program's own texts that
+// begin like a formula with an apostrophe: the average text and the message.
+bool SameCell(std::string_view column, std::string_view table, std::string_view computed) {
+    return table == computed ||
+           ((column == "average_text" || column == "message") && IsGuardedOwnCell(table, computed));
+}
+
 // The result cells that differ, named with both texts; `computed` maps column names to the
 // texts the run gave.
 std::string CompareCells(const TableLayout& layout, const std::vector<std::string>& cells,
@@ -146,7 +153,7 @@ std::string CompareCells(const TableLayout& layout, const std::vector<std::strin
             continue;
         }
         const std::string_view table = layout.Cell(cells, column);
-        if (table != computed[i]) {
+        if (!SameCell(column, table, computed[i])) {
             differences += differences.empty() ? "" : "; ";
             differences += std::string(column) + " is " + Quoted(table) + " in the table, " +
                            Quoted(computed[i]) + " now";
@@ -176,7 +183,7 @@ std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string
                     ? ": " + AsTheTableNamesIt(outcome.Message, options.DataFile, file)
                     : std::string());
     }
-    return CompareCells(layout, cells, ResultsLogColumns, sink.Row()->Cells);
+    return CompareCells(layout, cells, ResultsLogColumns, ResultsLogTableCells(*sink.Row()));
 }
 
 } // namespace

@@ -44,6 +44,7 @@ RecordingOutcome RecordingRun::Outcome() {
     if (failure) {
         outcome.Status = failure->Status;
         outcome.Message = failure->Message;
+        outcome.MessageStart = failure->Start;
         return outcome;
     }
     if (context_.Shown != nullptr) {
@@ -103,12 +104,15 @@ Step RecordingRun::ReadSampleIndex(std::string_view text, std::string_view optio
     const int count = static_cast<int>(doc_->Samples.size());
     const std::optional<int> value = ReadIndex(text);
     if (!value) {
-        return Refused(std::string(option) + ": invalid sample index " + Quoted(text));
+        return Refused(std::string(option) + ": invalid sample index " + Quoted(text),
+                       TextOrigin::Program);
     }
     if (*value >= count) {
         return Refused(std::string(option) + ": sample " + std::string(text) +
-                       (count == 0 ? std::string(" is outside the samples: the file holds none")
-                                   : " is outside the samples 0 to " + std::to_string(count - 1)));
+                           (count == 0
+                                ? std::string(" is outside the samples: the file holds none")
+                                : " is outside the samples 0 to " + std::to_string(count - 1)),
+                       TextOrigin::Program);
     }
     index = *value;
     return std::nullopt;
@@ -124,7 +128,8 @@ Step RecordingRun::ReadPointPair(const std::optional<TextPair>& pair, std::strin
     }
     if (points.first == points.second) {
         // A second pick on the first point's own sample evaluates nothing.
-        return Refused(std::string(option) + ": the two points are the same sample");
+        return Refused(std::string(option) + ": the two points are the same sample",
+                       TextOrigin::Program);
     }
     return std::nullopt;
 }
@@ -147,7 +152,8 @@ Step RecordingRun::ReadIndexes() {
         }
         const auto [first, second] = fourierPoints_;
         if (FourierLength(first, second, static_cast<int>(doc_->Samples.size())) == 0) {
-            return Refused("--fourier: no sample follows the first point " + std::to_string(first));
+            return Refused("--fourier: no sample follows the first point " + std::to_string(first),
+                           TextOrigin::Program);
         }
     }
     return std::nullopt;
@@ -174,7 +180,8 @@ Step RecordingRun::Evaluate() {
     const std::string at = "--evaluate: at sample " + std::to_string(evaluateAt_);
     if (run.End == ConductanceRunEnd::NotRun) {
         return Refused(at + " nothing is computed: it lies among the first half of the "
-                            "analytical points");
+                            "analytical points",
+                       TextOrigin::Program);
     }
     if (const auto stale = StaleReferenceTableText(doc, evaluateAt_); !tableBuilt && stale) {
         notes_.push_back(*stale);
@@ -201,7 +208,8 @@ Step RecordingRun::Average() {
     }
     averages_ = ComputeAverageValues(*doc_, averagePoints_.first, averagePoints_.second);
     if (!averages_) {
-        return Refused("--average: the averages of these samples are beyond the stored range");
+        return Refused("--average: the averages of these samples are beyond the stored range",
+                       TextOrigin::Program);
     }
     Shown(ShownAverages{averagePoints_.first, averagePoints_.second, *averages_});
     printed_ += AnsiToUtf8(averages_->Text);
@@ -216,7 +224,8 @@ Step RecordingRun::Fourier() {
     const std::vector<std::string> values =
         ComputeFourier(*doc_, fourierPoints_.first, fourierPoints_.second);
     if (values.empty()) {
-        return Refused("--fourier: the transform of these samples is beyond the stored range");
+        return Refused("--fourier: the transform of these samples is beyond the stored range",
+                       TextOrigin::Program);
     }
     for (const std::string& value : values) {
         printed_ += value;

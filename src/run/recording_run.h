@@ -90,7 +90,8 @@ struct RunContext {
 // What one recording's run came to.
 struct RecordingOutcome {
     int Status = ExitOk;
-    std::string Message;              // the error, when Status is not ExitOk
+    std::string Message;                           // the error, when Status is not ExitOk
+    TextOrigin MessageStart = TextOrigin::Outside; // of the error's first words (see Failure)
     std::vector<std::string> Notes;   // what qualifies the results of a run that succeeded
     ResultRow Row;                    // the results of a run that succeeded, File and Status
                                       // left to the caller

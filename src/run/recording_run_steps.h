@@ -26,14 +26,17 @@ namespace korvelin::steps {
 struct Failure {
     int Status;
     std::string Message;
+    // Most messages begin with a name; those that begin with an option's name are the
+    // program's own words, which the table writes without a guard.
+    TextOrigin Start = TextOrigin::Outside;
 };
 using Step = std::optional<Failure>; // empty: the step succeeded
 
-inline Failure Refused(std::string message) {
-    return {ExitRefused, std::move(message)};
+inline Failure Refused(std::string message, TextOrigin start = TextOrigin::Outside) {
+    return {ExitRefused, std::move(message), start};
 }
-inline Failure FileFailure(std::string message) {
-    return {ExitFile, std::move(message)};
+inline Failure FileFailure(std::string message, TextOrigin start = TextOrigin::Outside) {
+    return {ExitFile, std::move(message), start};
 }
 inline std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";

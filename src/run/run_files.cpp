@@ -39,12 +39,14 @@ Step RecordingRun::CheckOutputPaths() {
         const bool toStandardOutput = ToStandardOutput(kind, o_);
         if (!toStandardOutput && same(path, o_.DataFile)) {
             return Refused(std::string(kind.Option) + " would overwrite the data file " +
-                           o_.DataFile);
+                               o_.DataFile,
+                           TextOrigin::Program);
         }
         if (!toStandardOutput && o_.SettingsFile && kind.Name != &RunOptions::WriteSettings &&
             same(path, *o_.SettingsFile)) {
             return Refused(std::string(kind.Option) + " would overwrite the settings file " +
-                           *o_.SettingsFile);
+                               *o_.SettingsFile,
+                           TextOrigin::Program);
         }
         for (std::size_t j = i + 1; j < OutputKinds.size(); ++j) {
             const OutputKind& other = OutputKinds[j];
@@ -53,7 +55,8 @@ Step RecordingRun::CheckOutputPaths() {
             }
             if (toStandardOutput || same(path, *(o_.*other.Name))) {
                 return Refused(std::string(kind.Option) + " and " + std::string(other.Option) +
-                               " name the same file " + path);
+                                   " name the same file " + path,
+                               TextOrigin::Program);
             }
         }
     }
@@ -216,7 +219,10 @@ Step RecordingRun::ReadAbfSweep() {
     ExperimentData data;
     std::string error;
     if (!reading->Sweep(o_.Sweep, data, error)) {
-        return FileFailure(error);
+        // The reader's messages begin with the file's name or with the program's own words
+        // ("--channel: ...").
+        const bool named = error.starts_with(fs::path(o_.DataFile).filename().string());
+        return FileFailure(error, named ? TextOrigin::Outside : TextOrigin::Program);
     }
     ApplyExperimentData(*doc_, std::move(data));
     return std::nullopt;
@@ -227,13 +233,13 @@ Step RecordingRun::ReadAbfSweep() {
 Step RecordingRun::ApplyCurrent() {
     if (!o_.Current) {
         if (HasAbfExtension(o_.DataFile)) {
-            return Refused(std::string(AbfCurrentMissing));
+            return Refused(std::string(AbfCurrentMissing), TextOrigin::Program);
         }
         return std::nullopt;
     }
     std::string error;
     if (!SetCurrentText("--current", *o_.Current, doc_->Header.CurrentText, error)) {
-        return Refused(error);
+        return Refused(error, TextOrigin::Program); // "--current: ..."
     }
     return std::nullopt;
 }

@@ -102,6 +102,8 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     row.File = recording;
     row.Status = outcome.Status == ExitOk ? StatusOk : StatusFailed;
     row.Message = MessageOf(outcome);
+    // The notes and remarks of a row that stands are the program's own words.
+    row.MessageStart = outcome.Status == ExitOk ? TextOrigin::Program : outcome.MessageStart;
     row.Sweep = outcome.Sweep;
     row.Channel = outcome.Channel;
     row.RecordingSha256 = outcome.Provenance.RecordingSha256;

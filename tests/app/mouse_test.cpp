@@ -192,9 +192,8 @@ TEST_F(MouseTest, CtrlClickNearTheEndSaysTheReferenceTableWasNotRebuilt) {
     EXPECT_EQ(shown[0].Text, "The " + text + ".");
     const std::vector<ResultsLogRow>& rows = window_->Results().Rows();
     ASSERT_FALSE(rows.empty());
-    const auto status = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), "status");
-    EXPECT_EQ(rows.back().Cells[static_cast<std::size_t>(status - ResultsLogColumns.begin())],
-              "the " + text);
+    EXPECT_EQ(ResultsLogCell(rows.back(), "status"), "ok");
+    EXPECT_EQ(ResultsLogCell(rows.back(), "message"), "the " + text);
 
     Click(*window_, PointPicking(*window_, 60), Qt::ControlModifier);
     EXPECT_TRUE(MessageBoxLog::Taken().empty());

@@ -7,6 +7,7 @@
 #include "app/command_table.h"
 #include "app/results_window.h"
 #include "app/window_fixture.h"
+#include "files/experiment_file.h"
 #include "run/recompute.h"
 #include "run/table_settings.h"
 #include "support/test_support.h"
@@ -112,6 +113,26 @@ TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
     EXPECT_NE(edited.Differences[0].find("average_text is \"edited\""), std::string::npos)
         << edited.Differences[0];
     EXPECT_EQ(edited.Status, 1);
+}
+
+// A current text of the recording's header that begins like a formula is outside text: the
+// saved log guards it, and the log is computed again identical all the same.
+TEST_F(WindowTest, TheSavedLogGuardsAHeadersTextAndIsComputedAgainIdentical) {
+    const auto window = ShowWindow();
+    ExperimentHeader header = ExperimentHeader::Defaults();
+    header.TimeRangeText = Texts("0", "100 s");
+    header.CurrentText.Set("-1 uA");
+    OpenThroughDialog(*window, WriteFile("cell.cpt", EncodeExperimentFile(Relaxation(), header)));
+    Click(*window, PointPicking(*window, 60), Qt::ControlModifier);
+    ASSERT_EQ(Cell(window->Results().Rows().at(0), "current_text"), "-1 uA");
+
+    const std::filesystem::path log = Directory() / "log.csv";
+    SaveLog(*window, log);
+    const std::vector<std::uint8_t> bytes = ReadFile(log);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(",\"'-1 uA\","), std::string::npos);
+    const RecomputeReport identical = RecomputeTable({log, std::nullopt, 1});
+    EXPECT_EQ(identical.Differences, std::vector<std::string>());
+    EXPECT_EQ(identical.Status, 0);
 }
 
 } // namespace

@@ -117,5 +117,45 @@ TEST(ResultTable, PathCellsReadBackLikeTheNamesTheyWereMadeFrom) {
     EXPECT_EQ(PathOfCell("a.cpt\\x00../../x.cpt"), std::nullopt);
 }
 
+// Only outside text gets the apostrophe: the channel's name, and a message that begins with
+// a name. The program's own texts are written as the window shows them, also where a
+// spreadsheet would take them for a formula.
+TEST(ResultTable, OnlyOutsideTextIsGuarded) {
+    ResultRow row;
+    row.File = "-1.abf";
+    row.Channel = "-Vm";
+    row.AverageText = "-33.56\xC2\xB1"
+                      "3.56 mV,  0.00\xC2\xB1"
+                      "0.00 nS";
+    const struct {
+        std::string Message;
+        TextOrigin Start;
+        std::string Cell;
+    } cases[] = {
+        {"--evaluate: at sample 2500 the reference stretch ends at sample 2000",
+         TextOrigin::Program,
+         "--evaluate: at sample 2500 the reference stretch ends at sample 2000"},
+        {"--evaluate: invalid sample index \"=1\tx\"", TextOrigin::Program,
+         "--evaluate: invalid sample index \"=1\\x09x\""},
+        {"-1.abf has no channel \"x\"", TextOrigin::Outside, "'-1.abf has no channel \"x\""},
+        {"@x.cpt is not a regular file", TextOrigin::Outside, "'@x.cpt is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        row.Message = c.Message;
+        row.MessageStart = c.Start;
+        const std::vector<std::string> cells = ResultRowCells(row);
+        EXPECT_EQ(cells[20], c.Cell);
+        EXPECT_EQ(cells[0], "./-1.abf");
+        EXPECT_EQ(cells[18], row.AverageText);
+        EXPECT_EQ(cells[22], "'-Vm");
+    }
+    // A cell of a table written when every such text got the apostrophe.
+    EXPECT_TRUE(IsGuardedOwnCell("'" + row.AverageText, row.AverageText));
+    EXPECT_FALSE(IsGuardedOwnCell(row.AverageText, row.AverageText));
+    EXPECT_FALSE(IsGuardedOwnCell("'ok", "ok")); // never written so
+    EXPECT_FALSE(IsGuardedOwnCell("'-1", "-2"));
+}
+
 } // namespace
 } // namespace korvelin

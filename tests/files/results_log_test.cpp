@@ -154,6 +154,8 @@ TEST(ResultsLog, FourierRowKeepsItsSpectrum) {
     EXPECT_EQ(log.SpectrumCsv(-1), "");
 }
 
+// The status is the batch table's: "ok" when the values stand, noted or not, and "failed"
+// for a run that computed nothing; the notes are the message.
 TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
     struct Case {
         ConductanceRunEnd End;
@@ -162,21 +164,22 @@ TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
         int Pick;
         std::string RunEnd;
         std::string Status;
+        std::string Message;
     };
     const Case cases[] = {
-        {ConductanceRunEnd::Completed, 20, true, 12, "complete", "ok"},
-        {ConductanceRunEnd::Stopped, 9, true, 12, "stopped by Esc",
+        {ConductanceRunEnd::Completed, 20, true, 12, "complete", "ok", ""},
+        {ConductanceRunEnd::Stopped, 9, true, 12, "stopped by Esc", "ok",
          "stopped by Esc after 9 of 20 samples"},
-        {ConductanceRunEnd::FitFailed, 14, true, 12, "local fit failed",
+        {ConductanceRunEnd::FitFailed, 14, true, 12, "local fit failed", "ok",
          "local fit failed at sample 14"},
-        {ConductanceRunEnd::Completed, 20, false, 12, "complete",
+        {ConductanceRunEnd::Completed, 20, false, 12, "complete", "ok",
          "the reference table is left from an earlier pick"},
-        {ConductanceRunEnd::Completed, 20, true, 2500, "complete",
+        {ConductanceRunEnd::Completed, 20, true, 2500, "complete", "ok",
          "the reference stretch ends at sample 2000"},
-        {ConductanceRunEnd::Completed, 20, true, 2001, "complete",
-         "the reference stretch ends at sample 2000"},
-        {ConductanceRunEnd::Completed, 20, true, 2000, "complete", "ok"},
-        {ConductanceRunEnd::NotRun, 0, false, 2, "not run",
+        {ConductanceRunEnd::Stopped, 9, true, 2001, "stopped by Esc", "ok",
+         "stopped by Esc after 9 of 20 samples; the reference stretch ends at sample 2000"},
+        {ConductanceRunEnd::Completed, 20, true, 2000, "complete", "ok", ""},
+        {ConductanceRunEnd::NotRun, 0, false, 2, "not run", "failed",
          "not run: the pick is one of the first 3 samples"},
     };
     Document doc = Recording();
@@ -190,6 +193,7 @@ TEST(ResultsLog, ConductanceRunRowSaysHowItEnded) {
         EXPECT_EQ(Cell(row, "kind"), "conductance");
         EXPECT_EQ(Cell(row, "run_end"), c.RunEnd);
         EXPECT_EQ(Cell(row, "status"), c.Status);
+        EXPECT_EQ(Cell(row, "message"), c.Message);
         EXPECT_EQ(Cell(row, "run_computed"), std::to_string(c.Computed));
         EXPECT_EQ(Cell(row, "evaluate_index"), std::to_string(c.Pick));
         EXPECT_EQ(Cell(row, "reference_points"), "7");
@@ -234,6 +238,40 @@ TEST(ResultsLog, SelectedRowsAsTsvAndTheWholeLogAsCsv) {
     EXPECT_TRUE(log.Rows().empty());
     const std::vector<std::string> names(ResultsLogColumns.begin(), ResultsLogColumns.end());
     EXPECT_EQ(log.Table(TableFormat::Csv), TableRow(TableFormat::Csv, names));
+}
+
+// The clipboard's TSV and the saved CSV guard the texts that came from outside (the
+// settings' resistance text, the recording's current text) and leave the program's own
+// number texts as the window shows them.
+TEST(ResultsLog, TablesGuardOnlyOutsideTexts) {
+    Document doc = Recording();
+    doc.GraphSettings.ResistanceText.Set("=1+1");
+    doc.Header.CurrentText.Set("-50 pA");
+    ResultsLog log;
+    log.Add(MakeResultsLogRow(
+        doc, ShownConductanceRun{12, doc.Samples[12], true, {ConductanceRunEnd::Completed, 20}},
+        Clock, "/data/-x.cpt"));
+    log.Add(
+        MakeResultsLogRow(doc, ShownSample{7, doc.Samples[7], PointValues(doc, 7)}, Clock, File));
+    const std::vector<std::string> run = ResultsLogTableCells(log.Rows()[0]);
+    const std::vector<std::string> sample = ResultsLogTableCells(log.Rows()[1]);
+    const auto at = [](std::string_view column) {
+        return static_cast<std::size_t>(
+            std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column) -
+            ResultsLogColumns.begin());
+    };
+    EXPECT_EQ(run[at("resistance_text")], "'=1+1");
+    EXPECT_EQ(run[at("current_text")], "'-50 pA");
+    EXPECT_EQ(run[at("shown")], "at 12, =1+1, -50 pA: complete"); // begins with its own words
+    EXPECT_EQ(run[at("file")], "/data/-x.cpt");
+    EXPECT_EQ(sample[at("potential_text")], Cell(log.Rows()[1], "potential_text"));
+    EXPECT_EQ(sample[at("potential_text")].front(), '-');
+    // The window shows the texts themselves.
+    EXPECT_EQ(Cell(log.Rows()[0], "current_text"), "-50 pA");
+    const std::string tsv = log.Table(TableFormat::Tsv);
+    EXPECT_NE(tsv.find("\t'=1+1\t"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("\t'-50 pA\t"), std::string::npos) << tsv;
+    EXPECT_NE(log.Table(TableFormat::Csv).find(",\"'-50 pA\","), std::string::npos);
 }
 
 TEST(ResultsLog, ClockTimeIsLocalToTheSecond) {

@@ -68,6 +68,17 @@ def test_conductance_is_what_the_export_shows():
     assert np.allclose(r.conductance, shown, atol=0.051e-9)
 
 
+def test_the_program_s_own_texts_reach_the_data_frame_as_they_are():
+    options = dict(average=(1400, 2900))
+    r = kv.evaluate(EXAMPLE, **options)
+    df = kv.table([EXAMPLE], **options)
+    assert r.average_text.startswith("-")
+    assert r.row["average_text"] == df["average_text"][0] == r.average_text
+    note = "--average without --evaluate: no conductance is computed"
+    assert r.row["message"].startswith(note) and df["message"][0].startswith(note)
+    assert (df["status"] == "ok").all()
+
+
 def test_outputs_are_written_as_korvelin_batch_writes_them(scratch):
     kv.evaluate(EXAMPLE, evaluate=1150, export=scratch / "m.txt", write_settings=scratch / "m.ini")
     run = batch("--evaluate", "1150", "--export", scratch / "b.txt",

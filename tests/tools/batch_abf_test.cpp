@@ -167,6 +167,11 @@ TEST(BatchAbf, RefusedChoices) {
         EXPECT_EQ(run.Status, c.Status) << run.Err;
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     }
+    // The reader's message that begins with an option is the program's own: no guard.
+    const ToolRun table = RunTool({"--every", "2", "--channel", "I_Com", "--table", "-", two}, dir);
+    EXPECT_NE(table.Out.find(",\"--channel: I_Com of 2020_03_02_0000.abf is in pA"),
+              std::string::npos)
+        << table.Out;
 }
 
 } // namespace

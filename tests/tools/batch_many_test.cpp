@@ -59,12 +59,12 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[1], "status"), "ok");
     EXPECT_EQ(Cell(rows[1], "samples"), "600");
     EXPECT_EQ(Cell(rows[1], "evaluate_index"), "300");
-    // A text that begins like a formula (here with "-") gets an apostrophe for spreadsheets.
-    EXPECT_EQ(Cell(rows[1], "average_text") + "\n", "'" + alone.Out);
+    // The program's own texts are written as they are, even where they begin like a formula.
+    EXPECT_EQ(Cell(rows[1], "average_text") + "\n", alone.Out);
     EXPECT_NE(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[2], "file"), "in/short.cpt");
     EXPECT_EQ(Cell(rows[1], "message"), "");
-    EXPECT_EQ(Cell(rows[2], "message"), "'--evaluate: sample 300 is outside the samples 0 to 2");
+    EXPECT_EQ(Cell(rows[2], "message"), "--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
     // Only the file, the status, the message and where the row came from (the last four) are
     // filled.
@@ -74,6 +74,12 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
                   static_cast<long>(ResultTableColumns.size()) - 7);
         EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
     }
+    // A message that begins with the recording's name begins with outside text: guarded.
+    WriteAll(dir / "=x.cpt", "not a recording");
+    const std::vector<Row> named = ReadCsv(RunTool({"--table", "-", "=x.cpt"}, dir).Out);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(Cell(named[1], "file"), "./=x.cpt");
+    EXPECT_EQ(Cell(named[1], "message"), "'=x.cpt is not a valid experiment data file.");
 }
 
 TEST(BatchMany, EachRecordingWritesAllItsOutputsOrNone) {
@@ -200,14 +206,14 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     ASSERT_EQ(rows.size(), 2u);
     // Good but qualified values are "ok", with what qualifies them in the message.
     EXPECT_EQ(Cell(rows[1], "status"), "ok");
-    EXPECT_EQ(Cell(rows[1], "message"), "'--average without --evaluate: no conductance is "
+    EXPECT_EQ(Cell(rows[1], "message"), "--average without --evaluate: no conductance is "
                                         "computed, so its mean and deviation are left empty");
     EXPECT_EQ(Cell(rows[1], "conductance_mean_s"), "");
     EXPECT_EQ(Cell(rows[1], "conductance_sd_s"), "");
     EXPECT_NE(Cell(rows[1], "potential_mean_v"), "");
     const ToolRun zeros = RunTool({"--fourier", "0", "64", "--table", "-", "relaxation.cpt"}, dir);
     EXPECT_NE(zeros.Out.find(",ok,3000,"), std::string::npos) << zeros.Out;
-    EXPECT_NE(zeros.Out.find(",64,\"'--fourier without --evaluate: no conductance is computed, "
+    EXPECT_NE(zeros.Out.find(",64,\"--fourier without --evaluate: no conductance is computed, "
                              "so the transform is that of zeros\",,,"),
               std::string::npos)
         << zeros.Out;
@@ -226,7 +232,7 @@ TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {
     EXPECT_EQ(many.Err, "korvelin-batch: ./relaxation.cpt: note: " + stretch + "\n");
     const std::string table = ReadAll(dir / "t.tsv");
     EXPECT_NE(table.find("\tok\t3000\t"), std::string::npos) << table;
-    EXPECT_NE(table.find("\t'" + stretch + "\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\t" + stretch + "\t"), std::string::npos) << table;
     // The note starts after the reference table's last sample, not on it: looked for wherever
     // the run writes it.
     for (const int pick : {2000, 2001}) {

@@ -259,6 +259,31 @@ TEST(BatchRecompute, AFileCellHoldingANulByteDiffers) {
     EXPECT_TRUE(checked.Out.ends_with("\n2 rows: 1 identical, 1 differ\n")) << checked.Out;
 }
 
+// A table written when every text that began like a formula got an apostrophe holds the
+// program's own texts so (the average text, the notes): they are the same texts.
+TEST(BatchRecompute, OwnTextsWithTheApostropheOfEarlierTablesAreIdentical) {
+    const fs::path folder = FreshDirectory();
+    fs::create_directories(folder / "rec");
+    fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", folder / "rec/a.cpt");
+    ASSERT_EQ(RunTool({"--average", "200", "400", "--table", "t.csv", "rec"}, folder).Status, 0);
+    const TableCells rows = Cells(folder / "t.csv");
+    for (const std::string_view column : {"average_text", "message", "potential_mean_v"}) {
+        ASSERT_EQ(rows.at(1).at(Column(rows, column)).front(), '-') << column;
+    }
+    for (const std::string_view column : {"average_text", "message"}) {
+        EditFirstRow(folder / "t.csv", column, "'" + rows[1][Column(rows, column)]);
+    }
+    ToolRun checked = RunTool({"--recompute", "t.csv"}, folder);
+    EXPECT_EQ(checked.Status, 0) << checked.Out;
+    // No table ever wrote a number so.
+    EditFirstRow(folder / "t.csv", "potential_mean_v",
+                 "'" + rows[1][Column(rows, "potential_mean_v")]);
+    checked = RunTool({"--recompute", "t.csv"}, folder);
+    EXPECT_EQ(checked.Status, 1);
+    EXPECT_NE(checked.Out.find("cells differ: potential_mean_v is \"'-"), std::string::npos)
+        << checked.Out;
+}
+
 TEST(BatchRecompute, EachSweepOfAnAbfRecordingComesOutIdenticalFromItsOwnOptions) {
     const fs::path folder = FreshDirectory();
     fs::create_directories(folder / "rec");
