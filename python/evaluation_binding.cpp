@@ -9,14 +9,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "document/message_texts.h"
 #include "document/windows_ansi.h"
 #include "files/abf_recording.h"
 #include "files/recording_checks.h"
 #include "files/result_table.h"
 #include "files/text_export.h"
 #include "output/output_file.h"
-#include "output/output_io.h"
 #include "run/many_runs.h"
 #include "run/output_kinds.h"
 #include "run/provenance.h"
@@ -147,9 +145,8 @@ void WriteExport(const PyResult& r, const std::string& path) {
     std::string error;
     {
         const py::gil_scoped_release unlocked;
-        if (!IsWrittenInPlace(path) &&
-            !EnoughSpaceForExport(r.Doc().Samples.size(), FreeSpace(FolderWritten(path)))) {
-            error = std::string(*MessageText(MessageDiskFull));
+        if (const ExportRoom room = CheckExportRoom(path, r.Doc().Samples.size()); !room.Enough) {
+            error = ExportRoomRefusal(path, room);
         } else if (!WriteFileAtomically(path, text.data(), text.size(), error)) {
             error = "Cannot write " + path + ": " + error;
         }
@@ -157,22 +154,6 @@ void WriteExport(const PyResult& r, const std::string& path) {
     if (!error.empty()) {
         throw FileProblem(error);
     }
-}
-
-// The Fourier values as the run printed them, one text each: what follows the average text.
-std::vector<std::string> FourierValues(const PyResult& r) {
-    std::vector<std::string> values;
-    std::istringstream printed(r.Outcome.Printed);
-    std::string line;
-    bool averageLine = r.Outcome.Row.AverageFromIndex.has_value();
-    while (std::getline(printed, line)) {
-        if (averageLine) {
-            averageLine = false;
-        } else if (r.Outcome.Row.FourierN) {
-            values.push_back(line);
-        }
-    }
-    return values;
 }
 
 std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict& given) {
@@ -338,7 +319,7 @@ void BindEvaluation(py::module_& m) {
         .def_property_readonly("row", &Row)
         .def_property_readonly("notes", [](const PyResult& r) { return r.Outcome.Notes; })
         .def_property_readonly("remarks", [](const PyResult& r) { return r.Outcome.Remarks; })
-        .def_property_readonly("fourier", &FourierValues)
+        .def_property_readonly("fourier", [](const PyResult& r) { return r.Outcome.FourierValues; })
         .def("export_text", [](const PyResult& r) { return py::bytes(BuildExportText(r.Doc())); })
         .def("write_export", &WriteExport, py::arg("path"))
         .def(
