@@ -206,16 +206,11 @@ bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsS
     return stop;
 }
 
-// A results table and the settings record its rows start from.
-struct MadeTable {
-    std::string Text;
-    SettingsImage Start{};
-};
-
-// The results table of many recordings, header first: CSV, or TSV when `table` (the file it
-// is to be written to, checked against the outputs) ends in ".tsv".
-MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given, int jobs,
-                    const std::optional<std::string>& table) {
+// The results table of many recordings with the settings record its rows start from: CSV,
+// or TSV when `table` (the file it is to be written to, checked against the outputs) ends in
+// ".tsv".
+ManyTable MakeTable(const std::vector<std::string>& paths, const py::dict& given, int jobs,
+                    const std::optional<std::string>& table, bool header = true) {
     AbfSweepChoice sweeps;
     const RunOptions o = OptionsFrom(given, &sweeps);
     if (paths.empty()) {
@@ -226,13 +221,11 @@ MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given
     std::string error;
     int status = ExitOk;
     bool interrupted = false;
-    MadeTable made;
+    ManyRecordings many;
     {
         const py::gil_scoped_release unlocked;
-        ManyRecordings many;
         status = PrepareRunOverMany(o, paths, sweeps, table, many, error);
         if (status == ExitOk) {
-            made.Start = EncodeSettings(many.Start.Header, many.Start.Graph);
             interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }
     }
@@ -242,11 +235,7 @@ MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given
     if (status != ExitOk) {
         Fail(status, error);
     }
-    made.Text = ResultTableHeader(format);
-    for (const std::string& row : rows) {
-        made.Text += row;
-    }
-    return made;
+    return AssembleTable(many, rows, format, header);
 }
 
 std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
@@ -258,13 +247,12 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
 // in TABLE.settings/, in one transaction.
 void WriteTable(const std::string& path, const std::vector<std::string>& paths,
                 const py::dict& given, int jobs, bool header) {
-    const MadeTable made = MakeTable(paths, given, jobs, path);
-    const std::string text = header ? made.Text : made.Text.substr(made.Text.find('\n') + 1);
+    const ManyTable made = MakeTable(paths, given, jobs, path, header);
     std::string error;
     bool written = false;
     {
         const py::gil_scoped_release unlocked;
-        written = WriteTableWithSettings(path, text, {{Sha256Hex(made.Start), made.Start}}, error);
+        written = WriteTableWithSettings(path, made.Text, made.Records, error);
     }
     if (!written) {
         throw FileProblem(error);
