@@ -15,6 +15,7 @@
 #include "files/result_table.h"
 #include "files/text_export.h"
 #include "output/output_file.h"
+#include "run/command_table.h"
 #include "run/many_runs.h"
 #include "run/output_kinds.h"
 #include "run/provenance.h"
@@ -25,75 +26,29 @@
 namespace korvelin::python {
 namespace {
 
-// The option names as Python's keywords, with where the run's options keep them.
-struct TextOption {
-    const char* Keyword;
-    std::optional<std::string> RunOptions::*Field;
-};
-struct PairOption {
-    const char* Keyword;
-    std::optional<TextPair> RunOptions::*Field;
-};
-constexpr TextOption TextOptions[] = {
-    {"settings", &RunOptions::SettingsFile},
-    {"current", &RunOptions::Current},
-    {"resistance", &RunOptions::Resistance},
-    {"reference_points", &RunOptions::ReferencePoints},
-    {"analytical_points", &RunOptions::AnalyticalPoints},
-    {"evaluate", &RunOptions::Evaluate},
-    {"export", &RunOptions::Export},
-    {"write_settings", &RunOptions::WriteSettings},
-    {"spectrum", &RunOptions::Spectrum},
-};
-constexpr PairOption PairOptions[] = {
-    {"time_range", &RunOptions::TimeRange},
-    {"potential_range", &RunOptions::PotentialRange},
-    {"conductance_range", &RunOptions::ConductanceRange},
-    {"average", &RunOptions::Average},
-    {"fourier", &RunOptions::Fourier},
-};
-
-void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps) {
-    if (given.contains("sweep")) {
-        const auto text = given["sweep"].cast<std::string>();
-        if (!ParseAbfSweepChoice(text, sweeps)) {
-            throw Refused("sweep: \"" + text + "\" is neither a sweep number, 1 or more, nor all");
-        }
-        o.Sweep = sweeps.Number - 1;
-    }
-    if (given.contains("channel")) {
-        o.Channel = given["channel"].cast<std::string>();
-    }
-    if (given.contains("every")) {
-        const auto every = given["every"].cast<int>();
-        if (every < 1) {
-            throw Refused("every: \"" + std::to_string(every) +
-                          "\" is not a whole number of 1 or more");
-        }
-        o.Every = every;
-    }
-}
-
-// The options as the module's Python part hands them over: texts, and pairs of texts; of
-// ABF files in a table also "sweep" (a number from 1, or all), "channel" and "every".
+// The options as the module's Python part hands them over, by their keywords: texts, and
+// pairs of texts; of ABF files in a table also "sweep" (a number from 1, or all), "channel"
+// and "every". Each is stored and refused as korvelin-batch stores and refuses it.
 RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) {
-    RunOptions o;
+    CommandOptions o;
+    for (const CommandOption& option : CommandOptionTable) {
+        const std::string keyword(option.Keyword);
+        if (keyword.empty() || !given.contains(keyword)) {
+            continue;
+        }
+        if (option.Kind == OptionKind::AbfChoice && sweeps == nullptr) {
+            continue; // read_abf reads them; the Python part refuses them here
+        }
+        const py::object value = given[keyword.c_str()];
+        const OptionValues values = option.Arity == 1 ? OptionValues{value.cast<std::string>()}
+                                                      : OptionValues{value.cast<TextPair>().first,
+                                                                     value.cast<TextPair>().second};
+        if (std::string refused = option.Store(o, values, option); !refused.empty()) {
+            throw Refused(refused);
+        }
+    }
     if (sweeps != nullptr) {
-        ReadAbfOptions(given, o, *sweeps);
-    }
-    for (const TextOption& option : TextOptions) {
-        if (given.contains(option.Keyword)) {
-            o.*option.Field = given[option.Keyword].cast<std::string>();
-        }
-    }
-    for (const PairOption& option : PairOptions) {
-        if (given.contains(option.Keyword)) {
-            o.*option.Field = given[option.Keyword].cast<TextPair>();
-        }
-    }
-    // Refused before any recording is read, as korvelin-batch refuses it.
-    if (std::string error; o.Current && !CheckCurrentText("--current", *o.Current, error)) {
-        throw Refused(error);
+        *sweeps = o.Sweeps;
     }
     for (const OutputKind& kind : OutputKinds) {
         // What the run prints goes nowhere here: an output on it would be lost.
@@ -103,6 +58,21 @@ RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) 
         }
     }
     return o;
+}
+
+// The keywords Python takes, each with its kind, its number of values and its help: what the
+// Python part checks the keyword arguments by and documents them with.
+std::vector<py::tuple> Keywords() {
+    static constexpr std::string_view Kinds[] = {"settings", "row", "output", "abf", "batch"};
+    std::vector<py::tuple> keywords;
+    for (const CommandOption& option : CommandOptionTable) {
+        if (!option.Keyword.empty()) {
+            keywords.push_back(py::make_tuple(
+                std::string(option.Keyword), std::string(Kinds[static_cast<int>(option.Kind)]),
+                option.Arity, std::string(option.Name), std::string(option.Help)));
+        }
+    }
+    return keywords;
 }
 
 [[noreturn]] void Fail(int status, const std::string& message) {
@@ -329,6 +299,7 @@ void BindEvaluation(py::module_& m) {
     m.def("_write_table", &WriteTable, py::arg("path"), py::arg("paths"), py::arg("options"),
           py::arg("jobs"), py::arg("header"));
     m.def("_recompute", &Recompute, py::arg("table"), py::arg("base"), py::arg("jobs"));
+    m.attr("_keywords") = Keywords();
     m.attr("_columns") =
         std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
 }
