@@ -9,14 +9,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "document/message_texts.h"
 #include "document/windows_ansi.h"
 #include "files/abf_recording.h"
 #include "files/recording_checks.h"
 #include "files/result_table.h"
 #include "files/text_export.h"
 #include "output/output_file.h"
-#include "output/output_io.h"
+#include "run/command_table.h"
 #include "run/many_runs.h"
 #include "run/output_kinds.h"
 #include "run/provenance.h"
@@ -27,75 +26,29 @@
 namespace korvelin::python {
 namespace {
 
-// The option names as Python's keywords, with where the run's options keep them.
-struct TextOption {
-    const char* Keyword;
-    std::optional<std::string> RunOptions::*Field;
-};
-struct PairOption {
-    const char* Keyword;
-    std::optional<TextPair> RunOptions::*Field;
-};
-constexpr TextOption TextOptions[] = {
-    {"settings", &RunOptions::SettingsFile},
-    {"current", &RunOptions::Current},
-    {"resistance", &RunOptions::Resistance},
-    {"reference_points", &RunOptions::ReferencePoints},
-    {"analytical_points", &RunOptions::AnalyticalPoints},
-    {"evaluate", &RunOptions::Evaluate},
-    {"export", &RunOptions::Export},
-    {"write_settings", &RunOptions::WriteSettings},
-    {"spectrum", &RunOptions::Spectrum},
-};
-constexpr PairOption PairOptions[] = {
-    {"time_range", &RunOptions::TimeRange},
-    {"potential_range", &RunOptions::PotentialRange},
-    {"conductance_range", &RunOptions::ConductanceRange},
-    {"average", &RunOptions::Average},
-    {"fourier", &RunOptions::Fourier},
-};
-
-void ReadAbfOptions(const py::dict& given, RunOptions& o, AbfSweepChoice& sweeps) {
-    if (given.contains("sweep")) {
-        const auto text = given["sweep"].cast<std::string>();
-        if (!ParseAbfSweepChoice(text, sweeps)) {
-            throw Refused("sweep: \"" + text + "\" is neither a sweep number, 1 or more, nor all");
-        }
-        o.Sweep = sweeps.Number - 1;
-    }
-    if (given.contains("channel")) {
-        o.Channel = given["channel"].cast<std::string>();
-    }
-    if (given.contains("every")) {
-        const auto every = given["every"].cast<int>();
-        if (every < 1) {
-            throw Refused("every: \"" + std::to_string(every) +
-                          "\" is not a whole number of 1 or more");
-        }
-        o.Every = every;
-    }
-}
-
-// The options as the module's Python part hands them over: texts, and pairs of texts; of
-// ABF files in a table also "sweep" (a number from 1, or all), "channel" and "every".
+// The options as the module's Python part hands them over, by their keywords: texts, and
+// pairs of texts; of ABF files in a table also "sweep" (a number from 1, or all), "channel"
+// and "every". Each is stored and refused as korvelin-batch stores and refuses it.
 RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) {
-    RunOptions o;
+    CommandOptions o;
+    for (const CommandOption& option : CommandOptionTable) {
+        const std::string keyword(option.Keyword);
+        if (keyword.empty() || !given.contains(keyword)) {
+            continue;
+        }
+        if (option.Kind == OptionKind::AbfChoice && sweeps == nullptr) {
+            continue; // read_abf reads them; the Python part refuses them here
+        }
+        const py::object value = given[keyword.c_str()];
+        const OptionValues values = option.Arity == 1 ? OptionValues{value.cast<std::string>()}
+                                                      : OptionValues{value.cast<TextPair>().first,
+                                                                     value.cast<TextPair>().second};
+        if (std::string refused = option.Store(o, values, option); !refused.empty()) {
+            throw Refused(refused);
+        }
+    }
     if (sweeps != nullptr) {
-        ReadAbfOptions(given, o, *sweeps);
-    }
-    for (const TextOption& option : TextOptions) {
-        if (given.contains(option.Keyword)) {
-            o.*option.Field = given[option.Keyword].cast<std::string>();
-        }
-    }
-    for (const PairOption& option : PairOptions) {
-        if (given.contains(option.Keyword)) {
-            o.*option.Field = given[option.Keyword].cast<TextPair>();
-        }
-    }
-    // Refused before any recording is read, as korvelin-batch refuses it.
-    if (std::string error; o.Current && !CheckCurrentText("--current", *o.Current, error)) {
-        throw Refused(error);
+        *sweeps = o.Sweeps;
     }
     for (const OutputKind& kind : OutputKinds) {
         // What the run prints goes nowhere here: an output on it would be lost.
@@ -105,6 +58,21 @@ RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) 
         }
     }
     return o;
+}
+
+// The keywords Python takes, each with its kind, its number of values and its help: what the
+// Python part checks the keyword arguments by and documents them with.
+std::vector<py::tuple> Keywords() {
+    static constexpr std::string_view Kinds[] = {"settings", "row", "output", "abf", "batch"};
+    std::vector<py::tuple> keywords;
+    for (const CommandOption& option : CommandOptionTable) {
+        if (!option.Keyword.empty()) {
+            keywords.push_back(py::make_tuple(
+                std::string(option.Keyword), std::string(Kinds[static_cast<int>(option.Kind)]),
+                option.Arity, std::string(option.Name), std::string(option.Help)));
+        }
+    }
+    return keywords;
 }
 
 [[noreturn]] void Fail(int status, const std::string& message) {
@@ -147,9 +115,8 @@ void WriteExport(const PyResult& r, const std::string& path) {
     std::string error;
     {
         const py::gil_scoped_release unlocked;
-        if (!IsWrittenInPlace(path) &&
-            !EnoughSpaceForExport(r.Doc().Samples.size(), FreeSpace(FolderWritten(path)))) {
-            error = std::string(*MessageText(MessageDiskFull));
+        if (const ExportRoom room = CheckExportRoom(path, r.Doc().Samples.size()); !room.Enough) {
+            error = ExportRoomRefusal(path, room);
         } else if (!WriteFileAtomically(path, text.data(), text.size(), error)) {
             error = "Cannot write " + path + ": " + error;
         }
@@ -157,22 +124,6 @@ void WriteExport(const PyResult& r, const std::string& path) {
     if (!error.empty()) {
         throw FileProblem(error);
     }
-}
-
-// The Fourier values as the run printed them, one text each: what follows the average text.
-std::vector<std::string> FourierValues(const PyResult& r) {
-    std::vector<std::string> values;
-    std::istringstream printed(r.Outcome.Printed);
-    std::string line;
-    bool averageLine = r.Outcome.Row.AverageFromIndex.has_value();
-    while (std::getline(printed, line)) {
-        if (averageLine) {
-            averageLine = false;
-        } else if (r.Outcome.Row.FourierN) {
-            values.push_back(line);
-        }
-    }
-    return values;
 }
 
 std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict& given) {
@@ -225,16 +176,11 @@ bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsS
     return stop;
 }
 
-// A results table and the settings record its rows start from.
-struct MadeTable {
-    std::string Text;
-    SettingsImage Start{};
-};
-
-// The results table of many recordings, header first: CSV, or TSV when `table` (the file it
-// is to be written to, checked against the outputs) ends in ".tsv".
-MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given, int jobs,
-                    const std::optional<std::string>& table) {
+// The results table of many recordings with the settings record its rows start from: CSV,
+// or TSV when `table` (the file it is to be written to, checked against the outputs) ends in
+// ".tsv".
+ManyTable MakeTable(const std::vector<std::string>& paths, const py::dict& given, int jobs,
+                    const std::optional<std::string>& table, bool header = true) {
     AbfSweepChoice sweeps;
     const RunOptions o = OptionsFrom(given, &sweeps);
     if (paths.empty()) {
@@ -245,13 +191,11 @@ MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given
     std::string error;
     int status = ExitOk;
     bool interrupted = false;
-    MadeTable made;
+    ManyRecordings many;
     {
         const py::gil_scoped_release unlocked;
-        ManyRecordings many;
         status = PrepareRunOverMany(o, paths, sweeps, table, many, error);
         if (status == ExitOk) {
-            made.Start = EncodeSettings(many.Start.Header, many.Start.Graph);
             interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }
     }
@@ -261,11 +205,7 @@ MadeTable MakeTable(const std::vector<std::string>& paths, const py::dict& given
     if (status != ExitOk) {
         Fail(status, error);
     }
-    made.Text = ResultTableHeader(format);
-    for (const std::string& row : rows) {
-        made.Text += row;
-    }
-    return made;
+    return AssembleTable(many, rows, format, header);
 }
 
 std::string Table(const std::vector<std::string>& paths, const py::dict& given, int jobs,
@@ -277,13 +217,12 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
 // in TABLE.settings/, in one transaction.
 void WriteTable(const std::string& path, const std::vector<std::string>& paths,
                 const py::dict& given, int jobs, bool header) {
-    const MadeTable made = MakeTable(paths, given, jobs, path);
-    const std::string text = header ? made.Text : made.Text.substr(made.Text.find('\n') + 1);
+    const ManyTable made = MakeTable(paths, given, jobs, path, header);
     std::string error;
     bool written = false;
     {
         const py::gil_scoped_release unlocked;
-        written = WriteTableWithSettings(path, text, {{Sha256Hex(made.Start), made.Start}}, error);
+        written = WriteTableWithSettings(path, made.Text, made.Records, error);
     }
     if (!written) {
         throw FileProblem(error);
@@ -338,7 +277,7 @@ void BindEvaluation(py::module_& m) {
         .def_property_readonly("row", &Row)
         .def_property_readonly("notes", [](const PyResult& r) { return r.Outcome.Notes; })
         .def_property_readonly("remarks", [](const PyResult& r) { return r.Outcome.Remarks; })
-        .def_property_readonly("fourier", &FourierValues)
+        .def_property_readonly("fourier", [](const PyResult& r) { return r.Outcome.FourierValues; })
         .def("export_text", [](const PyResult& r) { return py::bytes(BuildExportText(r.Doc())); })
         .def("write_export", &WriteExport, py::arg("path"))
         .def(
@@ -360,6 +299,7 @@ void BindEvaluation(py::module_& m) {
     m.def("_write_table", &WriteTable, py::arg("path"), py::arg("paths"), py::arg("options"),
           py::arg("jobs"), py::arg("header"));
     m.def("_recompute", &Recompute, py::arg("table"), py::arg("base"), py::arg("jobs"));
+    m.attr("_keywords") = Keywords();
     m.attr("_columns") =
         std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
 }

@@ -136,9 +136,9 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
     if (!ParseAbfSweepChoice(sweep, choice) || choice.All) {
         throw Refused("sweep: \"" + sweep + "\" is not a sweep number, 1 or more");
     }
-    if (every < 1) {
-        throw Refused("every: \"" + std::to_string(every) +
-                      "\" is not a whole number of 1 or more");
+    if (std::string refused = ReadAbfEvery("every", std::to_string(every), every);
+        !refused.empty()) {
+        throw Refused(refused);
     }
     PyRecording read;
     read.Path = path;

@@ -29,28 +29,14 @@ recompute(table, base=None, jobs=0)
                          a results table computed again and compared, as korvelin-batch
                          --recompute does: a Recomputed(identical, differences, summary)
 
-Options (keyword arguments of evaluate, table and table_text), applied in this order
-whatever their order in the call, as the dialogs and commands they stand for:
-
-    settings="korvelin.ini"          the settings record to start from (--settings)
-    current="-50 pA"                 the measuring current, in place of the recording's
-                                     (--current); a plain number is in amperes. An ABF
-                                     recording holds none, so its sweeps need it
-    resistance="1 MOhm"              the Parameters dialog (--resistance)
-    reference_points=51, analytical_points=51
-                                     the Analysis dialog's point numbers
-    time_range=("0", "3 s"), potential_range=(...), conductance_range=("0", "100 nS")
-                                     the axis range dialogs, as (min, max) texts
-    evaluate=1150                    a Ctrl+click on that sample (counted from 0)
-    average=(1400, 2900)             a click and a Shift+click: the averages
-    fourier=(1400, 2900)             the same with the Fourier option: the transform
-    export="out.txt", write_settings="out.ini", spectrum="out.csv"
-                                     outputs written as korvelin-batch writes them, all
-                                     together once the run has succeeded; in table() they
-                                     take {name} for each recording's name
-
-table, table_text and write_table also take sweep=N or "all", channel= and every=K for the ABF
-recordings among them, as korvelin-batch's --sweep, --channel and --every.
+Options (keyword arguments of evaluate, table and table_text) are korvelin-batch's, applied
+in its order whatever their order in the call, as the dialogs and commands they stand for; a
+pair such as time_range=("0", "3 s") or average=(1400, 2900) is given as a tuple. They are
+listed at the end of this text, each with its option of korvelin-batch. A plain number given
+to current is in amperes; an ABF recording holds no current, so its sweeps need it. Outputs
+(export, write_settings, spectrum) are written as korvelin-batch writes them, all together once
+the run has succeeded; in table() they take {name} for each recording's name. sweep, channel
+and every apply to the ABF recordings of table, table_text and write_table.
 
 Texts are given as korvelin-batch takes them; numbers may be given where the option takes
 a number. Pictures (--plot, --report) need the window's drawing and are left to
@@ -86,11 +72,26 @@ FileError.__doc__ = ("A file that cannot be read or written, or is not an experi
 #: The columns of the results table, in order; names carry their SI unit.
 COLUMNS = tuple(_korvelin._columns)
 
-_TEXT_OPTIONS = ("settings", "current", "resistance", "reference_points", "analytical_points",
-                 "evaluate", "export", "write_settings", "spectrum")
-_PATH_OPTIONS = ("settings", "export", "write_settings", "spectrum")
-_PAIR_OPTIONS = ("time_range", "potential_range", "conductance_range", "average", "fourier")
-_ABF_OPTIONS = ("sweep", "channel", "every")
+# The keywords of korvelin-batch's options, from its option table: (keyword, kind, number of
+# values, option, help).
+_KEYWORDS = tuple(_korvelin._keywords)
+_PATH_OPTIONS = tuple(k for k, kind, *_ in _KEYWORDS if kind in ("settings", "output"))
+_PAIR_OPTIONS = tuple(k for k, _, arity, *_ in _KEYWORDS if arity == 2)
+_ABF_OPTIONS = tuple(k for k, kind, *_ in _KEYWORDS if kind == "abf")
+_TEXT_OPTIONS = tuple(k for k, _, arity, *_ in _KEYWORDS if arity == 1 and k not in _ABF_OPTIONS)
+
+
+def _keyword_lines():
+    """One entry per keyword, with korvelin-batch's help of its option."""
+    lines = ["", "Options:", ""]
+    for keyword, _, arity, option, help_text in _KEYWORDS:
+        given = f"{keyword}=(A, B)" if arity == 2 else f"{keyword}=..."
+        lines.append(f"    {given:<28} {option}")
+        lines += [f"        {line}" for line in help_text.splitlines()]
+    return "\n".join(lines) + "\n"
+
+
+__doc__ += _keyword_lines()
 
 
 def _text(name, value):
@@ -121,7 +122,7 @@ def _options(given, abf=False):
         if value is None:
             continue
         if abf and name == "every":
-            options[name] = _whole("every", value)
+            options[name] = str(_whole("every", value))
         elif name == "current":
             options[name] = _current(value)
         elif name in _PATH_OPTIONS:

@@ -170,15 +170,13 @@ void MainWindow::SaveExportAs(const WindowMessage&) {
 }
 
 void MainWindow::WriteExportFile() {
-    const std::filesystem::path directory = exportPath_.parent_path();
-    std::string unknown;
-    const std::optional<std::uintmax_t> free = FreeSpace(directory, unknown);
-    if (!free) {
+    const ExportRoom room = CheckExportRoom(exportPath_, document_.Samples.size());
+    if (!room.Free) {
         // A missing folder or one that may not be read is no full disk.
-        ShowFileError(exportPath_, unknown);
+        ShowFileError(exportPath_, room.Reason);
         return;
     }
-    if (!EnoughSpaceForExport(document_.Samples.size(), free)) {
+    if (!room.Enough) {
         ShowMessage(this, MessageDiskFull);
         return;
     }
@@ -188,7 +186,7 @@ void MainWindow::WriteExportFile() {
         // Messages come after the wait cursor has gone, so their OK button shows the arrow.
         WaitCursor wait;
         SetStatusText(ModeText, "  Writting");
-        result = WriteExport(document_, exportPath_, free, reason);
+        result = WriteExport(document_, exportPath_, room.Free, reason);
         SetStatusText(ModeText, "");
     }
     switch (result) {

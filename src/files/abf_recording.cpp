@@ -74,6 +74,27 @@ bool ParseAbfSweepChoice(std::string_view text, AbfSweepChoice& choice) {
     return true;
 }
 
+std::string ReadAbfSweepChoice(std::string_view name, std::string_view text,
+                               AbfSweepChoice& choice) {
+    if (!ParseAbfSweepChoice(text, choice)) {
+        return std::string(name) + ": \"" + std::string(text) +
+               "\" is neither a sweep number, 1 or more, nor all";
+    }
+    return {};
+}
+
+std::string ReadAbfEvery(std::string_view name, std::string_view text, int& every, int most) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 ||
+        value > most) {
+        return std::string(name) + ": \"" + std::string(text) +
+               "\" is not a whole number of 1 or more";
+    }
+    every = value;
+    return {};
+}
+
 bool ChooseAbfSweeps(const AbfLayout& layout, const AbfSweepChoice& choice,
                      std::string_view fileName, std::vector<std::size_t>& sweeps,
                      std::string& error) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,14 @@ struct AbfSweepChoice {
     std::size_t Number = 1;
 };
 bool ParseAbfSweepChoice(std::string_view text, AbfSweepChoice& choice);
+
+// --sweep and --every read with their refusals, worded alike wherever they are given: `name`
+// is the option as that face names it ("--sweep", or Python's "sweep"). Each returns the
+// refusal, or an empty text when the value is stored. --every takes 1 to `most`.
+std::string ReadAbfSweepChoice(std::string_view name, std::string_view text,
+                               AbfSweepChoice& choice);
+std::string ReadAbfEvery(std::string_view name, std::string_view text, int& every,
+                         int most = std::numeric_limits<int>::max());
 
 // The sweeps (from 0) that `choice` names. On failure `error` says how many there are.
 bool ChooseAbfSweeps(const AbfLayout& layout, const AbfSweepChoice& choice,

@@ -5,8 +5,10 @@
 #include <limits>
 #include <span>
 
+#include "document/message_texts.h"
 #include "document/settings_file.h"
 #include "numeric/number_text.h"
+#include "output/output_io.h"
 
 namespace korvelin {
 namespace {
@@ -129,6 +131,25 @@ std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory,
         return std::nullopt;
     }
     return info.available;
+}
+
+ExportRoom CheckExportRoom(const std::filesystem::path& target, std::size_t sampleCount) {
+    ExportRoom room;
+    if (IsWrittenInPlace(target)) {
+        room.Free = std::numeric_limits<std::uintmax_t>::max();
+        room.Enough = true;
+        return room;
+    }
+    room.Free = FreeSpace(FolderWritten(target), room.Reason);
+    room.Enough = EnoughSpaceForExport(sampleCount, room.Free);
+    return room;
+}
+
+std::string ExportRoomRefusal(const std::filesystem::path& target, const ExportRoom& room) {
+    if (!room.Free) {
+        return "Cannot write " + target.string() + ": " + room.Reason;
+    }
+    return std::string(*MessageText(MessageDiskFull));
 }
 
 std::string ProposedExportName(std::string_view fileTitle) {

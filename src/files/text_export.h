@@ -34,6 +34,19 @@ std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory);
 std::optional<std::uintmax_t> FreeSpace(const std::filesystem::path& directory,
                                         std::string& reason);
 
+// The room the export of `sampleCount` samples finds where `target` is finally written, links
+// followed. A device, FIFO or socket keeps nothing on disk and always has room.
+struct ExportRoom {
+    std::optional<std::uintmax_t> Free; // nullopt when the free space cannot be queried
+    std::string Reason;                 // then the system's reason: that is no full disk
+    bool Enough = false;                // the free space rule holds
+};
+ExportRoom CheckExportRoom(const std::filesystem::path& target, std::size_t sampleCount);
+
+// What writing the export to `target` is refused with when `room` is not enough: the system's
+// reason for a free space that cannot be known, else the full disk message.
+std::string ExportRoomRefusal(const std::filesystem::path& target, const ExportRoom& room);
+
 // The name the Save as dialog proposes: the part of `fileTitle` before its first dot, at most
 // 8 characters, then ".txt". With no file opened yet that is the bare ".txt".
 std::string ProposedExportName(std::string_view fileTitle);

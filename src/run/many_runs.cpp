@@ -194,4 +194,24 @@ bool RunRecordings(const RunOptions& options, const ManyRecordings& many,
     return ManyRuns(options, many, setup, rows).RunAll();
 }
 
+ManyTable AssembleTable(const ManyRecordings& many, const std::vector<std::string>& rows,
+                        TableFormat format, bool header) {
+    ManyTable table;
+    if (header) {
+        table.Text = ResultTableHeader(format);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].empty()) {
+            table.Text += rows[i];
+            continue;
+        }
+        ++table.NotStarted;
+        table.Text +=
+            TableRow(format, ResultRowCells(RowOf(many.Recordings[i].Path, NotRunOutcome())));
+    }
+    const SettingsImage record = EncodeSettings(many.Start.Header, many.Start.Graph);
+    table.Records.emplace(Sha256Hex(record), record);
+    return table;
+}
+
 } // namespace korvelin

@@ -14,6 +14,7 @@
 #include "run/recording_list.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"
+#include "run/table_settings.h"
 
 namespace korvelin {
 
@@ -69,5 +70,16 @@ void KeepFreedMemoryForTheNextRun();
 // Documents exist at a time as there are workers. Returns whether every recording succeeded.
 bool RunRecordings(const RunOptions& options, const ManyRecordings& many,
                    const ManyRunsSetup& setup, std::vector<std::string>& rows);
+
+// The results table of a run over many: its header (unless left out), then each recording's
+// row in input order, a recording that never started getting the row of NotRunOutcome(); and
+// the settings record every row starts from, for the table's settings folder.
+struct ManyTable {
+    std::string Text;
+    SettingsRecords Records;
+    std::size_t NotStarted = 0;
+};
+ManyTable AssembleTable(const ManyRecordings& many, const std::vector<std::string>& rows,
+                        TableFormat format, bool header);
 
 } // namespace korvelin

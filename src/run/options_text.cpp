@@ -2,6 +2,7 @@
 #include "run/options_text.h"
 
 #include "files/abf_file.h"
+#include "run/command_table.h"
 
 #include <algorithm>
 #include <array>
@@ -12,27 +13,6 @@
 
 namespace korvelin {
 namespace {
-
-// An option that changes the row: one text, or a pair of them.
-struct RowOption {
-    std::string_view Name;
-    std::optional<std::string> RunOptions::*Text;
-    std::optional<TextPair> RunOptions::*Pair;
-};
-
-// In the order the run applies them.
-constexpr std::array<RowOption, 10> RowOptions{{
-    {"--current", &RunOptions::Current, nullptr},
-    {"--resistance", &RunOptions::Resistance, nullptr},
-    {"--reference-points", &RunOptions::ReferencePoints, nullptr},
-    {"--analytical-points", &RunOptions::AnalyticalPoints, nullptr},
-    {"--time-range", nullptr, &RunOptions::TimeRange},
-    {"--potential-range", nullptr, &RunOptions::PotentialRange},
-    {"--conductance-range", nullptr, &RunOptions::ConductanceRange},
-    {"--evaluate", &RunOptions::Evaluate, nullptr},
-    {"--average", nullptr, &RunOptions::Average},
-    {"--fourier", nullptr, &RunOptions::Fourier},
-}};
 
 bool IsPlainShellCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -119,10 +99,6 @@ private:
     std::size_t at_ = 0;
 };
 
-// What is read of an ABF recording: the channel as given, the sweep from 1 and --every.
-// They come first, since they are applied as the recording is read.
-constexpr std::array<std::string_view, 3> AbfOptions = {"--channel", "--sweep", "--every"};
-
 std::optional<int> PositiveNumber(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -152,13 +128,15 @@ bool StoreAbfOption(std::string_view name, const std::string& value, RunOptions&
     return true;
 }
 
-const RowOption* FindRowOption(std::string_view name) {
-    for (const RowOption& option : RowOptions) {
-        if (option.Name == name) {
-            return &option;
-        }
+// What is read of an ABF recording (the channel as given, the sweep from 1 and --every) comes
+// first, since it is applied as the recording is read; then the options that change the row.
+const CommandOption* FindReadOption(std::string_view name) {
+    const CommandOption* option = FindCommandOption(name);
+    if (option == nullptr ||
+        (option->Kind != OptionKind::Row && option->Kind != OptionKind::AbfChoice)) {
+        return nullptr;
     }
-    return nullptr;
+    return option;
 }
 
 } // namespace
@@ -200,7 +178,10 @@ std::string OptionsText(const RunOptions& options) {
             add(std::to_string(options.Every));
         }
     }
-    for (const RowOption& option : RowOptions) {
+    for (const CommandOption& option : CommandOptionTable) {
+        if (option.Kind != OptionKind::Row) {
+            continue;
+        }
         if (option.Text != nullptr && options.*option.Text) {
             add(option.Name);
             add(ShellQuoted(*(options.*option.Text)));
@@ -221,39 +202,30 @@ bool ReadOptionsText(std::string_view text, RunOptions& options, std::string& er
     RunOptions read = options;
     std::set<std::string_view> seen;
     for (std::size_t i = 0; i < words.size();) {
-        const bool abf =
-            std::find(AbfOptions.begin(), AbfOptions.end(), words[i]) != AbfOptions.end();
-        if (abf) {
-            if (i + 1 == words.size()) {
-                error = "the option " + words[i] + " needs a value";
-                return false;
-            }
-            if (!seen.insert(words[i]).second) {
-                error = "the option " + words[i] + " is given twice";
-                return false;
-            }
-            if (!StoreAbfOption(words[i], words[i + 1], read, error)) {
-                return false;
-            }
-            i += 2;
-            continue;
-        }
-        const RowOption* option = FindRowOption(words[i]);
+        const CommandOption* option = FindReadOption(words[i]);
         if (option == nullptr) {
             error = "unknown option " + ShellQuoted(words[i]);
+            return false;
+        }
+        const auto values = static_cast<std::size_t>(option->Arity);
+        if (option->Kind == OptionKind::AbfChoice && i + 1 == words.size()) {
+            error = "the option " + words[i] + " needs a value";
             return false;
         }
         if (!seen.insert(option->Name).second) {
             error = "the option " + words[i] + " is given twice";
             return false;
         }
-        const std::size_t values = option->Text != nullptr ? 1 : 2;
         if (words.size() - i - 1 < values) {
             error = "the option " + words[i] + " needs " +
                     (values == 1 ? std::string("a value") : "two values");
             return false;
         }
-        if (option->Text != nullptr) {
+        if (option->Kind == OptionKind::AbfChoice) {
+            if (!StoreAbfOption(words[i], words[i + 1], read, error)) {
+                return false;
+            }
+        } else if (option->Text != nullptr) {
             read.*option->Text = words[i + 1];
         } else {
             read.*option->Pair = TextPair{words[i + 1], words[i + 2]};

@@ -61,6 +61,7 @@ RecordingOutcome RecordingRun::Outcome() {
                                   "the transform is that of zeros");
     }
     outcome.FourierConductances = std::move(fourierConductances_);
+    outcome.FourierValues = std::move(fourierValues_);
     outcome.Printed = std::move(printed_);
     outcome.Outputs = std::move(outputs_);
     if (context_.KeepDocument) {
@@ -221,8 +222,8 @@ Step RecordingRun::Fourier() {
     if (!o_.Fourier) {
         return std::nullopt;
     }
-    const std::vector<std::string> values =
-        ComputeFourier(*doc_, fourierPoints_.first, fourierPoints_.second);
+    fourierValues_ = ComputeFourier(*doc_, fourierPoints_.first, fourierPoints_.second);
+    const std::vector<std::string>& values = fourierValues_;
     if (values.empty()) {
         return Refused("--fourier: the transform of these samples is beyond the stored range",
                        TextOrigin::Program);

@@ -98,6 +98,9 @@ struct RecordingOutcome {
     std::vector<std::string> Remarks; // what the row itself leaves out, for its status
     // The N conductances of --fourier in nS, which the spectrum table transforms.
     std::vector<double> FourierConductances;
+    // The Fourier values of --fourier, one text each, in the order the result field shows
+    // them: what the run prints after the average text.
+    std::vector<std::string> FourierValues;
     std::string Printed;              // the standard output: the texts, outputs named "-"
     std::vector<OutputBytes> Outputs; // the files, to be written together
     std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not

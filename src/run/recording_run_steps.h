@@ -106,6 +106,7 @@ private:
     std::optional<SettingsImage> startRecord_;
     std::string spectrum_;
     std::vector<double> fourierConductances_;
+    std::vector<std::string> fourierValues_; // as the result field shows them
     int evaluateAt_ = 0;
     std::pair<int, int> averagePoints_;
     std::pair<int, int> fourierPoints_;

@@ -2,14 +2,12 @@
 // output names, the settings and the data file at the start, and the outputs at the end.
 #include <cerrno>
 
-#include "document/message_texts.h"
 #include "document/settings_check.h"
 #include "document/settings_file.h"
 #include "files/abf_recording.h"
 #include "files/experiment_file.h"
 #include "files/recording_checks.h"
 #include "files/text_export.h"
-#include "output/output_io.h"
 #include "run/abf_reading.h"
 #include "run/dialog_options.h"
 #include "run/output_kinds.h"
@@ -280,14 +278,10 @@ Step RecordingRun::Export() {
     return WriteOutput(
         o_.Export, true,
         [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
-            if (!standardOutput && !IsWrittenInPlace(target)) {
-                std::string reason;
-                const auto free = FreeSpace(FolderWritten(target), reason);
-                if (!free) {
-                    return CannotWrite(target, reason);
-                }
-                if (!EnoughSpaceForExport(doc_->Samples.size(), free)) {
-                    return FileFailure(std::string(*MessageText(MessageDiskFull)));
+            if (!standardOutput) {
+                const ExportRoom room = CheckExportRoom(target, doc_->Samples.size());
+                if (!room.Enough) {
+                    return FileFailure(ExportRoomRefusal(target, room));
                 }
             }
             bytes = BuildExportText(*doc_);

@@ -37,6 +37,23 @@ def test_a_refused_option_carries_korvelin_batch_s_message(options, args, scratc
     assert not (scratch / "m.txt").exists()
 
 
+TABLE_REFUSALS = [
+    ({"channel": ""}, ["--channel", ""]),
+    ({"sweep": "0"}, ["--sweep", "0"]),
+    ({"every": 0}, ["--every", "0"]),
+    ({"export": ""}, ["--export", ""]),
+]
+
+
+@pytest.mark.parametrize("options,args", TABLE_REFUSALS, ids=[a[0] for _, a in TABLE_REFUSALS])
+def test_a_refused_table_option_carries_korvelin_batch_s_message(options, args):
+    run = batch(*args, EXAMPLE, EXAMPLE)
+    assert run.returncode == 2
+    with pytest.raises(kv.RefusedError) as refused:
+        kv.table_text([EXAMPLE, EXAMPLE], **options)
+    assert "korvelin-batch: " + str(refused.value) + "\n" == run.stderr.decode("utf-8")
+
+
 def test_file_errors_carry_korvelin_batch_s_message(scratch):
     (scratch / "text.cpt").write_text("not a recording")
     for path in (scratch / "missing.cpt", scratch / "text.cpt"):

@@ -88,6 +88,18 @@ def test_outputs_are_written_as_korvelin_batch_writes_them(scratch):
         assert (scratch / f"m.{kind}").read_bytes() == (scratch / f"b.{kind}").read_bytes()
 
 
+
+def test_an_export_into_a_missing_folder_fails_as_korvelin_batch_s_does(scratch):
+    target = scratch / "missing" / "m.txt"
+    run = batch("--export", target, EXAMPLE)
+    assert run.returncode == 1
+    for write in (lambda: kv.evaluate(EXAMPLE).write_export(target),
+                  lambda: kv.evaluate(EXAMPLE, export=target)):
+        with pytest.raises(kv.FileError) as failed:
+            write()
+        assert f"korvelin-batch: {failed.value}\n".encode() == run.stderr
+
+
 TABLE_OPTIONS = ["--reference-points", "7", "--analytical-points", "7", "--evaluate", "60",
                  "--average", "100", "150", "--fourier", "100", "164"]
 

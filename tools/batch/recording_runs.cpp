@@ -251,23 +251,12 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
         interruption->Restore();
     }
     if (o.Table) {
-        std::string table = TableHead(o, format);
-        std::size_t notStarted = 0;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].empty()) {
-                ++notStarted;
-                rows[i] = TableRow(format,
-                                   ResultRowCells(RowOf(many.Recordings[i].Path, NotRunOutcome())));
-            }
-            table += rows[i];
-        }
-        const SettingsImage record = EncodeSettings(many.Start.Header, many.Start.Graph);
-        const SettingsRecords records{{Sha256Hex(record), record}};
-        const int status = WriteTable(o, table, records, out, err);
+        const ManyTable table = AssembleTable(many, rows, format, !o.NoHeader);
+        const int status = WriteTable(o, table.Text, table.Records, out, err);
         if (const int signal = Interruption::Signal(); signal != 0) {
             err << ErrorLine(std::string("interrupted by ") + SignalName(signal) + ": " +
-                             std::to_string(notStarted + lines.NotRunWhileRunning()) + " of " +
-                             std::to_string(rows.size()) + " recordings not run");
+                             std::to_string(table.NotStarted + lines.NotRunWhileRunning()) +
+                             " of " + std::to_string(rows.size()) + " recordings not run");
             err.flush();
             Interruption::EndBy(signal);
         }

@@ -56,15 +56,12 @@ Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, O
         }
         o.Channel = value;
     } else if (arg == "--sweep") {
-        if (!ParseAbfSweepChoice(value, o.Sweep)) {
-            error =
-                "--sweep: " + QuotedText(value) + " is neither a sweep number, 1 or more, nor all";
+        if (error = ReadAbfSweepChoice(arg, value, o.Sweep); !error.empty()) {
             return Parsed::Failed;
         }
         o.SweepGiven = true;
     } else if (arg == "--every") {
-        if (!ReadWholeNumber(value, 1, 1000000000, o.Columns.Every)) {
-            error = "--every: " + QuotedText(value) + " is not a whole number of 1 or more";
+        if (error = ReadAbfEvery(arg, value, o.Columns.Every, 1000000000); !error.empty()) {
             return Parsed::Failed;
         }
     } else if (arg.ends_with("-column")) {
