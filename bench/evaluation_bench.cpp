@@ -11,8 +11,8 @@
 
 #include "document/document.h"
 #include "evaluation/conductance.h"
+#include "evaluation/kernels/real_store.h"
 #include "evaluation/local_slopes.h"
-#include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
 #include "evaluation/reference_table.h"
 #include "evaluation/slope_fit.h"

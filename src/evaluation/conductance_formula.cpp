@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "evaluation/real_store.h"
-#include "evaluation/slope_kernel_entry.h"
+#include "evaluation/kernels/entries.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "evaluation/kernels/entries.h"
 #include "evaluation/slope_fit.h"
-#include "evaluation/slope_kernel_entry.h"
 
 namespace korvelin {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {

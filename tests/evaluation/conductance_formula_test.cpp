@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {

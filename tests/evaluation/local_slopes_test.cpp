@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "evaluation/conductance.h"
+#include "evaluation/kernels/entries.h"
 #include "evaluation/reference_table.h"
 #include "evaluation/slope_fit.h"
-#include "evaluation/slope_kernel_entry.h"
 
 namespace korvelin {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "evaluation/conductance_kernel.h"
-#include "evaluation/slope_kernel.h"
+#include "evaluation/kernels/conductance_kernel.h"
+#include "evaluation/kernels/slope_kernel.h"
 
 namespace korvelin {
 // Declared only: the vector builds include this file and nothing that has inline functions.

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "evaluation/lane_steps.h"
+#include "evaluation/kernels/lane_steps.h"
 
 namespace korvelin::slope_kernel {
 

@@ -9,7 +9,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "evaluation/slope_kernel_entry.h"
+#include "evaluation/kernels/entries.h"
 
 namespace korvelin::slope_kernel {
 namespace {

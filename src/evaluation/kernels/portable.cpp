@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "evaluation/kernels/entries.h"
 #include "evaluation/local_slopes.h"
-#include "evaluation/slope_kernel_entry.h"
 
 namespace korvelin::slope_kernel {
 namespace {

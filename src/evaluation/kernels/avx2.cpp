@@ -3,7 +3,7 @@
 // intrinsics and the kernel, so that no shared inline function gets built with them.
 #include <immintrin.h>
 
-#include "evaluation/slope_kernel_entry.h"
+#include "evaluation/kernels/entries.h"
 
 namespace korvelin::slope_kernel {
 namespace {

@@ -11,13 +11,13 @@
 // smallest double; a result out of a Real's range is refused, or stored as +0, just as the x87 path
 // does. The state after each step is a Real in both paths, so they can take turns step by step.
 // Built with -ffp-contract=off: every operation rounds on its own.
-#include "evaluation/average_sums.h"
+#include "evaluation/kernels/average_sums.h"
 
 #include <bit>
 #include <cmath>
 
-#include "evaluation/lane_steps.h"
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/lane_steps.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "evaluation/lane_steps.h"
+#include "evaluation/kernels/lane_steps.h"
 
 namespace korvelin::conductance_kernel {
 
