@@ -110,6 +110,11 @@ void BM_LocalSlopesBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalSlopesBatch)->Unit(benchmark::kMillisecond);
 
+void BM_LocalSlopesAvx512(benchmark::State& state) {
+    RunLocalSlopes(state, SlopeArithmetic::Avx512);
+}
+BENCHMARK(BM_LocalSlopesAvx512)->Unit(benchmark::kMillisecond);
+
 void BM_LocalSlopesAvx2(benchmark::State& state) {
     RunLocalSlopes(state, SlopeArithmetic::Avx2);
 }

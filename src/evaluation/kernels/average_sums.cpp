@@ -18,27 +18,21 @@
 
 #include "evaluation/kernels/lane_steps.h"
 #include "evaluation/kernels/real_store.h"
+#include "evaluation/kernels/scalar_lanes.h"
 
 namespace korvelin {
 namespace {
 
 #define KORVELIN_AVERAGE_STEP [[gnu::always_inline]] inline
 
-// One double as the error-free sums' lane type.
-struct OneDouble {
-    using D = double;
-    static double Add(double a, double b) { return a + b; }
-    static double Sub(double a, double b) { return a - b; }
-};
-
 // a + b = hi + lo exactly.
 KORVELIN_AVERAGE_STEP double TwoSum(double a, double b, double& lo) {
-    return lane_steps::TwoSum<OneDouble>(a, b, lo);
+    return lane_steps::TwoSum<kernels::ScalarLanes>(a, b, lo);
 }
 
 // a - b = hi + lo exactly.
 KORVELIN_AVERAGE_STEP double TwoDifference(double a, double b, double& lo) {
-    return lane_steps::TwoDifference<OneDouble>(a, b, lo);
+    return lane_steps::TwoDifference<kernels::ScalarLanes>(a, b, lo);
 }
 
 // a^2 - p exactly, p being a^2 rounded: Dekker's product on Veltkamp's halves of a (each of

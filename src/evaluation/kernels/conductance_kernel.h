@@ -34,7 +34,7 @@ struct Columns {
     const double* References;
 };
 
-template <class K> struct Formula {
+template <lane_steps::Lanes K> struct Formula {
     using D = typename K::D;
     using M = typename K::M;
 
@@ -82,7 +82,7 @@ template <class K> struct Formula {
 };
 
 // Conductances of the samples in full groups of lanes from 0; returns how many that is.
-template <class K>
+template <lane_steps::Lanes K>
 int FormConductances(const Constants& c, const Columns& in, int count, double* stored,
                      std::uint8_t* unsure) {
     const int full = count - count % K::Width;

@@ -1,63 +1,40 @@
-// The builds of the double-arithmetic kernels, the slope fit (slope_kernel.h) and the
-// conductance formula (conductance_kernel.h): portable, AVX2 with FMA and AVX-512, for the
-// processors that have them.
+// The entry points of one build of the kernels, the slope fit (slope_kernel.h) and the
+// conductance formula (conductance_kernel.h), as each instruction-set file makes them from
+// its lane type. Those files include this header and nothing with inline functions of its
+// own (see README.md); builds.h lists the builds and chooses one.
 #pragma once
 
 #include <cstdint>
 
 #include "evaluation/kernels/conductance_kernel.h"
+#include "evaluation/kernels/lane_steps.h"
 #include "evaluation/kernels/slope_kernel.h"
 
-namespace korvelin {
-// Declared only: the vector builds include this file and nothing that has inline functions.
-enum class SlopeArithmetic;
-} // namespace korvelin
+namespace korvelin::kernels {
 
-namespace korvelin::slope_kernel {
+// The widest group of lanes a build works on at once (two groups of AVX-512 lanes side by
+// side): every column holds that many values past the last one used.
+inline constexpr int WidestGroup = 16;
 
-// Lanes per group of each build: arrays must hold that many values past the last one used.
-inline constexpr int PortableWidth = 1;
-inline constexpr int Avx2Width = 4;
-inline constexpr int Avx512Width = 8;
-// The widest group a build fits at once: two groups of AVX-512 lanes side by side.
-inline constexpr int WidestGroup = 2 * Avx512Width;
+// Each kernel takes full groups of lanes and marks, a byte per value, what it left undecided.
+struct Entries {
+    // The stored squares of `count` times, NaN where the square does not fit a Real.
+    void (*StoreSquares)(const double* times, int count, double* squares, std::uint8_t* unsure);
+    // The slopes of the full windows of 2 half + 1 samples centred on from .. to - 1.
+    void (*FitFullWindows)(const slope_kernel::Columns& in, int half, int from, int to,
+                           double* slopes, std::uint8_t* unsure, bool sumsInRange);
+    // The conductances of the full groups among samples 0 .. count - 1; returns how many
+    // samples they hold.
+    int (*FormConductances)(const conductance_kernel::Constants& c,
+                            const conductance_kernel::Columns& in, int count, double* stored,
+                            std::uint8_t* unsure);
+};
 
-void StoreSquaresPortable(const double* times, int count, double* squares, std::uint8_t* unsure);
-void FitFullWindowsPortable(const Columns& in, int half, int from, int to, double* slopes,
-                            std::uint8_t* unsure, bool sumsInRange);
+// The kernels on lane type K, the slope fit on SlopeLanes (K, or K in pairs).
+template <lane_steps::Lanes K, lane_steps::Lanes SlopeLanes = K> constexpr Entries EntriesOf() {
+    static_assert(K::Width <= WidestGroup && SlopeLanes::Width <= WidestGroup);
+    return {slope_kernel::StoreSquares<K>, slope_kernel::FitFullWindows<SlopeLanes>,
+            conductance_kernel::FormConductances<K>};
+}
 
-void StoreSquaresAvx2(const double* times, int count, double* squares, std::uint8_t* unsure);
-void FitFullWindowsAvx2(const Columns& in, int half, int from, int to, double* slopes,
-                        std::uint8_t* unsure, bool sumsInRange);
-
-void StoreSquaresAvx512(const double* times, int count, double* squares, std::uint8_t* unsure);
-void FitFullWindowsAvx512(const Columns& in, int half, int from, int to, double* slopes,
-                          std::uint8_t* unsure, bool sumsInRange);
-
-} // namespace korvelin::slope_kernel
-
-namespace korvelin::conductance_kernel {
-
-// The full groups of lanes among samples 0 .. count - 1; returns how many samples they hold.
-int FormPortable(const Constants& c, const Columns& in, int count, double* stored,
-                 std::uint8_t* unsure);
-int FormAvx2(const Constants& c, const Columns& in, int count, double* stored,
-             std::uint8_t* unsure);
-int FormAvx512(const Constants& c, const Columns& in, int count, double* stored,
-               std::uint8_t* unsure);
-
-} // namespace korvelin::conductance_kernel
-
-namespace korvelin::slope_kernel {
-
-// Whether this processor runs the AVX2 build, and the AVX-512 one.
-bool HasAvx2();
-bool HasAvx512();
-
-// The build that runs for the arithmetic asked for: the widest the processor has for Best,
-// AVX2 where it has that for Avx2, the portable one otherwise (the X87 choice never reaches a
-// kernel).
-enum class Build { Portable, Avx2, Avx512 };
-Build BuildFor(SlopeArithmetic arithmetic);
-
-} // namespace korvelin::slope_kernel
+} // namespace korvelin::kernels

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "evaluation/kernels/lane_steps.h"
+#include "evaluation/kernels/real_range.h"
 
 namespace korvelin::slope_kernel {
 
@@ -30,8 +31,8 @@ struct Columns {
     const double* Squares; // the stored squares of the times; NaN for one beyond a Real
 };
 
-inline constexpr double LargestReal = 0x1.fffffffffep126; // (2 - 2^-39) x 2^126
-inline constexpr double SmallestReal = 0x1p-128;
+using kernels::LargestReal;
+using kernels::SmallestReal;
 
 // Times and potentials within these bounds (or 0), in windows of at most MaxWindow samples,
 // keep every sum of the windows inside a Real's range: none can overflow, and a sum that is
@@ -45,7 +46,7 @@ inline constexpr int MaxWindow = 1 << 20;
 #define KORVELIN_KERNEL_STEP [[gnu::always_inline]] inline
 
 // `SumsInRange`: the recording is known to keep its sums in range (SafeLargest above).
-template <class K, bool SumsInRange> class Fit {
+template <lane_steps::Lanes K, bool SumsInRange> class Fit {
 public:
     using D = typename K::D;
     using M = typename K::M;
@@ -201,7 +202,7 @@ private:
 
 // Two groups of K's lanes side by side, so that one fit works on both: a single fit is a long
 // chain of dependent steps, and two independent chains keep the processor's units busy.
-template <class K> struct Pair {
+template <lane_steps::Lanes K> struct Pair {
     struct D {
         typename K::D A, B;
     };
@@ -272,7 +273,7 @@ template <class K> struct Pair {
 
 // The stored squares of `count` times, NaN where the square does not fit a Real; `unsure`
 // gets 1 where the x87 path must form it.
-template <class K>
+template <lane_steps::Lanes K>
 void StoreSquares(const double* times, int count, double* squares, std::uint8_t* unsure) {
     for (int k = 0; k < count; k += K::Width) { // the last group may run into the padding
         Fit<K, false> fit;
@@ -284,13 +285,23 @@ void StoreSquares(const double* times, int count, double* squares, std::uint8_t*
 
 // Full windows of 2 half + 1 samples for k = from .. to - 1 (in groups of K::Width; the last
 // group may run past `to`, into the padding), starting at k - half.
-template <class K, bool SumsInRange>
-void FitFullWindows(const Columns& in, int half, int from, int to, double* slopes,
-                    std::uint8_t* unsure) {
+template <lane_steps::Lanes K, bool SumsInRange>
+void FitFullWindowsIn(const Columns& in, int half, int from, int to, double* slopes,
+                      std::uint8_t* unsure) {
     for (int k = from; k < to; k += K::Width) {
         Fit<K, SumsInRange> fit;
         K::Store(slopes + k, fit.Slope(in, k - half, 2 * half + 1));
         K::StoreMask(unsure + k, fit.Unsure());
+    }
+}
+
+template <lane_steps::Lanes K>
+void FitFullWindows(const Columns& in, int half, int from, int to, double* slopes,
+                    std::uint8_t* unsure, bool sumsInRange) {
+    if (sumsInRange) {
+        FitFullWindowsIn<K, true>(in, half, from, to, slopes, unsure);
+    } else {
+        FitFullWindowsIn<K, false>(in, half, from, to, slopes, unsure);
     }
 }
 
