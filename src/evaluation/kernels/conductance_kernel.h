@@ -1,6 +1,6 @@
 // The conductance formula in double arithmetic, lane by lane, giving the stored value of the
-// x87 formula bit for bit or saying that it cannot. Included only by the kernel files, each
-// with its own lane type (see slope_kernel.h).
+// x87 formula bit for bit or saying that it cannot. Included only through entries.h, by the
+// build files, each with its own lane type (see slope_kernel.h).
 //
 // The x87 formula rounds five times to 64 bits: q1 = I / E, d1 = q1 - L (L = 1 / R as x87
 // formed it), q2 = a / s, d2 = 1 - q2, g = d1 d2; then g is rounded to a Real's 40 bits. Here

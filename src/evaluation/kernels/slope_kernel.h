@@ -1,19 +1,16 @@
 // The local slope fit in double arithmetic, lane by lane, giving the x87 fit's stored values
-// bit for bit or saying that it cannot. Included only by the kernel files, each with its own
-// lane type: one double (portable), four (AVX2 with FMA) or eight (AVX-512). Everything here
-// is a template on the lane type, so that the files share no compiled function.
+// bit for bit or saying that it cannot. Included only through entries.h, by the build files,
+// each with its own lane type. Everything here is a template on the lane type, so that the
+// files share no compiled function.
 //
 // Every stored value of the fit is x rounded to 64 bits and then to a Real's 40 bits, where x
 // is a sum, a product, a quotient or c - (a b rounded to 64 bits) of Reals. Each is formed as
 // hi + lo (+ a small known error) with error-free transformations (TwoSum; a product's error
-// by fma), hi a double next to x. The 40-bit midpoints are 64-bit numbers, and rounding to
-// 64 bits never crosses one: it only lands on one from within half a 64-bit unit. So where x
-// lies within 3/4 of a 53-bit unit of hi and hi is no midpoint (which are 53-bit numbers
-// too, a whole 53-bit unit away from any other 53-bit number), the result is hi rounded to 40
-// bits, ties to even. A sum is taken only when it is exact in double (lo = 0): then x = hi.
-// Everything else - hi a midpoint, an inexact sum, a value out of a Real's range or 0, a
-// division by 0 - marks the lane unsure, and its fit is done again on the x87 path. Such
-// lanes are rare on recorded data. Built with -ffp-contract=off: every step rounds alone.
+// by fma), hi a double within 3/4 of a 53-bit unit of x, so that hi rounded to 40 bits is the
+// stored value unless hi is a midpoint (README.md, invariant 3). A sum is taken only when it
+// is exact in double (lo = 0): then x = hi. Everything else - hi a midpoint, an inexact sum, a
+// value out of a Real's range or 0, a division by 0 - marks the lane unsure, and its fit is
+// done again on the x87 path. Such lanes are rare on recorded data.
 #pragma once
 
 #include <cstdint>
