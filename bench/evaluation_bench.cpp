@@ -11,8 +11,8 @@
 
 #include "document/document.h"
 #include "evaluation/conductance.h"
+#include "evaluation/kernels/real_store.h"
 #include "evaluation/local_slopes.h"
-#include "evaluation/real_store.h"
 #include "evaluation/reference_lookup.h"
 #include "evaluation/reference_table.h"
 #include "evaluation/slope_fit.h"
@@ -109,6 +109,11 @@ void BM_LocalSlopesBatch(benchmark::State& state) {
     RunLocalSlopes(state, SlopeArithmetic::Best);
 }
 BENCHMARK(BM_LocalSlopesBatch)->Unit(benchmark::kMillisecond);
+
+void BM_LocalSlopesAvx512(benchmark::State& state) {
+    RunLocalSlopes(state, SlopeArithmetic::Avx512);
+}
+BENCHMARK(BM_LocalSlopesAvx512)->Unit(benchmark::kMillisecond);
 
 void BM_LocalSlopesAvx2(benchmark::State& state) {
     RunLocalSlopes(state, SlopeArithmetic::Avx2);

@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
-#include "evaluation/average_sums.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
+#include "evaluation/kernels/average_sums.h"
 #include "evaluation/local_slopes.h"
 #include "evaluation/reference_table.h"
 #include "files/experiment_file.h"

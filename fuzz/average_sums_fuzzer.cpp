@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "evaluation/average_sums.h"
 #include "evaluation/averages.h"
+#include "evaluation/kernels/average_sums.h"
 #include "fuzz_check.h"
 #include "slope_kernel_input.h"
 

@@ -1,5 +1,5 @@
-// Fuzz target: differential, the double-arithmetic kernels (the vector builds the processor
-// has, and the portable one) against the x87 arithmetic, on any Reals: the local slopes (the
+// Fuzz target: differential, the double-arithmetic kernels (every build the processor runs)
+// against the x87 arithmetic, on any Reals: the local slopes (the
 // same number of fitted windows and the same slopes) and the conductance formula (the same
 // stored conductances), bit for bit.
 #include <bit>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluation/conductance_formula.h"
+#include "evaluation/kernels/builds.h"
 #include "evaluation/local_slopes.h"
 #include "fuzz_check.h"
 #include "slope_kernel_input.h"
@@ -20,6 +21,17 @@ struct Fits {
     int Fitted = 0;
     std::vector<double> Slopes;
 };
+
+// Each build the processor runs, asked for by name.
+std::vector<SlopeArithmetic> BuildsThatRun() {
+    std::vector<SlopeArithmetic> runs;
+    for (const kernels::Build& build : kernels::Builds()) {
+        if (build.Runs) {
+            runs.push_back(build.Arithmetic);
+        }
+    }
+    return runs;
+}
 
 Fits FitAll(const std::vector<Sample>& samples, int half, SlopeArithmetic arithmetic) {
     Fits fits;
@@ -48,8 +60,7 @@ void CompareConductances(const std::vector<Sample>& samples) {
         return g;
     };
     const std::vector<double> x87 = stored(SlopeArithmetic::X87);
-    for (const SlopeArithmetic arithmetic :
-         {SlopeArithmetic::Best, SlopeArithmetic::Avx2, SlopeArithmetic::Portable}) {
+    for (const SlopeArithmetic arithmetic : BuildsThatRun()) {
         const std::vector<double> fast = stored(arithmetic);
         for (std::size_t k = 0; k < x87.size(); ++k) {
             KORVELIN_FUZZ_CHECK(std::bit_cast<std::uint64_t>(fast[k]) ==
@@ -63,8 +74,7 @@ void CompareConductances(const std::vector<Sample>& samples) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::SlopeKernelInput in = fuzz::ReadSlopeKernelInput({data, size});
     const Fits x87 = FitAll(in.Samples, in.Half, SlopeArithmetic::X87);
-    for (const SlopeArithmetic arithmetic :
-         {SlopeArithmetic::Best, SlopeArithmetic::Avx2, SlopeArithmetic::Portable}) {
+    for (const SlopeArithmetic arithmetic : BuildsThatRun()) {
         const Fits fast = FitAll(in.Samples, in.Half, arithmetic);
         KORVELIN_FUZZ_CHECK(fast.Fitted == x87.Fitted);
         for (int k = 0; k < x87.Fitted; ++k) {

@@ -7,7 +7,7 @@
 #include <span>
 #include <utility>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 #include "units/units.h"
 
 namespace korvelin {

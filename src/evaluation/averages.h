@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/document.h"
-#include "evaluation/average_sums.h"
+#include "evaluation/kernels/average_sums.h"
 
 namespace korvelin {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "evaluation/conductance_formula.h"
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 #include "evaluation/reference_lookup.h"
 
 namespace korvelin {

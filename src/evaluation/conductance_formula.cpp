@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "evaluation/real_store.h"
-#include "evaluation/slope_kernel_entry.h"
+#include "evaluation/kernels/builds.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {
@@ -16,21 +16,6 @@ Extended UnroundedConductance(const ConductanceFormula& f, Extended e, Extended 
         return 0;
     }
     return (f.Current / e - f.Leak) * (1 - a / s);
-}
-
-using KernelBuild = int (*)(const conductance_kernel::Constants&,
-                            const conductance_kernel::Columns&, int, double*, std::uint8_t*);
-
-KernelBuild KernelFor(SlopeArithmetic arithmetic) {
-    switch (slope_kernel::BuildFor(arithmetic)) {
-    case slope_kernel::Build::Avx512:
-        return conductance_kernel::FormAvx512;
-    case slope_kernel::Build::Avx2:
-        return conductance_kernel::FormAvx2;
-    case slope_kernel::Build::Portable:
-        break;
-    }
-    return conductance_kernel::FormPortable;
 }
 
 } // namespace
@@ -68,15 +53,16 @@ int StoreConductances(const ConductanceFormula& formula, std::span<const double>
             static_cast<double>(formula.Leak - Extended(leakHigh))};
         const conductance_kernel::Columns columns{potentials.data(), slopes.data(),
                                                   references.data()};
-        full = KernelFor(arithmetic)(constants, columns, count, stored.data(), unsure.data());
+        full =
+            kernels::BuildFor(arithmetic)
+                .Kernels->FormConductances(constants, columns, count, stored.data(), unsure.data());
     }
     int undecided = 0;
-    for (int k = 0; k < count; ++k) {
-        if (unsure[k] != 0) {
-            stored[k] = StoredConductance(formula, potentials[k], slopes[k], references[k]);
-            undecided += k < full ? 1 : 0;
-        }
-    }
+    kernels::RedoMarked(unsure.data(), 0, count, [&](int k) {
+        stored[k] = StoredConductance(formula, potentials[k], slopes[k], references[k]);
+        undecided += k < full ? 1 : 0;
+        return true;
+    });
     return undecided;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 #include "numeric/number_text.h"
 
 namespace korvelin {

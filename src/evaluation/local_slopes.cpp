@@ -5,34 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "evaluation/slope_fit.h"
-#include "evaluation/slope_kernel_entry.h"
 
 namespace korvelin {
 namespace {
 
 // Room past the last value for a group of lanes that starts on it.
-constexpr int Padding = slope_kernel::WidestGroup;
-
-struct KernelBuild {
-    void (*StoreSquares)(const double*, int, double*, std::uint8_t*);
-    void (*FitFullWindows)(const slope_kernel::Columns&, int, int, int, double*, std::uint8_t*,
-                           bool);
-};
-
-KernelBuild KernelFor(SlopeArithmetic arithmetic) {
-    switch (slope_kernel::BuildFor(arithmetic)) {
-    case slope_kernel::Build::Avx512:
-        return {slope_kernel::StoreSquaresAvx512, slope_kernel::FitFullWindowsAvx512};
-    case slope_kernel::Build::Avx2:
-        return {slope_kernel::StoreSquaresAvx2, slope_kernel::FitFullWindowsAvx2};
-    case slope_kernel::Build::Portable:
-        break;
-    }
-    return {slope_kernel::StoreSquaresPortable, slope_kernel::FitFullWindowsPortable};
-}
+constexpr int Padding = kernels::WidestGroup;
 
 // The columns the kernel reads and writes, kept per thread from call to call so that a run
 // over many recordings does not allocate (nor touch new pages) for each.
@@ -52,24 +32,6 @@ struct Workspace {
     slope_kernel::Columns View() const { return {Times.data(), Potentials.data(), Squares.data()}; }
 };
 
-// Calls mark(k) for each k in from .. to - 1 whose byte in `marks` is not 0, in order; stops
-// and returns false as soon as a call does. Eight bytes are tested at once: marks are rare.
-template <class Mark> bool ForEachMarked(const std::uint8_t* marks, int from, int to, Mark mark) {
-    int k = from;
-    while (k < to) {
-        std::uint64_t eight = 0;
-        if (to - k >= 8 && (std::memcpy(&eight, marks + k, 8), eight == 0)) {
-            k += 8;
-            continue;
-        }
-        if (marks[k] != 0 && !mark(k)) {
-            return false;
-        }
-        ++k;
-    }
-    return true;
-}
-
 // Whether the magnitude whose bits these are is 0 or lies in [SafeSmallest, SafeLargest]: the
 // bits of magnitudes are in the order of their values (a NaN's lie above them all).
 bool OutsideSafeRange(std::uint64_t magnitudeBits) {
@@ -80,7 +42,7 @@ bool OutsideSafeRange(std::uint64_t magnitudeBits) {
 
 // Copies the times and potentials of samples 0 .. count - 1 and forms the stored squares;
 // returns whether every time and potential is 0 or of a size that keeps the sums in range.
-bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& build,
+bool FillColumns(std::span<const Sample> samples, int count, const kernels::Entries& build,
                  Workspace& w) {
     constexpr std::uint64_t magnitude = ~(std::uint64_t{1} << 63);
     bool outside = false;
@@ -93,7 +55,7 @@ bool FillColumns(std::span<const Sample> samples, int count, const KernelBuild& 
         outside |= OutsideSafeRange(std::bit_cast<std::uint64_t>(e) & magnitude);
     }
     build.StoreSquares(w.Times.data(), count, w.Squares.data(), w.Unsure.data());
-    ForEachMarked(w.Unsure.data(), 0, count, [&](int m) {
+    kernels::RedoMarked(w.Unsure.data(), 0, count, [&](int m) {
         w.Squares[m] = static_cast<double>(StoredSquare(w.Times[m])); // NaN stays NaN
         return true;
     });
@@ -121,7 +83,7 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
     }
     const int windows = static_cast<int>(slopes.size());
     const int count = last + 1; // the samples any window reaches
-    const KernelBuild build = KernelFor(arithmetic);
+    const kernels::Entries& build = *kernels::BuildFor(arithmetic).Kernels;
     thread_local Workspace w;
     w.Resize(count, windows);
     const bool sumsInRange =
@@ -161,7 +123,7 @@ int FitLocalSlopes(std::span<const Sample> samples, int half, int last, std::spa
         ++made.FellBack;
         return fitOrStop(k);
     };
-    if (fitEach(0, from) && ForEachMarked(w.Unsure.data(), from, to, fitUndecided)) {
+    if (fitEach(0, from) && kernels::RedoMarked(w.Unsure.data(), from, to, fitUndecided)) {
         fitEach(to, windows);
     }
     if (counts != nullptr) {

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "document/sample.h"
+#include "evaluation/kernels/builds.h" // SlopeArithmetic
 
 namespace korvelin {
-
-// Which arithmetic forms the slopes. Every choice gives the same slopes; Best takes the widest
-// vector build the processor has (AVX-512, else AVX2 with FMA), Avx2 that one where it can,
-// Portable the same steps one double at a time, X87 the extended-precision fit alone (the
-// reference the others are checked against). A build the processor lacks gives way to the
-// portable one.
-enum class SlopeArithmetic { Best, Avx2, Portable, X87 };
 
 // How many fits a call made, and how many of them the double arithmetic could not decide
 // (a value too near a rounding boundary, or out of a Real's range) and left to the x87 fit.

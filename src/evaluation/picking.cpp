@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 #include "units/units.h"
 
 namespace korvelin {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {
@@ -36,9 +36,7 @@ struct InDouble {
     // An exact distance (0, or a normal double) rounded to 40 bits, ties to even, on its bits;
     // beyond a Real it is beyond every D, below the smallest Real it is 0, as StoreReal has it.
     static Value Round(Value distance) {
-        const auto bits = std::bit_cast<std::uint64_t>(distance);
-        const std::uint64_t odd = (bits >> 13) & 1;
-        const double r = std::bit_cast<double>((bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF});
+        const double r = RoundTo40Bits(distance);
         if (!(r <= static_cast<double>(RealLargest))) {
             return std::numeric_limits<double>::infinity();
         }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 #include "evaluation/slope_fit.h"
 
 namespace korvelin {

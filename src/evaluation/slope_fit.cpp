@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {

@@ -1,5 +1,5 @@
-// StoreConductances: the double arithmetic (its AVX-512, AVX2 and portable builds) against the
-// x87 formula, bit for bit, on edge cases and on more than a million random samples.
+// StoreConductances: the double arithmetic, in each of its builds by name, against the x87
+// formula, bit for bit, on edge cases and on more than a million random samples.
 #include "evaluation/conductance_formula.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
+#include "kernels/each_build.h"
 
 namespace korvelin {
 namespace {
@@ -29,32 +30,26 @@ struct Columns {
     }
 };
 
-// Every build gives the x87 formula's bits for every sample; returns how many the fastest
-// build left to the x87 formula.
-int ExpectSameAsX87(const ConductanceFormula& formula, const Columns& in, const std::string& what) {
-    const auto run = [&](SlopeArithmetic arithmetic, int* undecided = nullptr) {
+// The build asked for gives the x87 formula's bits for every sample; returns how many it left
+// to the x87 formula.
+int ExpectSameAsX87(const ConductanceFormula& formula, const Columns& in,
+                    SlopeArithmetic arithmetic, const std::string& what) {
+    const auto run = [&](SlopeArithmetic chosen, int& undecided) {
         std::vector<double> stored(in.Potentials.size(), -1.0);
-        const int left =
-            StoreConductances(formula, in.Potentials, in.Slopes, in.References, stored, arithmetic);
-        if (undecided != nullptr) {
-            *undecided = left;
-        }
+        undecided =
+            StoreConductances(formula, in.Potentials, in.Slopes, in.References, stored, chosen);
         return stored;
     };
-    const std::vector<double> x87 = run(SlopeArithmetic::X87);
+    int all = 0;
     int undecided = 0;
-    for (const SlopeArithmetic arithmetic :
-         {SlopeArithmetic::Best, SlopeArithmetic::Avx2, SlopeArithmetic::Portable}) {
-        const std::vector<double> fast =
-            run(arithmetic, arithmetic == SlopeArithmetic::Best ? &undecided : nullptr);
-        for (std::size_t k = 0; k < x87.size(); ++k) {
-            if (std::bit_cast<std::uint64_t>(fast[k]) != std::bit_cast<std::uint64_t>(x87[k])) {
-                ADD_FAILURE() << what << ", sample " << k << ", build "
-                              << static_cast<int>(arithmetic) << ": E " << in.Potentials[k] << " a "
-                              << in.Slopes[k] << " s " << in.References[k] << " gives " << fast[k]
-                              << " for " << x87[k];
-                return undecided;
-            }
+    const std::vector<double> x87 = run(SlopeArithmetic::X87, all);
+    const std::vector<double> fast = run(arithmetic, undecided);
+    for (std::size_t k = 0; k < x87.size(); ++k) {
+        if (std::bit_cast<std::uint64_t>(fast[k]) != std::bit_cast<std::uint64_t>(x87[k])) {
+            ADD_FAILURE() << what << ", sample " << k << ": E " << in.Potentials[k] << " a "
+                          << in.Slopes[k] << " s " << in.References[k] << " gives " << fast[k]
+                          << " for " << x87[k];
+            break;
         }
     }
     return undecided;
@@ -82,7 +77,10 @@ Columns Repeated(std::initializer_list<std::array<Extended, 3>> cases) {
     return in;
 }
 
-TEST(StoreConductances, EdgeCasesGiveTheX87Conductances) {
+class StoreConductancesIn : public kernels::EachBuild {};
+KORVELIN_FOR_EACH_BUILD(StoreConductancesIn);
+
+TEST_P(StoreConductancesIn, EdgeCasesGiveTheX87Conductances) {
     struct Case {
         const char* What;
         Extended Current, Resistance;
@@ -111,7 +109,7 @@ TEST(StoreConductances, EdgeCasesGiveTheX87Conductances) {
     };
     for (const Case& c : cases) {
         const ConductanceFormula formula(Real::Make(c.Current), Real::Make(c.Resistance));
-        ExpectSameAsX87(formula, Repeated(c.Samples), c.What);
+        ExpectSameAsX87(formula, Repeated(c.Samples), Arithmetic(), c.What);
         for (const auto& [e, a, s] : c.Samples) {
             EXPECT_EQ(StoredConductance(formula, RealOf(e), RealOf(a), RealOf(s)),
                       StoredInX87(formula, RealOf(e), RealOf(a), RealOf(s)))
@@ -123,7 +121,7 @@ TEST(StoreConductances, EdgeCasesGiveTheX87Conductances) {
 // Random samples of every shape: potentials, slopes and currents of both signs across wide
 // ranges of size, slopes close to their reference (1 - a / s cancels), currents close to
 // E / R (I / E - 1 / R cancels) and resistances of every size.
-TEST(StoreConductances, MillionRandomSamplesGiveTheX87Conductances) {
+TEST_P(StoreConductancesIn, MillionRandomSamplesGiveTheX87Conductances) {
     std::mt19937_64 random(29);
     const auto uniform = [&](Extended lo, Extended hi) {
         return lo + (hi - lo) * Extended(random() >> 11) / 0x1p53L;
@@ -151,7 +149,7 @@ TEST(StoreConductances, MillionRandomSamplesGiveTheX87Conductances) {
                 k % 4 == 0 ? s * (1 + std::ldexp(uniform(-1, 1), -(k % 45))) : wide(20);
             in.Add(e, a, s);
         }
-        undecided += ExpectSameAsX87(formula, in, "run " + std::to_string(run));
+        undecided += ExpectSameAsX87(formula, in, Arithmetic(), "run " + std::to_string(run));
         compared += static_cast<std::int64_t>(in.Potentials.size());
     }
     EXPECT_GT(compared, 1'000'000);

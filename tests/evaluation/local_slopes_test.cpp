@@ -1,5 +1,5 @@
-// FitLocalSlopes: the double arithmetic (its AVX-512, AVX2 and portable builds) against the x87
-// fit, bit for bit, on edge cases and on more than a million random windows.
+// FitLocalSlopes: the double arithmetic, in each of its builds by name, against the x87 fit, bit
+// for bit, on edge cases and on more than a million random windows.
 #include "evaluation/local_slopes.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/reference_table.h"
 #include "evaluation/slope_fit.h"
-#include "evaluation/slope_kernel_entry.h"
+#include "kernels/each_build.h"
 
 namespace korvelin {
 namespace {
@@ -33,25 +33,19 @@ Fits FitAll(const std::vector<Sample>& samples, int half, SlopeArithmetic arithm
     return fits;
 }
 
-// Both double builds give the x87 fit's count of fitted windows and every slope's bits.
+// The build asked for gives the x87 fit's count of fitted windows and every slope's bits.
 // Returns the x87 result.
-Fits ExpectSameAsX87(const std::vector<Sample>& samples, int half, const std::string& what,
-                     SlopeFitCounts* counts = nullptr) {
+Fits ExpectSameAsX87(const std::vector<Sample>& samples, int half, SlopeArithmetic arithmetic,
+                     const std::string& what, SlopeFitCounts* counts = nullptr) {
     const Fits x87 = FitAll(samples, half, SlopeArithmetic::X87);
-    for (const SlopeArithmetic arithmetic :
-         {SlopeArithmetic::Best, SlopeArithmetic::Avx2, SlopeArithmetic::Portable}) {
-        const Fits fast = FitAll(samples, half, arithmetic, counts);
-        const char* build = arithmetic == SlopeArithmetic::Best   ? "best"
-                            : arithmetic == SlopeArithmetic::Avx2 ? "avx2"
-                                                                  : "portable";
-        EXPECT_EQ(fast.Fitted, x87.Fitted) << what << ", " << build;
-        for (int k = 0; k < std::min(fast.Fitted, x87.Fitted); ++k) {
-            if (std::bit_cast<std::uint64_t>(fast.Slopes[k]) !=
-                std::bit_cast<std::uint64_t>(x87.Slopes[k])) {
-                ADD_FAILURE() << what << ", " << build << ", window " << k << ": " << fast.Slopes[k]
-                              << " instead of " << x87.Slopes[k];
-                return x87;
-            }
+    const Fits fast = FitAll(samples, half, arithmetic, counts);
+    EXPECT_EQ(fast.Fitted, x87.Fitted) << what;
+    for (int k = 0; k < std::min(fast.Fitted, x87.Fitted); ++k) {
+        if (std::bit_cast<std::uint64_t>(fast.Slopes[k]) !=
+            std::bit_cast<std::uint64_t>(x87.Slopes[k])) {
+            ADD_FAILURE() << what << ", window " << k << ": " << fast.Slopes[k] << " instead of "
+                          << x87.Slopes[k];
+            break;
         }
     }
     return x87;
@@ -210,39 +204,29 @@ std::vector<EdgeCase> EdgeCases() {
     };
 }
 
-TEST(FitLocalSlopes, EdgeCasesGiveTheX87Slopes) {
+class FitLocalSlopesIn : public kernels::EachBuild {};
+KORVELIN_FOR_EACH_BUILD(FitLocalSlopesIn);
+
+TEST_P(FitLocalSlopesIn, EdgeCasesGiveTheX87Slopes) {
     for (const EdgeCase& c : EdgeCases()) {
-        const Fits x87 = ExpectSameAsX87(c.Samples, c.Half, c.Name);
+        const Fits x87 = ExpectSameAsX87(c.Samples, c.Half, Arithmetic(), c.Name);
         if (c.Fitted >= 0) {
             EXPECT_EQ(x87.Fitted, c.Fitted) << c.Name;
         }
     }
 }
 
-// Each arithmetic asked for by name runs its own build where the processor has it, so that the
-// comparisons above reach every build: AVX2 stays AVX2 on a processor with AVX-512.
-TEST(FitLocalSlopes, EachBuildRunsWhenAskedByName) {
-    using slope_kernel::Build;
-    using slope_kernel::BuildFor;
-    EXPECT_EQ(BuildFor(SlopeArithmetic::Portable), Build::Portable);
-    EXPECT_EQ(BuildFor(SlopeArithmetic::Avx2),
-              slope_kernel::HasAvx2() ? Build::Avx2 : Build::Portable);
-    EXPECT_EQ(BuildFor(SlopeArithmetic::Best), slope_kernel::HasAvx512() ? Build::Avx512
-                                               : slope_kernel::HasAvx2() ? Build::Avx2
-                                                                         : Build::Portable);
-}
-
 // A window that fails stops the fits there, whichever arithmetic finds it: windows of one
 // sample have no pivot, and every window fails; a cut window at the end fails alone.
-TEST(FitLocalSlopes, StopsAtTheFirstFailedWindow) {
+TEST_P(FitLocalSlopesIn, StopsAtTheFirstFailedWindow) {
     EXPECT_EQ(FitAll(Recording(10, [](int k) { return std::pair<Extended, Extended>(k, k); }), 0,
-                     SlopeArithmetic::Best)
+                     Arithmetic())
                   .Fitted,
               0);
     const auto tail = Recording(
         30, [](int k) { return std::pair<Extended, Extended>(k < 28 ? k : 1, 0.001L * k); });
     // Window 29 holds samples 28 and 29 alone, at equal times.
-    EXPECT_EQ(ExpectSameAsX87(tail, 1, "equal times at the end").Fitted, 29);
+    EXPECT_EQ(ExpectSameAsX87(tail, 1, Arithmetic(), "equal times at the end").Fitted, 29);
 }
 
 // The table built from the run's own slopes, and the run on them, are the ones built and run
@@ -385,7 +369,7 @@ private:
     std::mt19937_64 random_;
 };
 
-TEST(FitLocalSlopes, MillionRandomWindowsGiveTheX87Slopes) {
+TEST_P(FitLocalSlopesIn, MillionRandomWindowsGiveTheX87Slopes) {
     RandomRecordings recordings(20260101);
     std::mt19937 halves(7);
     long windows = 0;
@@ -394,7 +378,7 @@ TEST(FitLocalSlopes, MillionRandomWindowsGiveTheX87Slopes) {
         const std::vector<Sample> samples = recordings.Next(1000, r);
         const int half = std::uniform_int_distribution<int>(0, 20)(halves);
         SlopeFitCounts counts;
-        ExpectSameAsX87(samples, half, "recording " + std::to_string(r), &counts);
+        ExpectSameAsX87(samples, half, Arithmetic(), "recording " + std::to_string(r), &counts);
         if (HasFailure()) {
             return;
         }

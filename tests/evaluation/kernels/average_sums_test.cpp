@@ -1,6 +1,6 @@
 // The sums of the averages in double arithmetic against the x87 arithmetic: the same stored
 // value, or the same refusal, at every step and for whole stretches.
-#include "evaluation/average_sums.h"
+#include "evaluation/kernels/average_sums.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "evaluation/averages.h"
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 
 namespace korvelin {
 namespace {

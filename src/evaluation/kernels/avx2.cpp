@@ -1,17 +1,17 @@
-// The slope and conductance kernels on four doubles at a time, AVX2 with FMA. This file alone is
-// built for those instructions; it is called only after HasAvx2(), and includes nothing but the
-// intrinsics and the kernel, so that no shared inline function gets built with them.
+// The kernels on four doubles at a time, AVX2 with FMA. This file alone is built for those
+// instructions; it runs only where builds.cpp finds them, and includes nothing but the
+// intrinsics and the kernels, so that no shared inline function gets built with them.
 #include <immintrin.h>
 
-#include "evaluation/slope_kernel_entry.h"
+#include "evaluation/kernels/entries.h"
 
-namespace korvelin::slope_kernel {
+namespace korvelin::kernels {
 namespace {
 
 struct Avx2 {
     using D = __m256d;
     using M = __m256d; // all bits set in a lane for true
-    static constexpr int Width = Avx2Width;
+    static constexpr int Width = 4;
 
     [[gnu::always_inline]] static __m256i Bits(D x) { return _mm256_castpd_si256(x); }
     [[gnu::always_inline]] static D FromBits(__m256i b) { return _mm256_castsi256_pd(b); }
@@ -73,26 +73,6 @@ struct Avx2 {
 
 } // namespace
 
-void StoreSquaresAvx2(const double* times, int count, double* squares, std::uint8_t* unsure) {
-    StoreSquares<Avx2>(times, count, squares, unsure);
-}
+extern const Entries Avx2Kernels = EntriesOf<Avx2>();
 
-void FitFullWindowsAvx2(const Columns& in, int half, int from, int to, double* slopes,
-                        std::uint8_t* unsure, bool sumsInRange) {
-    if (sumsInRange) {
-        FitFullWindows<Avx2, true>(in, half, from, to, slopes, unsure);
-    } else {
-        FitFullWindows<Avx2, false>(in, half, from, to, slopes, unsure);
-    }
-}
-
-} // namespace korvelin::slope_kernel
-
-namespace korvelin::conductance_kernel {
-
-int FormAvx2(const Constants& c, const Columns& in, int count, double* stored,
-             std::uint8_t* unsure) {
-    return FormConductances<slope_kernel::Avx2>(c, in, count, stored, unsure);
-}
-
-} // namespace korvelin::conductance_kernel
+} // namespace korvelin::kernels

@@ -1,6 +1,7 @@
-// The slope and conductance kernels on eight doubles at a time, AVX-512 (F). This file alone is
-// built for those instructions; it is called only after HasAvx512(), and includes nothing but the
-// intrinsics and the kernel, so that no shared inline function gets built with them.
+// The kernels on eight doubles at a time, AVX-512 (F), the slope fit on two groups side by side.
+// This file alone is built for those instructions; it runs only where builds.cpp finds them, and
+// includes nothing but the intrinsics and the kernels, so that no shared inline function gets
+// built with them.
 #include <immintrin.h>
 
 // g++ 12 takes the undefined source operand inside its AVX-512 intrinsics for an
@@ -9,15 +10,15 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "evaluation/slope_kernel_entry.h"
+#include "evaluation/kernels/entries.h"
 
-namespace korvelin::slope_kernel {
+namespace korvelin::kernels {
 namespace {
 
 struct Avx512 {
     using D = __m512d;
     using M = __mmask8; // a bit per lane
-    static constexpr int Width = Avx512Width;
+    static constexpr int Width = 8;
 
     [[gnu::always_inline]] static __m512i Bits(D x) { return _mm512_castpd_si512(x); }
     [[gnu::always_inline]] static D FromBits(__m512i b) { return _mm512_castsi512_pd(b); }
@@ -82,26 +83,6 @@ struct Avx512 {
 
 } // namespace
 
-void StoreSquaresAvx512(const double* times, int count, double* squares, std::uint8_t* unsure) {
-    StoreSquares<Avx512>(times, count, squares, unsure);
-}
+extern const Entries Avx512Kernels = EntriesOf<Avx512, slope_kernel::Pair<Avx512>>();
 
-void FitFullWindowsAvx512(const Columns& in, int half, int from, int to, double* slopes,
-                          std::uint8_t* unsure, bool sumsInRange) {
-    if (sumsInRange) {
-        FitFullWindows<Pair<Avx512>, true>(in, half, from, to, slopes, unsure);
-    } else {
-        FitFullWindows<Pair<Avx512>, false>(in, half, from, to, slopes, unsure);
-    }
-}
-
-} // namespace korvelin::slope_kernel
-
-namespace korvelin::conductance_kernel {
-
-int FormAvx512(const Constants& c, const Columns& in, int count, double* stored,
-               std::uint8_t* unsure) {
-    return FormConductances<slope_kernel::Avx512>(c, in, count, stored, unsure);
-}
-
-} // namespace korvelin::conductance_kernel
+} // namespace korvelin::kernels

@@ -7,14 +7,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "evaluation/kernels/real_range.h"
 #include "numeric/extended.h"
 #include "numeric/real.h"
 
 namespace korvelin {
 
 // The largest Real, (2 - 2^-39) x 2^126, and the smallest normal one, 2^-128.
-inline constexpr Extended RealLargest = (2.0L - 0x1p-39L) * 0x1p126L;
-inline constexpr Extended RealSmallest = 0x1p-128L;
+inline constexpr Extended RealLargest = kernels::LargestReal;
+inline constexpr Extended RealSmallest = kernels::SmallestReal;
 
 // Sets `stored` to the nearest Real to x (ties to even; 0 below the smallest normal Real)
 // and returns true; returns false, leaving `stored` alone, when x does not fit a Real.
@@ -35,6 +36,19 @@ inline bool StoreReal(Extended x, Extended& stored) {
     return true;
 }
 
+// x rounded to a Real's 40 significant bits on its bits, nearest with ties to even (a carry
+// moves the exponent). The one scalar 40-bit rounding of the double paths; the range is each
+// caller's to check.
+constexpr double RoundTo40Bits(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return std::bit_cast<double>((bits + 0xFFF + ((bits >> 13) & 1)) & ~std::uint64_t{0x1FFF});
+}
+
+// Whether x lies halfway between two 40-bit numbers: its 13-bit tail is exactly half.
+constexpr bool IsRealMidpoint(double x) {
+    return (std::bit_cast<std::uint64_t>(x) & 0x1FFF) == 0x1000;
+}
+
 // StoreReal by way of a double: x rounded to 53 bits by the conversion, then to 40 on the
 // bits. The 40-bit midpoints are 53-bit numbers and rounding is monotonic, so the 53-bit
 // value lies on the same side of every midpoint as x unless it is one: then x may lie on
@@ -45,23 +59,16 @@ enum class QuickStore { Stored, Unfit, Undecided };
 // side of every 40-bit midpoint as `near` unless `near` is one (then it is Undecided).
 // Branches only on what is rare (a midpoint, a result out of a Real's range), so that a chain
 // of stores waits only for the rounding on the bits.
-// Whether x lies halfway between two 40-bit numbers: its 13-bit tail is exactly half.
-inline bool IsRealMidpoint(double x) {
-    return (std::bit_cast<std::uint64_t>(x) & 0x1FFF) == 0x1000;
-}
-
 inline QuickStore StoreNear(double near, bool exact, double& stored) {
-    const auto bits = std::bit_cast<std::uint64_t>(near);
     if (IsRealMidpoint(near) & !exact) {
         return QuickStore::Undecided;
     }
-    const std::uint64_t odd = (bits >> 13) & 1;
-    const std::uint64_t rounded = (bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF};
+    const double rounded = RoundTo40Bits(near);
     // A Real's binades, 2^-128 .. 2^126, as a double's biased exponents: below them lie 0 and
     // what becomes +0, above them what does not fit (and infinities and NaN).
     constexpr std::uint64_t lowest = 1023 - 128;
     constexpr std::uint64_t highest = 1023 + 126;
-    const std::uint64_t exponent = (rounded >> 52) & 0x7FF;
+    const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(rounded) >> 52) & 0x7FF;
     if (exponent - lowest > highest - lowest) [[unlikely]] {
         if (exponent > highest) {
             return QuickStore::Unfit;
@@ -69,7 +76,7 @@ inline QuickStore StoreNear(double near, bool exact, double& stored) {
         stored = 0;
         return QuickStore::Stored;
     }
-    stored = std::bit_cast<double>(rounded);
+    stored = rounded;
     return QuickStore::Stored;
 }
 

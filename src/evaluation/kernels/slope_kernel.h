@@ -1,24 +1,22 @@
 // The local slope fit in double arithmetic, lane by lane, giving the x87 fit's stored values
-// bit for bit or saying that it cannot. Included only by the kernel files, each with its own
-// lane type: one double (portable), four (AVX2 with FMA) or eight (AVX-512). Everything here
-// is a template on the lane type, so that the files share no compiled function.
+// bit for bit or saying that it cannot. Included only through entries.h, by the build files,
+// each with its own lane type. Everything here is a template on the lane type, so that the
+// files share no compiled function.
 //
 // Every stored value of the fit is x rounded to 64 bits and then to a Real's 40 bits, where x
 // is a sum, a product, a quotient or c - (a b rounded to 64 bits) of Reals. Each is formed as
 // hi + lo (+ a small known error) with error-free transformations (TwoSum; a product's error
-// by fma), hi a double next to x. The 40-bit midpoints are 64-bit numbers, and rounding to
-// 64 bits never crosses one: it only lands on one from within half a 64-bit unit. So where x
-// lies within 3/4 of a 53-bit unit of hi and hi is no midpoint (which are 53-bit numbers
-// too, a whole 53-bit unit away from any other 53-bit number), the result is hi rounded to 40
-// bits, ties to even. A sum is taken only when it is exact in double (lo = 0): then x = hi.
-// Everything else - hi a midpoint, an inexact sum, a value out of a Real's range or 0, a
-// division by 0 - marks the lane unsure, and its fit is done again on the x87 path. Such
-// lanes are rare on recorded data. Built with -ffp-contract=off: every step rounds alone.
+// by fma), hi a double within 3/4 of a 53-bit unit of x, so that hi rounded to 40 bits is the
+// stored value unless hi is a midpoint (README.md, invariant 3). A sum is taken only when it
+// is exact in double (lo = 0): then x = hi. Everything else - hi a midpoint, an inexact sum, a
+// value out of a Real's range or 0, a division by 0 - marks the lane unsure, and its fit is
+// done again on the x87 path. Such lanes are rare on recorded data.
 #pragma once
 
 #include <cstdint>
 
-#include "evaluation/lane_steps.h"
+#include "evaluation/kernels/lane_steps.h"
+#include "evaluation/kernels/real_range.h"
 
 namespace korvelin::slope_kernel {
 
@@ -30,8 +28,8 @@ struct Columns {
     const double* Squares; // the stored squares of the times; NaN for one beyond a Real
 };
 
-inline constexpr double LargestReal = 0x1.fffffffffep126; // (2 - 2^-39) x 2^126
-inline constexpr double SmallestReal = 0x1p-128;
+using kernels::LargestReal;
+using kernels::SmallestReal;
 
 // Times and potentials within these bounds (or 0), in windows of at most MaxWindow samples,
 // keep every sum of the windows inside a Real's range: none can overflow, and a sum that is
@@ -45,7 +43,7 @@ inline constexpr int MaxWindow = 1 << 20;
 #define KORVELIN_KERNEL_STEP [[gnu::always_inline]] inline
 
 // `SumsInRange`: the recording is known to keep its sums in range (SafeLargest above).
-template <class K, bool SumsInRange> class Fit {
+template <lane_steps::Lanes K, bool SumsInRange> class Fit {
 public:
     using D = typename K::D;
     using M = typename K::M;
@@ -201,7 +199,7 @@ private:
 
 // Two groups of K's lanes side by side, so that one fit works on both: a single fit is a long
 // chain of dependent steps, and two independent chains keep the processor's units busy.
-template <class K> struct Pair {
+template <lane_steps::Lanes K> struct Pair {
     struct D {
         typename K::D A, B;
     };
@@ -272,7 +270,7 @@ template <class K> struct Pair {
 
 // The stored squares of `count` times, NaN where the square does not fit a Real; `unsure`
 // gets 1 where the x87 path must form it.
-template <class K>
+template <lane_steps::Lanes K>
 void StoreSquares(const double* times, int count, double* squares, std::uint8_t* unsure) {
     for (int k = 0; k < count; k += K::Width) { // the last group may run into the padding
         Fit<K, false> fit;
@@ -284,13 +282,23 @@ void StoreSquares(const double* times, int count, double* squares, std::uint8_t*
 
 // Full windows of 2 half + 1 samples for k = from .. to - 1 (in groups of K::Width; the last
 // group may run past `to`, into the padding), starting at k - half.
-template <class K, bool SumsInRange>
-void FitFullWindows(const Columns& in, int half, int from, int to, double* slopes,
-                    std::uint8_t* unsure) {
+template <lane_steps::Lanes K, bool SumsInRange>
+void FitFullWindowsIn(const Columns& in, int half, int from, int to, double* slopes,
+                      std::uint8_t* unsure) {
     for (int k = from; k < to; k += K::Width) {
         Fit<K, SumsInRange> fit;
         K::Store(slopes + k, fit.Slope(in, k - half, 2 * half + 1));
         K::StoreMask(unsure + k, fit.Unsure());
+    }
+}
+
+template <lane_steps::Lanes K>
+void FitFullWindows(const Columns& in, int half, int from, int to, double* slopes,
+                    std::uint8_t* unsure, bool sumsInRange) {
+    if (sumsInRange) {
+        FitFullWindowsIn<K, true>(in, half, from, to, slopes, unsure);
+    } else {
+        FitFullWindowsIn<K, false>(in, half, from, to, slopes, unsure);
     }
 }
 

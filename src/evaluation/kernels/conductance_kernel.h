@@ -1,6 +1,6 @@
 // The conductance formula in double arithmetic, lane by lane, giving the stored value of the
-// x87 formula bit for bit or saying that it cannot. Included only by the kernel files, each
-// with its own lane type (see slope_kernel.h).
+// x87 formula bit for bit or saying that it cannot. Included only through entries.h, by the
+// build files, each with its own lane type (see slope_kernel.h).
 //
 // The x87 formula rounds five times to 64 bits: q1 = I / E, d1 = q1 - L (L = 1 / R as x87
 // formed it), q2 = a / s, d2 = 1 - q2, g = d1 d2; then g is rounded to a Real's 40 bits. Here
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "evaluation/lane_steps.h"
+#include "evaluation/kernels/lane_steps.h"
 
 namespace korvelin::conductance_kernel {
 
@@ -34,7 +34,7 @@ struct Columns {
     const double* References;
 };
 
-template <class K> struct Formula {
+template <lane_steps::Lanes K> struct Formula {
     using D = typename K::D;
     using M = typename K::M;
 
@@ -82,7 +82,7 @@ template <class K> struct Formula {
 };
 
 // Conductances of the samples in full groups of lanes from 0; returns how many that is.
-template <class K>
+template <lane_steps::Lanes K>
 int FormConductances(const Constants& c, const Columns& in, int count, double* stored,
                      std::uint8_t* unsure) {
     const int full = count - count % K::Width;

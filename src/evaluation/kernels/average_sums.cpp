@@ -4,41 +4,33 @@
 // double path forms x as hi + lo (+ a small known error) with error-free transformations and
 // decides the Real from hi: where x = hi, it is hi rounded to 40 bits, ties to even; where x
 // lies within 0.76 of a 53-bit unit of hi and hi is no 40-bit midpoint, it is the same (see
-// StoreNear; the midpoints are 53-bit numbers, a whole 53-bit unit from any other, and the
-// rounding to 64 bits never crosses one). Most steps need only hi: the parts that tell
+// StoreNear, and README.md, invariant 3). Most steps need only hi: the parts that tell
 // whether x = hi are formed only where hi is a midpoint or a square is large. Every operand is a
 // Real, far inside a double's range, so no transformation here overflows or loses bits below the
 // smallest double; a result out of a Real's range is refused, or stored as +0, just as the x87 path
 // does. The state after each step is a Real in both paths, so they can take turns step by step.
-// Built with -ffp-contract=off: every operation rounds on its own.
-#include "evaluation/average_sums.h"
+#include "evaluation/kernels/average_sums.h"
 
 #include <bit>
 #include <cmath>
 
-#include "evaluation/lane_steps.h"
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/lane_steps.h"
+#include "evaluation/kernels/real_store.h"
+#include "evaluation/kernels/scalar_lanes.h"
 
 namespace korvelin {
 namespace {
 
 #define KORVELIN_AVERAGE_STEP [[gnu::always_inline]] inline
 
-// One double as the error-free sums' lane type.
-struct OneDouble {
-    using D = double;
-    static double Add(double a, double b) { return a + b; }
-    static double Sub(double a, double b) { return a - b; }
-};
-
 // a + b = hi + lo exactly.
 KORVELIN_AVERAGE_STEP double TwoSum(double a, double b, double& lo) {
-    return lane_steps::TwoSum<OneDouble>(a, b, lo);
+    return lane_steps::TwoSum<kernels::ScalarLanes>(a, b, lo);
 }
 
 // a - b = hi + lo exactly.
 KORVELIN_AVERAGE_STEP double TwoDifference(double a, double b, double& lo) {
-    return lane_steps::TwoDifference<OneDouble>(a, b, lo);
+    return lane_steps::TwoDifference<kernels::ScalarLanes>(a, b, lo);
 }
 
 // a^2 - p exactly, p being a^2 rounded: Dekker's product on Veltkamp's halves of a (each of

@@ -1,6 +1,6 @@
 // StoreReal and StoreRealQuickly against Real::FromExtended: the same Real, or the same
 // refusal, for every input.
-#include "evaluation/real_store.h"
+#include "evaluation/kernels/real_store.h"
 
 #include <gtest/gtest.h>
 
