@@ -14,8 +14,8 @@
 
 #include "document/document.h"
 #include "document/settings_file.h"
-#include "evaluation/shown_result.h"
 #include "files/result_table.h"
+#include "interaction/shown_result.h"
 
 namespace korvelin {
 

@@ -10,7 +10,7 @@
 
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
-#include "evaluation/picking.h"
+#include "interaction/picking.h"
 #include "numeric/shortest_text.h"
 
 namespace korvelin {

@@ -1,15 +1,15 @@
 // LeftButtonDown: the second-point and first-point paths and the evaluations they start.
-#include "evaluation/left_click.h"
+#include "interaction/left_click.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "document/plot_mapping.h"
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
 #include "evaluation/real_spectrum.h"
 #include "evaluation/reference_table.h"
+#include "interaction/plot_mapping.h"
 
 namespace korvelin {
 namespace {

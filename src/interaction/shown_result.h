@@ -9,7 +9,7 @@
 #include "document/sample.h"
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
-#include "evaluation/picking.h"
+#include "interaction/picking.h"
 
 namespace korvelin {
 

@@ -1,6 +1,6 @@
 // Picking and the left click: the nearest sample, the status texts, the crosses and the
 // three states, the evaluations a click starts.
-#include "evaluation/left_click.h"
+#include "interaction/left_click.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "evaluation/evaluation_fixtures.h"
-#include "evaluation/picking.h"
+#include "interaction/picking.h"
 
 namespace korvelin {
 namespace {

@@ -1,5 +1,5 @@
 // Zoom to a selection: the rectangle, the new range texts, a second zoom and the restore.
-#include "evaluation/zoom.h"
+#include "interaction/zoom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Zoom: selection rectangle, new range texts and their parse, restore.
-#include "evaluation/zoom.h"
+#include "interaction/zoom.h"
 
 #include <algorithm>
 #include <optional>

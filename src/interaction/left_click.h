@@ -7,8 +7,8 @@
 
 #include "document/document.h"
 #include "evaluation/conductance.h"
-#include "evaluation/picking.h"
-#include "evaluation/shown_result.h"
+#include "interaction/picking.h"
+#include "interaction/shown_result.h"
 
 namespace korvelin {
 

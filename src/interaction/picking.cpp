@@ -1,5 +1,5 @@
 // Point picking: pointer time, the 14 halvings and the neighbour steps; the status texts.
-#include "evaluation/picking.h"
+#include "interaction/picking.h"
 
 #include <cmath>
 #include <optional>
