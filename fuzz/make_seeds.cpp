@@ -20,7 +20,7 @@
 #include "evaluation_input.h"
 #include "files/abf_file.h"
 #include "files/experiment_file.h"
-#include "files/result_table.h"
+#include "results/result_table.h"
 #include "slope_kernel_input.h"
 #include "support/manifest_line.h"
 

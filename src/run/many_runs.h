@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/abf_recording.h"
-#include "files/result_table.h"
+#include "results/result_table.h"
 #include "run/recording_list.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"

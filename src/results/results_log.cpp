@@ -1,5 +1,5 @@
 // The results log: a row for each kind of shown result, and the log's tables.
-#include "files/results_log.h"
+#include "results/results_log.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 // The results log: a row for each kind of result, the columns it shares with korvelin-batch's
 // table, the selected rows as TSV, the whole log as CSV and a Fourier row's spectrum.
-#include "files/results_log.h"
+#include "results/results_log.h"
 
 #include <gtest/gtest.h>
 

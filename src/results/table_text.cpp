@@ -1,5 +1,5 @@
 // CSV and TSV tables read back into cells.
-#include "files/table_text.h"
+#include "results/table_text.h"
 
 namespace korvelin {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "files/result_table.h"
 #include "numeric/shortest_text.h"
+#include "results/result_table.h"
 
 namespace korvelin {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "document/document.h"
 #include "document/settings_file.h"
-#include "files/result_table.h"
 #include "interaction/shown_result.h"
+#include "results/result_table.h"
 
 namespace korvelin {
 

@@ -1,5 +1,5 @@
 // Result tables: cells, rows in CSV and TSV, and the spectrum.
-#include "files/result_table.h"
+#include "results/result_table.h"
 
 #include <algorithm>
 #include <cctype>

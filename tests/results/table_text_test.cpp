@@ -1,7 +1,7 @@
 // Tables read back: what TableRow writes comes back as the same cells, in CSV and TSV.
 #include <gtest/gtest.h>
 
-#include "files/table_text.h"
+#include "results/table_text.h"
 
 namespace korvelin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/result_table.h"
+#include "results/result_table.h"
 
 namespace korvelin {
 
