@@ -17,7 +17,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/local_slopes.h"
 #include "evaluation/reference_table.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "largest_recording.h"
 #include "output/output_file.h"
 #include "results/result_table.h"

@@ -16,7 +16,7 @@
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
 #include "evaluation_input.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "fuzz_check.h"
 #include "interaction/left_click.h"

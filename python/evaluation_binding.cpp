@@ -11,7 +11,7 @@
 
 #include "document/message_texts.h"
 #include "document/windows_ansi.h"
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "files/recording_checks.h"
 #include "files/text_export.h"
 #include "output/output_file.h"

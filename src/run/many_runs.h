@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "results/result_table.h"
 #include "run/recording_list.h"
 #include "run/recording_run.h"

@@ -9,7 +9,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/reference_table.h"
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "interaction/left_click.h"
 #include "results/result_table.h"
 #include "run/dialog_options.h"

@@ -15,7 +15,7 @@
 
 #include "document/document.h"
 #include "document/settings_file.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "interaction/shown_result.h"
 #include "output/output_transaction.h"
 #include "results/result_table.h"

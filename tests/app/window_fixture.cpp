@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "graphics/surface.h"
 #include "interaction/picking.h"
 #include "support/test_support.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "convert.h"
-#include "files/abf_file.h"
-#include "files/experiment_file.h"
+#include "files/abf/abf_file.h"
+#include "files/cpt/experiment_file.h"
 #include "make_cpt_test_support.h"
 #include "support/temp_dir.h"
 #include "sweep_inputs.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "convert.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "make_cpt_test_support.h"
 #include "support/temp_dir.h"
 #include "units/readable_range.h"

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "make_cpt_test_support.h"
 #include "recording.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "run/run_options.h"
 
 namespace korvelin::batch {

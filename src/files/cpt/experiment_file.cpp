@@ -1,6 +1,6 @@
 // The experiment data file: decoding and encoding the object stream, reading it into the
 // Document, and the description built from its header.
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 
 #include <algorithm>
 #include <cerrno>

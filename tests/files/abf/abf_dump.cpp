@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // One sweep of one channel of an ABF recording as the samples and header of an experiment
 // data file.
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 
 #include <algorithm>
 #include <cctype>

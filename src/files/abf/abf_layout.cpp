@@ -1,5 +1,5 @@
 // The parts of reading an ABF header that both versions share.
-#include "files/abf_layout.h"
+#include "files/abf/abf_layout.h"
 
 #include <algorithm>
 #include <array>

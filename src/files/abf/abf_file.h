@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/abf_layout.h"
-#include "files/abf_source.h"
+#include "files/abf/abf_layout.h"
+#include "files/abf/abf_source.h"
 
 namespace korvelin {
 

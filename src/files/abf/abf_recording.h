@@ -13,8 +13,8 @@
 
 #include "document/experiment_header.h"
 #include "document/sample.h"
-#include "files/abf_file.h"
-#include "files/experiment_file.h"
+#include "files/abf/abf_file.h"
+#include "files/cpt/experiment_file.h"
 
 namespace korvelin {
 

@@ -1,5 +1,5 @@
 // Random access to the bytes of a file or of a memory image.
-#include "files/abf_source.h"
+#include "files/abf/abf_source.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The experiment data file: the shipped recordings, every malformed kind, truncation at
 // every length, and what opening a file does to the Document.
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 
 #include <gtest/gtest.h>
 

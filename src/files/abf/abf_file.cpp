@@ -1,5 +1,5 @@
 // Reading an ABF recording's samples one sweep and channel at a time.
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 
 #include <algorithm>
 #include <array>

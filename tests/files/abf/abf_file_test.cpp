@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "document/byte_codec.h"
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "support/temp_dir.h"
 
 namespace korvelin {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/byte_codec.h"
-#include "files/abf_layout.h"
+#include "files/abf/abf_layout.h"
 
 namespace korvelin {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_source.h"
+#include "files/abf/abf_source.h"
 
 namespace korvelin {
 
