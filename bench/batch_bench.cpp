@@ -19,9 +19,9 @@
 #include "document/byte_codec.h"
 #include "document/settings_file.h"
 #include "evaluation/conductance.h"
-#include "evaluation/left_click.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
+#include "interaction/left_click.h"
 #include "run/provenance.h"
 
 namespace korvelin {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "document/settings_file.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #ifdef KORVELIN_BENCH_DRAWING
 #include <QGuiApplication>

@@ -17,10 +17,10 @@
 #include "evaluation/kernels/average_sums.h"
 #include "evaluation/local_slopes.h"
 #include "evaluation/reference_table.h"
-#include "files/experiment_file.h"
-#include "files/result_table.h"
+#include "files/cpt/experiment_file.h"
 #include "largest_recording.h"
 #include "output/output_file.h"
+#include "results/result_table.h"
 #include "run/recording_run.h"
 
 namespace korvelin {

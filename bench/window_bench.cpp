@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
-#include "document/plot_mapping.h"
 #include "evaluation/conductance.h"
-#include "evaluation/left_click.h"
 #include "graphics/surface.h"
 #include "input/keyboard_state.h"
+#include "interaction/left_click.h"
+#include "interaction/plot_mapping.h"
 #include "largest_recording.h"
 
 namespace korvelin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

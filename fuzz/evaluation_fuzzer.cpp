@@ -15,11 +15,11 @@
 #include "document/settings_file.h"
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
-#include "evaluation/left_click.h"
 #include "evaluation_input.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "fuzz_check.h"
+#include "interaction/left_click.h"
 #include "numeric/number_text.h"
 #include "units/whole_number.h"
 

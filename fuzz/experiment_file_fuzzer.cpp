@@ -6,7 +6,7 @@
 #include <span>
 #include <utility>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "document/byte_codec.h"
 #include "document/settings_file.h"
 #include "evaluation_input.h"
-#include "files/abf_file.h"
-#include "files/experiment_file.h"
-#include "files/result_table.h"
+#include "files/abf/abf_file.h"
+#include "files/cpt/experiment_file.h"
+#include "results/result_table.h"
 #include "slope_kernel_input.h"
 #include "support/manifest_line.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "document/shown_text.h"
-#include "files/result_table.h"
-#include "files/table_text.h"
 #include "fuzz_check.h"
+#include "results/result_table.h"
+#include "results/table_text.h"
 #include "run/options_text.h"
 
 namespace {

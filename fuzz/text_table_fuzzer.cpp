@@ -9,7 +9,7 @@
 
 #include "column_units.h"
 #include "convert.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "document/windows_ansi.h"
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "files/recording_checks.h"
-#include "files/result_table.h"
 #include "files/text_export.h"
 #include "output/output_file.h"
+#include "output/output_io.h"
+#include "results/result_table.h"
 #include "run/command_table.h"
 #include "run/many_runs.h"
 #include "run/output_kinds.h"

@@ -11,7 +11,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 
 namespace korvelin::python {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/windows_ansi.h"
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "files/recording_checks.h"
 #include "output/output_file.h"
 #include "run/abf_reading.h"

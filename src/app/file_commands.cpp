@@ -10,7 +10,7 @@
 #include "app/user_messages.h"
 #include "app/window_layout.h"
 #include "document/message_texts.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "graphics/ansi_text.h"
 #include "input/busy.h"

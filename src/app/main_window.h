@@ -15,9 +15,9 @@
 
 #include "app/command_table.h"
 #include "document/document.h"
-#include "evaluation/shown_result.h"
-#include "files/results_log.h"
+#include "interaction/shown_result.h"
 #include "plot/plot.h"
+#include "results/results_log.h"
 #include "run/window_options.h"
 
 class QAction;

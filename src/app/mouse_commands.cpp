@@ -5,10 +5,10 @@
 #include "app/main_window.h"
 #include "app/window_picking_view.h"
 #include "document/dialog_rules.h"
-#include "evaluation/left_click.h"
-#include "evaluation/zoom.h"
-#include "input/keyboard_state.h"
 #include "graphics/surface.h"
+#include "input/keyboard_state.h"
+#include "interaction/left_click.h"
+#include "interaction/zoom.h"
 
 namespace korvelin {
 

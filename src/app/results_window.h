@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/results_log.h"
+#include "results/results_log.h"
 #include "run/table_settings.h"
 
 class QPushButton;

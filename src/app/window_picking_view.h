@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "evaluation/left_click.h"
 #include "graphics/raster_canvas.h"
+#include "interaction/left_click.h"
 
 namespace korvelin {
 

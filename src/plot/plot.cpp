@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "document/plot_mapping.h"
+#include "interaction/plot_mapping.h"
 
 namespace korvelin {
 namespace {

@@ -1,7 +1,7 @@
 // The plot frame: scales, filler strip, frame, zero lines, partition lines and range labels.
 #include <string>
 
-#include "document/plot_mapping.h"
+#include "interaction/plot_mapping.h"
 #include "plot/plot.h"
 
 namespace korvelin {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "document/document.h"
-#include "files/abf_source.h"
+#include "files/abf/abf_source.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"
 #include "run/run_options.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_file.h"
-#include "files/abf_recording.h"
-#include "files/experiment_file.h"
+#include "files/abf/abf_file.h"
+#include "files/abf/abf_recording.h"
+#include "files/cpt/experiment_file.h"
 
 namespace korvelin {
 

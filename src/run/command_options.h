@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "run/run_options.h"
 
 namespace korvelin {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files/abf_recording.h"
-#include "files/result_table.h"
+#include "files/abf/abf_recording.h"
+#include "results/result_table.h"
 #include "run/recording_list.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"

@@ -1,7 +1,7 @@
 // The reproducing options of a run as shell words, and back.
 #include "run/options_text.h"
 
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "run/command_table.h"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "document/shown_text.h"
-#include "files/table_text.h"
 #include "output/output_io.h"
+#include "results/table_text.h"
 #include "run/many_runs.h"
 #include "run/recompute_rows.h"
 #include "run/run_options.h"

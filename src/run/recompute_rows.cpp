@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "evaluation/picking.h"
-#include "files/result_table.h"
-#include "files/results_log.h"
+#include "interaction/picking.h"
+#include "results/result_table.h"
+#include "results/results_log.h"
 #include "run/options_text.h"
 #include "run/provenance.h"
 #include "run/recording_run.h"

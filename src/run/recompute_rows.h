@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/table_text.h"
+#include "results/table_text.h"
 #include "run/recording_run.h"
 
 namespace korvelin::recompute {

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "run/output_kinds.h"
 #include "run/table_settings.h"
 

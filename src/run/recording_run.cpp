@@ -8,10 +8,10 @@
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
-#include "evaluation/left_click.h"
 #include "evaluation/reference_table.h"
-#include "files/abf_file.h"
-#include "files/result_table.h"
+#include "files/abf/abf_file.h"
+#include "interaction/left_click.h"
+#include "results/result_table.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
 

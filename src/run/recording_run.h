@@ -15,10 +15,10 @@
 
 #include "document/document.h"
 #include "document/settings_file.h"
-#include "evaluation/shown_result.h"
-#include "files/experiment_file.h"
-#include "files/result_table.h"
+#include "files/cpt/experiment_file.h"
+#include "interaction/shown_result.h"
 #include "output/output_transaction.h"
+#include "results/result_table.h"
 #include "run/provenance.h"
 #include "run/run_options.h"
 

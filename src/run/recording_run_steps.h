@@ -16,7 +16,7 @@
 
 #include "document/document.h"
 #include "evaluation/averages.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "output/output_transaction.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"

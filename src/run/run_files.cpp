@@ -4,8 +4,8 @@
 
 #include "document/settings_check.h"
 #include "document/settings_file.h"
-#include "files/abf_recording.h"
-#include "files/experiment_file.h"
+#include "files/abf/abf_recording.h"
+#include "files/cpt/experiment_file.h"
 #include "files/recording_checks.h"
 #include "files/text_export.h"
 #include "run/abf_reading.h"

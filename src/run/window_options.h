@@ -9,8 +9,8 @@
 
 #include "document/document.h"
 #include "document/settings_file.h"
-#include "evaluation/shown_result.h"
-#include "files/results_log.h"
+#include "interaction/shown_result.h"
+#include "results/results_log.h"
 #include "run/run_options.h"
 
 namespace korvelin {

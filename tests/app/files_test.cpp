@@ -11,7 +11,7 @@
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
 #include "document/settings_file.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "graphics/ansi_text.h"
 #include "graphics/colours.h"

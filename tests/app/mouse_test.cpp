@@ -7,7 +7,6 @@
 #include "app/point_mark.h"
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
-#include "document/plot_mapping.h"
 #include "evaluation/averages.h"
 #include "evaluation/fourier.h"
 #include "graphics/ansi_text.h"
@@ -15,6 +14,7 @@
 #include "graphics/raster_canvas.h"
 #include "graphics/surface.h"
 #include "input/keyboard_state.h"
+#include "interaction/plot_mapping.h"
 #include "support/test_support.h"
 #include "widgets/message_box.h"
 

@@ -7,7 +7,7 @@
 #include "app/command_table.h"
 #include "app/results_window.h"
 #include "app/window_fixture.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "run/recompute.h"
 #include "run/table_settings.h"
 #include "support/test_support.h"

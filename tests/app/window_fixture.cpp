@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "evaluation/picking.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "graphics/surface.h"
+#include "interaction/picking.h"
 #include "support/test_support.h"
 
 namespace korvelin::test {

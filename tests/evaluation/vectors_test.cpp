@@ -17,7 +17,7 @@
 #include "evaluation/reference_table.h"
 #include "units/units.h"
 #ifdef KORVELIN_HAVE_FILES
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "support/manifest_line.h"
 #endif

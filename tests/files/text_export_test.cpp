@@ -9,7 +9,7 @@
 #include <sstream>
 #include <sys/resource.h>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "files/file_fixtures.h"
 
 namespace korvelin {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "run/many_runs.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"

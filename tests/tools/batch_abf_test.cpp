@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "batch_process.h"
-#include "files/result_table.h"
+#include "results/result_table.h"
 
 namespace korvelin::batch_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "batch_process.h"
 #include "document/settings_file.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "output/output_registry.h"
 #include "output/output_transaction.h"
 #include "support/output_faults.h"

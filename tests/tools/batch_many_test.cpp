@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "batch_process.h"
-#include "files/result_table.h"
 #include "progress_line.h"
+#include "results/result_table.h"
 
 namespace korvelin::batch_test {
 namespace {

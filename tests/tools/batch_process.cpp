@@ -1,7 +1,7 @@
 // Running korvelin-batch as a separate process, reading the vector manifest and its tables.
 #include "batch_process.h"
 
-#include "files/result_table.h"
+#include "results/result_table.h"
 #include "support/manifest_line.h"
 
 #include <algorithm>

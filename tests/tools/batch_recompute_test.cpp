@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "batch_process.h"
-#include "files/table_text.h"
+#include "results/table_text.h"
 #include "run/provenance.h"
 
 namespace korvelin::batch_test {

@@ -9,8 +9,8 @@
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
 #include "batch_process.h"
-#include "evaluation/picking.h"
 #include "graphics/surface.h"
+#include "interaction/picking.h"
 #include "plot/plot.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include "batch_process.h"
 #include "evaluation/conductance.h"
 #include "evaluation/reference_table.h"
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 
 namespace korvelin::batch_test {
 

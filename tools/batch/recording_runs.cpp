@@ -14,7 +14,7 @@
 #include "batch_recompute.h"
 #include "batch_run.h"
 #include "document/shown_text.h"
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "interruption.h"
 #include "output/output_registry.h"
 #include "progress_line.h"

@@ -8,7 +8,7 @@
 
 #include "batch_options.h"
 #include "batch_run.h"
-#include "files/result_table.h"
+#include "results/result_table.h"
 
 namespace korvelin::batch {
 

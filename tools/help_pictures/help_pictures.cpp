@@ -15,10 +15,10 @@
 #include "app/command_table.h"
 #include "app/main_window.h"
 #include "app/results_window.h"
-#include "evaluation/picking.h"
-#include "input/keyboard_state.h"
-#include "widgets/scripted_common_dialogs.h"
 #include "graphics/surface.h"
+#include "input/keyboard_state.h"
+#include "interaction/picking.h"
+#include "widgets/scripted_common_dialogs.h"
 
 namespace korvelin {
 namespace {

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "document/document.h"
-#include "files/abf_recording.h"
-#include "files/experiment_file.h"
+#include "files/abf/abf_recording.h"
+#include "files/cpt/experiment_file.h"
 #include "files/recording_checks.h"
 #include "numeric/shortest_text.h"
 #include "output/output_transaction.h"

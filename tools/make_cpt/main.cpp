@@ -6,7 +6,7 @@
 #include "convert.h"
 #include "document/shown_text.h"
 #include "document/version_text.h"
-#include "files/abf_file.h"
+#include "files/abf/abf_file.h"
 #include "output/output_registry.h"
 #include "output_names.h"
 #include "sweep_inputs.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/experiment_header.h"
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "recording.h"
 
 namespace korvelin::makecpt {

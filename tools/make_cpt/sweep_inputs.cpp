@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "document/document.h"
-#include "files/abf_recording.h"
+#include "files/abf/abf_recording.h"
 #include "table_reader.h"
 
 namespace korvelin::makecpt {

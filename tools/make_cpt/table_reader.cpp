@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"
 #include "number_cell.h"
 
 namespace korvelin::makecpt {

@@ -1,0 +1,366 @@
+// The ABF reader against the reference reader's readings of real recordings
+// (fixtures/abf/expected-neo.json), and its refusals of damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "document/byte_codec.h"
+#include "files/abf/abf_file.h"
+#include "support/temp_dir.h"
+
+namespace korvelin {
+namespace {
+
+const std::string FixtureDir = std::string(KORVELIN_FIXTURES) + "/abf/";
+
+std::vector<std::uint8_t> FixtureBytes(const std::string& name) {
+    std::ifstream in(FixtureDir + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+    bytes::WriteU32(b.data() + at, static_cast<std::uint32_t>(v));
+}
+
+// The reference reader drops spaces from names and units and writes µ as u.
+std::string AsReferenceWrites(std::string text) {
+    std::erase(text, ' ');
+    const auto micro = text.find("µ");
+    if (micro != std::string::npos) {
+        text.replace(micro, std::string("µ").size(), "u");
+    }
+    return text;
+}
+
+struct Moments {
+    double Mean = 0;
+    double Sd = 0;
+};
+
+Moments MomentsOf(const std::vector<double>& values) {
+    const double n = static_cast<double>(values.size());
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+    double squares = 0;
+    for (const double value : values) {
+        squares += (value - mean) * (value - mean);
+    }
+    return {mean, std::sqrt(squares / (n - 1))};
+}
+
+void ExpectChannelMatches(const nlohmann::json& expected, const AbfLayout& layout,
+                          std::size_t channel, const std::vector<double>& values) {
+    const AbfChannel& info = layout.Channels[channel];
+    EXPECT_EQ(AsReferenceWrites(info.Name), expected["name"].get<std::string>());
+    EXPECT_EQ(AsReferenceWrites(info.Unit), expected["unit"].get<std::string>());
+    ASSERT_EQ(values.size(), expected["samples"].get<std::size_t>());
+    EXPECT_NEAR(1 / layout.SamplingPeriod, expected["rate_hz"].get<double>(), 1e-6);
+    const double step = info.Resolution();
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(values[k], expected["first"][k].get<double>(), step) << "value " << k;
+    }
+    EXPECT_NEAR(values.back(), expected["last"].get<double>(), step);
+    const Moments moments = MomentsOf(values);
+    EXPECT_NEAR(moments.Mean, expected["mean"].get<double>(), step);
+    EXPECT_NEAR(moments.Sd, expected["sd"].get<double>(), step);
+}
+
+TEST(AbfFile, ReadsEverySweepAndChannelOfTheFixturesAsTheReferenceReaderDoes) {
+    std::ifstream in(FixtureDir + "expected-neo.json");
+    const auto reference = nlohmann::json::parse(in);
+    int compared = 0;
+    for (const auto& [name, expected] : reference.items()) {
+        if (!expected.contains("sweeps")) {
+            continue; // the reference reader cannot read it; see the impossible date below
+        }
+        SCOPED_TRACE(name);
+        AbfFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(FixtureDir + name, error)) << error;
+        EXPECT_NEAR(file.Layout().Version, expected["abf_version"].get<double>(), 1e-6);
+        ASSERT_EQ(file.SweepCount(), expected["sweeps"].size());
+        std::vector<double> values;
+        for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
+            const auto& channels = expected["sweeps"][sweep];
+            ASSERT_EQ(file.ChannelCount(), channels.size());
+            for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+                SCOPED_TRACE("sweep " + std::to_string(sweep + 1) + ", channel " +
+                             std::to_string(channel + 1));
+                ASSERT_TRUE(file.ReadSweep(sweep, channel, values, error)) << error;
+                ExpectChannelMatches(channels[channel], file.Layout(), channel, values);
+            }
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 7);
+}
+
+TEST(AbfFile, ReadsTheHeaderThatTheFixturesCarry) {
+    AbfFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "File_axon_3.abf", error)) << error;
+    EXPECT_EQ(file.Layout().VersionText, "1.83");
+    EXPECT_EQ(file.Layout().ProtocolName, "Cc_stim ONL");
+    ASSERT_TRUE(file.Layout().Start.has_value());
+    EXPECT_EQ(StartText(*file.Layout().Start), "2005-06-11 14:15:28");
+    EXPECT_EQ(ChannelList(file.Layout()), "stim (V), VmRK (mV)");
+
+    ASSERT_TRUE(file.Open(FixtureDir + "2018_12_09_pCLAMP11_0001.abf", error)) << error;
+    EXPECT_EQ(file.Layout().VersionText, "2.9");
+    EXPECT_EQ(file.Layout().ProtocolName, ""); // recorded "(untitled)"
+}
+
+// An ABF 1 version is a float: shown as stored, never rounded up into ABF 2.
+TEST(AbfFile, ShowsAnAbf1VersionAsTheHeaderStoresIt) {
+    const std::pair<float, const char*> cases[] = {
+        {1.99999f, "1.99999"}, {std::nextafter(2.0f, 0.0f), "1.9999999"}, {1.65f, "1.65"}};
+    for (const auto& [version, text] : cases) {
+        auto bytes = FixtureBytes("File_axon_3.abf");
+        bytes::WriteU32(bytes.data() + 4, std::bit_cast<std::uint32_t>(version));
+        AbfFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(bytes, "cell.abf", error)) << error;
+        EXPECT_EQ(file.Layout().VersionText, text);
+        EXPECT_LT(file.Layout().Version, 2.0) << text;
+    }
+}
+
+TEST(AbfFile, ReadsTheSamplesUnderAnImpossibleDate) {
+    AbfFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "invalidDate-abf1.abf", error)) << error;
+    EXPECT_FALSE(file.Layout().Start.has_value());
+    EXPECT_EQ(file.Layout().VersionText, "1.3");
+    ASSERT_EQ(file.SweepCount(), 50u); // episodic without a sweep table: equal sweeps
+    ASSERT_EQ(file.ChannelCount(), 1u);
+    EXPECT_EQ(file.Layout().Channels[0].Unit, "pA");
+    std::vector<double> values;
+    ASSERT_TRUE(file.ReadSweep(49, 0, values, error)) << error;
+    EXPECT_EQ(values.size(), 2400u);
+    EXPECT_TRUE(std::all_of(values.begin(), values.end(),
+                            [](double v) { return std::isfinite(v) && std::fabs(v) < 1000; }));
+}
+
+using Damage = std::function<void(std::vector<std::uint8_t>&)>;
+
+struct DamageCase {
+    const char* Fixture;
+    const char* What;
+    Damage Apply;
+    const char* Reason;
+};
+
+TEST(AbfFile, RefusesADamagedFileNamingWhatIsWrong) {
+    constexpr std::size_t Abf2Sections = 76;
+    constexpr std::size_t Abf2Synch = Abf2Sections + 16 * 15;
+    const std::vector<DamageCase> cases = {
+        {"17o05027_ic_ramp.abf", "empty", [](auto& b) { b.clear(); }, "it is too short"},
+        {"17o05027_ic_ramp.abf", "not ABF", [](auto& b) { b[3] = 'X'; }, "not an ABF file"},
+        {"17o05027_ic_ramp.abf", "cut in the header", [](auto& b) { b.resize(300); },
+         "the file ends in its header"},
+        {"17o05027_ic_ramp.abf", "cut in the samples", [](auto& b) { b.resize(40000); },
+         "it is truncated"},
+        {"17o05027_ic_ramp.abf", "version 3", [](auto& b) { b[7] = 3; }, "version 3.6"},
+        {"17o05027_ic_ramp.abf", "no channel", [](auto& b) { PutI32(b, Abf2Sections + 16 + 8, 0); },
+         "names 0 channels"},
+        {"17o05027_ic_ramp.abf", "sweep table beyond the file",
+         [](auto& b) { PutI32(b, Abf2Synch, 100000); }, "the file ends in its sweep table"},
+        {"17o05027_ic_ramp.abf", "sweep longer than the samples",
+         [](auto& b) { PutI32(b, 170 * 512 + 12, 50000); }, "sweep 2 lies beyond"},
+        {"17o05027_ic_ramp.abf", "resolution 0", [](auto& b) { PutI32(b, 512 + 118, 0); },
+         "channel 1 has no usable scaling"},
+        {"File_axon_3.abf", "ABF 1 cut in the header", [](auto& b) { b.resize(1000); },
+         "the header ends early"},
+        {"File_axon_3.abf", "ABF 1 cut in the samples", [](auto& b) { b.resize(300000); },
+         "it is truncated"},
+        {"File_axon_3.abf", "ABF 1 with 17 channels", [](auto& b) { b[120] = 17; },
+         "names 17 channels"},
+        {"File_axon_3.abf", "ABF 1 channel of no input", [](auto& b) { b[412] = 40; },
+         "channel 2 names no input"},
+    };
+    for (const DamageCase& damage : cases) {
+        SCOPED_TRACE(damage.What);
+        auto bytes = FixtureBytes(damage.Fixture);
+        damage.Apply(bytes);
+        AbfFile file;
+        std::string error;
+        ASSERT_FALSE(file.Open(bytes, "cell.abf", error));
+        EXPECT_EQ(error.rfind("Cannot read cell.abf as an ABF recording: ", 0), 0u) << error;
+        EXPECT_NE(error.find(damage.Reason), std::string::npos) << error;
+    }
+}
+
+struct OpenInChild {
+    int Status = -1;       // 0: refused as expected, 1: opened, 2: refused otherwise
+    long PeakMemoryMb = 0; // of the child that opened it
+};
+
+// Opens `path` in a child process, so that its peak memory is its own, and a reader that
+// allocates what the file announces does not take the test down with it.
+OpenInChild OpenMeasured(const std::string& path, const std::string& reason) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AbfFile file;
+        std::string error;
+        const bool opened = file.Open(path, error);
+        ::_exit(opened ? 1 : error.find(reason) != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    rusage usage{};
+    OpenInChild result;
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        result.Status = WEXITSTATUS(status);
+    }
+    result.PeakMemoryMb = usage.ru_maxrss / 1024;
+    return result;
+}
+
+// Sparse files of 2 and 4 GB (a few kilobytes on disk) whose headers announce a sweep table
+// of as many entries as the file could hold: refused before anything is allocated for it.
+TEST(AbfFile, RefusesAnnouncedCountsBeforeAllocatingThem) {
+    constexpr std::size_t Abf2Synch = 76 + 16 * 15;
+    constexpr std::size_t Abf1SynchAt = 823 * 512;
+    struct Case {
+        const char* Fixture;
+        std::uint64_t Size;
+        std::size_t CountAt;
+        std::uint64_t TableAt;
+    };
+    const Case cases[] = {
+        {"17o05027_ic_ramp.abf", 2ull << 30, Abf2Synch + 8, 170 * 512},
+        {"17o05027_ic_ramp.abf", 4ull << 30, Abf2Synch + 8, 170 * 512},
+        {"File_axon_3.abf", 2ull << 30, 96, Abf1SynchAt},
+        {"File_axon_3.abf", 4ull << 30, 96, Abf1SynchAt},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string what =
+            std::string(c.Fixture) + ", " + std::to_string(c.Size >> 30) + " GB";
+        SCOPED_TRACE(what);
+        auto bytes = FixtureBytes(c.Fixture);
+        const std::uint64_t count = std::min<std::uint64_t>((c.Size - c.TableAt) / 8, 0x7FFFFFFF);
+        PutI32(bytes, c.CountAt, static_cast<std::int32_t>(count));
+        const std::string path = (dir / "sparse.abf").string();
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        std::filesystem::resize_file(path, c.Size);
+        const OpenInChild opened =
+            OpenMeasured(path, "announces " + std::to_string(count) + " sweeps");
+        EXPECT_EQ(opened.Status, 0);
+        EXPECT_LT(opened.PeakMemoryMb, 256);
+    }
+}
+
+// Reading in pieces keeps the right samples across the pieces' ends, for every step and limit.
+TEST(AbfFile, KeepsEveryKthSampleUpToALimit) {
+    AbfFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "File_axon_3.abf", error)) << error;
+    std::vector<double> all;
+    std::vector<double> kept;
+    for (std::size_t channel : {0u, 1u}) {
+        ASSERT_TRUE(file.ReadSweep(4, channel, all, error)) << error;
+        for (const auto& [every, keep] : {std::pair<std::size_t, std::size_t>{1, 20644},
+                                          {2, 100000},
+                                          {3, 5000},
+                                          {7, 2949},
+                                          {8193, 10}}) {
+            SCOPED_TRACE("channel " + std::to_string(channel) + ", every " + std::to_string(every));
+            ASSERT_TRUE(file.ReadSweep(4, channel, every, keep, kept, error)) << error;
+            std::vector<double> expected;
+            for (std::size_t k = 0; k < all.size() && expected.size() < keep; k += every) {
+                expected.push_back(all[k]);
+            }
+            EXPECT_EQ(kept, expected);
+        }
+    }
+}
+
+// The same recording with its samples stored as floats in the channel's unit.
+TEST(AbfFile, ReadsFloatSamples) {
+    auto bytes = FixtureBytes("2018_12_09_pCLAMP11_0001.abf");
+    AbfFile original;
+    std::string error;
+    ASSERT_TRUE(original.Open(bytes, "int.abf", error)) << error;
+    const AbfLayout& layout = original.Layout();
+    std::vector<std::uint8_t> floats(
+        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(layout.DataOffset));
+    std::vector<double> values;
+    for (std::size_t sweep = 0; sweep < original.SweepCount(); ++sweep) {
+        ASSERT_TRUE(original.ReadSweep(sweep, 0, values, error)) << error;
+        for (const double value : values) {
+            floats.resize(floats.size() + 4);
+            bytes::WriteU32(floats.data() + floats.size() - 4,
+                            std::bit_cast<std::uint32_t>(static_cast<float>(value)));
+        }
+    }
+    constexpr std::size_t Sections = 76, Data = Sections + 16 * 10, Synch = Sections + 16 * 15;
+    const std::size_t synchAt = bytes::ReadU32(bytes.data() + Synch) * 512;
+    const std::vector<std::uint8_t> table(bytes.begin() + static_cast<std::ptrdiff_t>(synchAt),
+                                          bytes.begin() +
+                                              static_cast<std::ptrdiff_t>(synchAt + 80));
+    floats.resize((floats.size() + 511) / 512 * 512);
+    PutI32(floats, Synch, static_cast<std::int32_t>(floats.size() / 512));
+    floats.insert(floats.end(), table.begin(), table.end());
+    floats[30] = 1; // samples as floats
+    PutI32(floats, Data + 4, 4);
+
+    AbfFile file;
+    ASSERT_TRUE(file.Open(floats, "float.abf", error)) << error;
+    ASSERT_EQ(file.SweepCount(), 10u);
+    std::vector<double> read;
+    ASSERT_TRUE(file.ReadSweep(9, 0, read, error)) << error;
+    ASSERT_TRUE(original.ReadSweep(9, 0, values, error)) << error;
+    ASSERT_EQ(read.size(), values.size());
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        EXPECT_NEAR(read[k], values[k], std::fabs(values[k]) * 1e-7) << k;
+    }
+}
+
+TEST(AbfFile, KeepsOnlyAStartThatCanExist) {
+    struct Case {
+        long long Date;
+        long long Seconds;
+        const char* Text; // "" when there is none
+    };
+    const Case cases[] = {
+        {20171116, 50831, "2017-11-16 14:07:11"},
+        {960229, 0, "1996-02-29 00:00:00"},
+        {20000229, 86399, "2000-02-29 23:59:59"},
+        {19000229, 0, ""},
+        {20171131, 0, ""},
+        {20171300, 0, ""},
+        {-1, -1, ""},
+        {20171116, 86400, ""},
+        {0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const auto start = MakeAbfStart(c.Date, c.Seconds);
+        EXPECT_EQ(start ? StartText(*start) : "", c.Text) << c.Date << " " << c.Seconds;
+    }
+}
+
+TEST(AbfFile, NamesTheProtocolByItsFileName) {
+    EXPECT_EQ(ProtocolNameFromPath("C:\\Axon\\rk400\\0.1G\\Cc_stim ONL.pro"), "Cc_stim ONL");
+    EXPECT_EQ(ProtocolNameFromPath("S:/Protocols/ic ramp.pro"), "ic ramp");
+    EXPECT_EQ(ProtocolNameFromPath("(untitled)"), "");
+    EXPECT_EQ(ProtocolNameFromPath(std::string("\0junk", 5)), "");
+}
+
+} // namespace
+} // namespace korvelin

@@ -1,0 +1,270 @@
+// korvelin-make-cpt on inputs with sweeps: ABF recordings (their channels, sweeps and header
+// lines, and the refusals) and ATF files with a column per trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "convert.h"
+#include "files/abf/abf_file.h"
+#include "files/cpt/experiment_file.h"
+#include "make_cpt_test_support.h"
+#include "support/temp_dir.h"
+#include "sweep_inputs.h"
+
+namespace korvelin::makecpt {
+namespace {
+
+const std::string FixtureDir = std::string(KORVELIN_FIXTURES) + "/abf/";
+
+struct Made {
+    bool Ok = false;
+    Conversion Result;
+    std::string Error;
+    std::vector<ExperimentData> Data; // each file decoded again
+};
+
+Made Decoded(Made made) {
+    for (const OutputFile& file : made.Result.Files) {
+        ExperimentData data;
+        EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
+        made.Data.push_back(std::move(data));
+    }
+    return made;
+}
+
+Options Parsed(std::vector<std::string> args, const std::string& input) {
+    Options options;
+    std::string error;
+    args.insert(args.end(), {"-o", "out.cpt", input});
+    EXPECT_TRUE(ParseArguments(args, options, error)) << error;
+    return options;
+}
+
+// The current these recordings were measured with, which their files do not hold.
+const std::vector<std::string> Current = {"--current", "-50 pA"};
+
+Made FromAbf(const std::string& fixture, std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--current") == args.end()) {
+        args.insert(args.end(), Current.begin(), Current.end());
+    }
+    Made made;
+    made.Ok = ConvertAbf(Parsed(std::move(args), FixtureDir + fixture), made.Result, made.Error);
+    return Decoded(std::move(made));
+}
+
+Made FromAtf(const std::string& text, std::vector<std::string> args) {
+    Made made;
+    std::istringstream in(text);
+    made.Ok = ConvertAtfSweeps(Parsed(std::move(args), "-"), in, made.Result, made.Error);
+    return Decoded(std::move(made));
+}
+
+std::string Line(const ExperimentData& data, int line) {
+    return data.Header.HeaderLines[static_cast<std::size_t>(line)].Str();
+}
+
+TEST(MakeCptAbf, ASweepOfAPotentialChannelBecomesARecording) {
+    const Made m = FromAbf("17o05027_ic_ramp.abf", {"--every", "2"});
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Data.size(), 1u);
+    EXPECT_EQ(m.Result.Files[0].Summary, "out.cpt: 10000 samples, time 0 to 1000 ms, potential "
+                                         "-50 to 40 mV, period 0.0001 s");
+    const ExperimentData& data = m.Data[0];
+    EXPECT_EQ(Extended(data.Header.SamplingPeriod), Extended(testing::R("0.0001")));
+
+    AbfFile file;
+    std::vector<double> millivolts;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "17o05027_ic_ramp.abf", error) &&
+                file.ReadSweep(0, 0, 2, 20000, millivolts, error))
+        << error;
+    ASSERT_EQ(data.Samples.size(), millivolts.size());
+    for (std::size_t k :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4321}, millivolts.size() - 1}) {
+        EXPECT_NEAR(double(Extended(data.Samples[k].Time)), k * 1e-4, 1e-12) << k;
+        EXPECT_NEAR(double(Extended(data.Samples[k].Potential)), millivolts[k] / 1000, 1e-12) << k;
+    }
+    EXPECT_EQ(Line(data, 0), "2017-10-05");
+    EXPECT_EQ(Line(data, 1), "14:42:42");
+    EXPECT_EQ(Line(data, 4), "From 17o05027_ic_ramp.abf (ABF 2.6)");
+    EXPECT_EQ(Line(data, 5), "Sweep 1 of 2, channel IN 0 (mV)");
+    EXPECT_EQ(Line(data, 6), "Protocol 0111 continuous ramp");
+    EXPECT_EQ(data.Header.CurrentText.Str(), "-50 pA");
+}
+
+// The file's command waveform is not the measuring current, and a default would stand for
+// one nobody measured: an ABF input needs --current, where a table keeps its default.
+TEST(MakeCptAbf, AnAbfInputNeedsTheCurrent) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseArguments({"-o", "out.cpt", FixtureDir + "File_axon_3.ABF"}, options, error));
+    EXPECT_EQ(error, AbfCurrentMissing);
+    ASSERT_TRUE(ParseArguments({"-o", "out.cpt", "cell.csv"}, options, error)) << error;
+    EXPECT_EQ(options.Header.CurrentText.Str(), "1 uA");
+}
+
+TEST(MakeCptAbf, ChannelAndSweepAreChosen) {
+    const struct {
+        const char* Fixture;
+        std::vector<std::string> Args;
+        const char* SweepLine;
+    } cases[] = {
+        {"File_axon_3.abf", {"--every", "2"}, "Sweep 1 of 5, channel stim (V)"},
+        {"File_axon_3.abf",
+         {"--every", "2", "--channel", "VmRK"},
+         "Sweep 1 of 5, channel VmRK (mV)"},
+        {"File_axon_3.abf", {"--every", "2", "--channel", "2"}, "Sweep 1 of 5, channel VmRK (mV)"},
+        {"File_axon_5.abf",
+         {"--every", "2", "--channel", "_ipatch", "--sweep", "9"},
+         "Sweep 9 of 9, channel _Ipatch (mV)"},
+        {"171116sh_0016.abf",
+         {"--every", "2", "--channel", "IN0", "--sweep", "11"},
+         "Sweep 11 of 11, channel IN 0 (mV)"},
+        {"2020_03_02_0000.abf",
+         {"--every", "2", "--sweep", "16"},
+         "Sweep 16 of 16, channel Potential (mV)"},
+    };
+    for (const auto& c : cases) {
+        const Made m = FromAbf(c.Fixture, c.Args);
+        ASSERT_TRUE(m.Ok) << c.Fixture << ": " << m.Error;
+        ASSERT_EQ(m.Data.size(), 1u);
+        EXPECT_EQ(Line(m.Data[0], 5), c.SweepLine);
+    }
+    const Made volts = FromAbf("File_axon_3.abf", {"--every", "2"});
+    const Made millivolts = FromAbf("File_axon_3.abf", {"--every", "2", "--channel", "VmRK"});
+    EXPECT_EQ(volts.Result.Files[0].Summary,
+              "out.cpt: 10322 samples, time 0 to 2 s, potential -1 to 5 V, period 0.0001 s");
+    EXPECT_EQ(millivolts.Result.Files[0].Summary,
+              "out.cpt: 10322 samples, time 0 to 2 s, potential -90 to 30 mV, period 0.0001 s");
+}
+
+TEST(MakeCptAbf, AllSweepsAndSplitNameEachFile) {
+    const Made all = FromAbf("File_axon_5.abf", {"--every", "2", "--sweep", "all"});
+    ASSERT_TRUE(all.Ok) << all.Error;
+    ASSERT_EQ(all.Result.Files.size(), 9u);
+    EXPECT_EQ(all.Result.Files[0].Path, "out-s01.cpt");
+    EXPECT_EQ(all.Result.Files[8].Path, "out-s09.cpt");
+    EXPECT_EQ(Line(all.Data[8], 5), "Sweep 9 of 9, channel _Ipatch (mV)");
+
+    const Made split = FromAbf("17o05027_ic_ramp.abf", {"--split", "--sweep", "all"});
+    ASSERT_TRUE(split.Ok) << split.Error;
+    std::vector<std::string> paths;
+    for (const OutputFile& file : split.Result.Files) {
+        paths.push_back(file.Path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"out-s01-01.cpt", "out-s01-02.cpt", "out-s02-01.cpt",
+                                               "out-s02-02.cpt"}));
+    EXPECT_EQ(split.Data[1].Samples.size(), 20000u - MaxSamples);
+    EXPECT_EQ(Extended(split.Data[1].Samples[0].Time),
+              Extended(Real::Make(MaxSamples * Extended(5e-5))));
+}
+
+TEST(MakeCptAbf, CommandLineTextsWinOverTheFiles) {
+    const Made m = FromAbf("File_axon_3.abf", {"--every", "2", "--date", "11.6.2005", "--line", "5",
+                                               "cell 4", "--current", "2 nA"});
+    ASSERT_TRUE(m.Ok) << m.Error;
+    EXPECT_EQ(Line(m.Data[0], 0), "11.6.2005");
+    EXPECT_EQ(Line(m.Data[0], 1), "14:15:28");
+    EXPECT_EQ(Line(m.Data[0], 5), "cell 4");
+    EXPECT_EQ(Line(m.Data[0], 6), "Protocol Cc_stim ONL");
+    EXPECT_EQ(m.Data[0].Header.CurrentText.Str(), "2 nA");
+}
+
+TEST(MakeCptAbf, RefusalsNameWhatIsMissing) {
+    const struct {
+        const char* Fixture;
+        std::vector<std::string> Args;
+        const char* Message;
+    } cases[] = {
+        {"18807005.abf",
+         {},
+         "18807005.abf has no channel in a unit of potential (V, mV, \xC2\xB5V); "
+         "its channels are IN 0 (pA)"},
+        {"2018_12_09_pCLAMP11_0001.abf", {}, "its channels are IN 0 (A)"},
+        {"invalidDate-abf1.abf",
+         {"--channel", "1"},
+         "--channel: channel 1 of invalidDate-abf1.abf "
+         "is in pA"},
+        {"2020_03_02_0000.abf",
+         {"--channel", "I_Com"},
+         "I_Com of 2020_03_02_0000.abf is in pA, "
+         "not in a unit of potential"},
+        {"2020_03_02_0000.abf",
+         {"--channel", "Vm"},
+         "has no channel \"Vm\" for --channel; its "
+         "channels are Potential (mV), I_Com (pA)"},
+        {"17o05027_ic_ramp.abf",
+         {},
+         "17o05027_ic_ramp.abf: sweep 1 has 20000 samples, more than "
+         "the 16379 an experiment data file holds; give --split"},
+        {"File_axon_3.abf",
+         {"--sweep", "all", "--every", "2", "--channel", "9"},
+         "no channel \"9\""},
+        {"File_axon_3.abf",
+         {"--sweep", "6", "--every", "2"},
+         "File_axon_3.abf has 5 sweeps, so "
+         "there is no sweep 6 for --sweep"},
+        {"File_axon_3.abf", {"--potential-unit", "mV"}, "gives its own units"},
+    };
+    for (const auto& c : cases) {
+        const Made m = FromAbf(c.Fixture, c.Args);
+        EXPECT_FALSE(m.Ok) << c.Fixture;
+        EXPECT_NE(m.Error.find(c.Message), std::string::npos) << m.Error;
+        EXPECT_TRUE(m.Result.Files.empty());
+    }
+    const Made tooLong = FromAbf("2020_03_02_0000.abf", {"--sweep", "all"});
+    EXPECT_NE(tooLong.Error.find("or --every 2 to keep every 2nd sample"), std::string::npos)
+        << tooLong.Error;
+
+    korvelin::testing::TempDir dir;
+    std::filesystem::copy_file(FixtureDir + "File_axon_3.abf", dir / "cut.abf");
+    std::filesystem::resize_file(dir / "cut.abf", 10000);
+    Made cut;
+    cut.Ok = ConvertAbf(Parsed(Current, (dir / "cut.abf").string()), cut.Result, cut.Error);
+    EXPECT_FALSE(cut.Ok);
+    EXPECT_EQ(cut.Error, "Cannot read cut.abf as an ABF recording: the file ends before its "
+                         "samples do (it is 10000 bytes long; its samples would end at byte "
+                         "421072): it is truncated.");
+}
+
+const std::string TracesAtf =
+    "ATF\t1.0\n"
+    "1\t4\n"
+    "\"AcquisitionMode=Episodic Stimulation\"\n"
+    "\"Time (s)\"\t\"Trace #1 (mV)\"\t\"Trace #2 (mV)\"\t\"Trace #3 (mV)\"\n"
+    "0\t-60\t-50\t-40\n"
+    "0.001\t-61\t-51\t-41\n"
+    "0.002\t-62\t-52\t-42\n";
+
+TEST(MakeCptAtf, SweepChoosesATraceColumn) {
+    const Made second = FromAtf(TracesAtf, {"--sweep", "2"});
+    ASSERT_TRUE(second.Ok) << second.Error;
+    ASSERT_EQ(second.Data.size(), 1u);
+    EXPECT_EQ(second.Result.Files[0].Path, "out.cpt");
+    EXPECT_EQ(Extended(second.Data[0].Samples[2].Potential), Extended(testing::R("-0.052")));
+
+    const Made all = FromAtf(TracesAtf, {"--sweep", "all"});
+    ASSERT_TRUE(all.Ok) << all.Error;
+    EXPECT_TRUE(all.Result.Notes.empty()); // every column is the time or a trace
+    std::string withCurrent = TracesAtf;
+    withCurrent.replace(withCurrent.find("Trace #3 (mV)"), 13, "Im (pA)");
+    const Made current = FromAtf(withCurrent, {"--sweep", "1"});
+    ASSERT_TRUE(current.Ok) << current.Error;
+    EXPECT_EQ(current.Result.Notes, std::vector<std::string>{"column 4 \"Im (pA)\" is not used"});
+    ASSERT_EQ(all.Data.size(), 3u);
+    EXPECT_EQ(all.Result.Files[2].Path, "out-s03.cpt");
+    EXPECT_EQ(Extended(all.Data[2].Samples[0].Potential), Extended(testing::R("-0.04")));
+
+    EXPECT_EQ(FromAtf(TracesAtf, {"--sweep", "4"}).Error,
+              "--sweep: the input has no column \"Trace #4\"");
+    EXPECT_NE(FromAtf("Time (s),Vm (mV)\n0,-50\n", {"--sweep", "1"})
+                  .Error.find("no columns \"Trace #1\", \"Trace #2\""),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace korvelin::makecpt
