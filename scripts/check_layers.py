@@ -61,7 +61,9 @@ MAY_USE = {
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".h.in", ".cpp.in")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/.*|Q[A-Z][A-Za-z0-9]*|q[a-z0-9_]+\.h)$")
+# <QString>, <QtCore/qstring.h>; Qt's lower-case names alone (<qstring.h>) are left out, as
+# they cannot be told from other headers that begin with q.
+QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/.*|Q[A-Z][A-Za-z0-9]*)$")
 
 
 class Include:

@@ -37,10 +37,9 @@ CASES = {
          "src/files/experiment_file.h:2 (files includes document/document.h)",
          "src/document/settings.cpp:2: document includes files/experiment_file.h, but may not use files"]),
     "Qt in a core room": (
-        {"src/units/axis.cpp": "#include <QString>\n  #  include <QtGui/QColor>\n#include <qglobal.h>\n"},
+        {"src/units/axis.cpp": "#include <QString>\n  #  include <QtGui/QColor>\n#include <quadmath.h>\n"},
         ["src/units/axis.cpp:1: the core room units includes the Qt header QString",
-         "src/units/axis.cpp:2: the core room units includes the Qt header QtGui/QColor",
-         "src/units/axis.cpp:3: the core room units includes the Qt header qglobal.h"]),
+         "src/units/axis.cpp:2: the core room units includes the Qt header QtGui/QColor"]),
     "a new room found by its folder": (
         {"src/interaction/picking.cpp": '#include "document/document.h"\n#include "graphics/canvas.h"\n'},
         ["src/interaction/picking.cpp:2: interaction includes graphics/canvas.h, but may not use graphics"]),
