@@ -23,12 +23,14 @@ CC=clang CXX=clang++ cmake -S "$KORVELIN_ROOT" -B "$KORVELIN_SANITIZE_BUILD" -G 
 cmake --build "$KORVELIN_SANITIZE_BUILD"
 
 # The tests' reports also go to files, so that a report in a child process fails the run even
-# where the test expected that child to fail for its own reasons.
+# where the test expected that child to fail for its own reasons. The layer and format checks
+# read the sources, which the plain suite checks already.
 reports="$KORVELIN_SANITIZE_BUILD/sanitizer-reports"
 rm -rf "$reports" && mkdir -p "$reports"
 tested=0
 ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$reports/asan" UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
-    ctest --test-dir "$KORVELIN_SANITIZE_BUILD" --output-on-failure -j "$(nproc)" --timeout 600 ||
+    ctest --test-dir "$KORVELIN_SANITIZE_BUILD" --output-on-failure -j "$(nproc)" --timeout 600 \
+        -E '^(layer_check|format_check)$' ||
     tested=$?
 if [ -n "$(ls -A "$reports")" ]; then
     echo "Sanitizer reports:"

@@ -19,8 +19,10 @@ target_include_directories(korvelin_batch PUBLIC ${batch_dir})
 target_link_libraries(korvelin_batch PUBLIC korvelin_run)
 
 add_executable(korvelin-batch ${batch_dir}/main.cpp ${batch_dir}/picture_handover.cpp)
+# A build without Qt has no picture program, and refuses --plot and --report itself.
 target_compile_definitions(korvelin-batch PRIVATE
-  KORVELIN_PICTURES_FROM_BINDIR="${batch_pictures_from_bindir}")
+  KORVELIN_PICTURES_FROM_BINDIR="${batch_pictures_from_bindir}"
+  KORVELIN_BATCH_PICTURES=$<TARGET_EXISTS:korvelin-batch-pictures>)
 target_link_libraries(korvelin-batch PRIVATE korvelin_batch)
 install(TARGETS korvelin-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

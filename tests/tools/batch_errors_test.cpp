@@ -152,7 +152,7 @@ TEST(BatchErrors, OutputsThatWouldDestroyInputsAreRefused) {
         SCOPED_TRACE(cause);
         const ToolRun run = RunTool(arguments, dir);
         EXPECT_EQ(run.Status, 2);
-        EXPECT_NE(run.Err.find(cause), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(RefusalFor(arguments, cause)), std::string::npos) << run.Err;
         EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"lab.ini", "sub", "tiny3.cpt"}));
         EXPECT_EQ(ReadAll(dir / "tiny3.cpt"), ReadAll(Fixture("tiny3.cpt")));
         EXPECT_EQ(ReadAll(dir / "lab.ini"), lab);
@@ -161,6 +161,34 @@ TEST(BatchErrors, OutputsThatWouldDestroyInputsAreRefused) {
     EXPECT_EQ(
         RunTool({"--settings", "lab.ini", "--write-settings", "lab.ini", "tiny3.cpt"}, dir).Status,
         0);
+}
+
+// A build without Qt has no picture program: a run that asks for a picture is refused before
+// anything runs, naming what it asked for, and the run's other outputs are not written.
+TEST(BatchErrors, PicturesAreRefusedInABuildWithoutThem) {
+    if (DrawsPictures()) {
+        GTEST_SKIP() << "this build draws pictures";
+    }
+    const fs::path dir = FreshDirectory();
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "tiny3.cpt");
+    const std::vector<std::pair<Arguments, std::string>> cases = {
+        {{"--plot", "p.png"}, "--plot is"},
+        {{"--plot", "p.svg", "--size", "80x60"}, "--plot is"},
+        {{"--report", "r.pdf"}, "--report is"},
+        {{"--plot", "p.png", "--report", "-"}, "--plot and --report are"},
+    };
+    for (const auto& [pictures, asked] : cases) {
+        SCOPED_TRACE(asked);
+        Arguments arguments = {"--export", "e.txt", "--table", "t.csv"};
+        arguments.insert(arguments.end(), pictures.begin(), pictures.end());
+        arguments.push_back("tiny3.cpt");
+        const ToolRun run = RunTool(arguments, dir);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "korvelin-batch: " + asked +
+                               " not available in this build, which was made without Qt\n");
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tiny3.cpt"});
+    }
 }
 
 TEST(BatchErrors, UnreadableFilesExitWithOne) {

@@ -185,7 +185,7 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         const ToolRun run = RunTool(arguments, dir);
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_NE(run.Err.find(cause), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(RefusalFor(arguments, cause)), std::string::npos) << run.Err;
         EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
         EXPECT_EQ(FilesIn(dir), before);
     }

@@ -74,6 +74,9 @@ TEST(BatchOutputs, EveryKindOfNameGetsTheBytesAndStaysWhatItWas) {
     const Output outputs[] = {{"--export", ".txt", {}}, {"--plot", ".png", {"--size", "150x90"}}};
     for (const Output& output : outputs) {
         SCOPED_TRACE(output.Option);
+        if (AsksForPictures({output.Option}) && !DrawsPictures()) {
+            continue;
+        }
         const auto run = [&](const fs::path& dir, const std::string& name) {
             Arguments arguments = {output.Option, name};
             arguments.insert(arguments.end(), output.Extra.begin(), output.Extra.end());
@@ -153,16 +156,22 @@ TEST(BatchOutputs, EveryKindOfNameGetsTheBytesAndStaysWhatItWas) {
 
 TEST(BatchOutputs, TheReportGoesToTheStandardOutputAndOnlyOneOutputCan) {
     const fs::path dir = FreshDirectory();
-    const ToolRun report = RunTool({"--report", "-", Fixture("tiny3.cpt").string()}, dir);
-    EXPECT_EQ(report.Status, 0) << report.Err;
-    EXPECT_EQ(report.Out.rfind("%PDF-", 0), 0u);
-    EXPECT_NE(report.Out.find("%%EOF", report.Out.size() - 8), std::string::npos);
+    if (DrawsPictures()) {
+        const ToolRun report = RunTool({"--report", "-", Fixture("tiny3.cpt").string()}, dir);
+        EXPECT_EQ(report.Status, 0) << report.Err;
+        EXPECT_EQ(report.Out.rfind("%PDF-", 0), 0u);
+        EXPECT_NE(report.Out.find("%%EOF", report.Out.size() - 8), std::string::npos);
+    }
 
     const ToolRun both =
         RunTool({"--export", "-", "--plot", "-", Fixture("tiny3.cpt").string()}, dir);
     EXPECT_EQ(both.Status, 2);
     EXPECT_EQ(both.Out, "");
-    EXPECT_EQ(both.Err, "korvelin-batch: --export and --plot name the same file -\n");
+    EXPECT_EQ(
+        both.Err,
+        DrawsPictures()
+            ? "korvelin-batch: --export and --plot name the same file -\n"
+            : "korvelin-batch: --plot is not available in this build, which was made without Qt\n");
     // The spectrum table follows the printed Fourier lines, as the report does.
     const ToolRun spectrum =
         RunTool({"--fourier", "0", "2", "--spectrum", "-", Fixture("tiny3.cpt").string()}, dir);
@@ -282,6 +291,9 @@ TEST(BatchOutputs, OnANearlyFullDiskEachOutputCompletesOrLeavesTheEarlierFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        if (AsksForPictures({c.Option}) && !DrawsPictures()) {
+            continue;
+        }
         const fs::path target = disk.Path() / c.Name;
         WriteAll(target, "an earlier file");
         const Arguments arguments = {c.Option, target.string(), Fixture("rise_mv.cpt").string()};

@@ -113,6 +113,20 @@ bool RunsAsNobody(const Environment& environment) {
 
 } // namespace
 
+bool DrawsPictures() {
+    return KORVELIN_BATCH_PICTURES;
+}
+
+bool AsksForPictures(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument == "--plot" || argument == "--report";
+    });
+}
+
+std::string RefusalFor(const std::vector<std::string>& arguments, const std::string& cause) {
+    return AsksForPictures(arguments) && !DrawsPictures() ? "not available in this build" : cause;
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& directory,
                 const Environment& environment, const fs::path& output) {
     const fs::path capture = FreshDirectory();

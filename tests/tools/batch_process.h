@@ -38,6 +38,14 @@ struct Environment {
 ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& directory,
                 const Environment& environment = {}, const fs::path& output = {});
 
+// Whether this build's korvelin-batch draws pictures; one built without Qt refuses them.
+bool DrawsPictures();
+// Whether `arguments` ask for a picture (--plot or --report).
+bool AsksForPictures(const std::vector<std::string>& arguments);
+// What a run with `arguments` that is refused for `cause` says: in a build without pictures,
+// a run that asks for one is refused for that first.
+std::string RefusalFor(const std::vector<std::string>& arguments, const std::string& cause);
+
 // A new empty directory for one test, removed when the test program ends.
 fs::path FreshDirectory();
 

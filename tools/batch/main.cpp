@@ -1,5 +1,6 @@
 // korvelin-batch: evaluates an experiment data file from the command line. This program
-// links no Qt; a run that asks for a picture is handed over whole to korvelin-batch-pictures.
+// links no Qt; a run that asks for a picture is handed over whole to korvelin-batch-pictures,
+// or refused in a build without Qt, which has none.
 #include <iostream>
 #include <new>
 #include <optional>
@@ -20,6 +21,10 @@ int RunBatchCommand(int argc, char** argv) {
         return *status;
     }
     if (options.NeedsPictures()) {
+        if (!KORVELIN_BATCH_PICTURES) {
+            std::cerr << "korvelin-batch: " << PicturesNotInThisBuild(options) << '\n';
+            return ExitRefused;
+        }
         const std::string error = HandOverToPictures(argv);
         std::cerr << "korvelin-batch: " << error << '\n';
         return ExitFile;

@@ -9,6 +9,14 @@
 
 namespace korvelin::batch {
 
+std::string PicturesNotInThisBuild(const RunOptions& options) {
+    const bool plot = options.Plot || options.SvgPlot;
+    const std::string asked = plot && options.Report ? "--plot and --report are"
+                              : plot                 ? "--plot is"
+                                                     : "--report is";
+    return asked + " not available in this build, which was made without Qt";
+}
+
 std::string HandOverToPictures(char** argv) {
     namespace fs = std::filesystem;
     std::error_code ec;
