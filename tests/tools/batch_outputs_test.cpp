@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include "batch_run.h"
 #include "document/settings_file.h"
 #include "output/leftovers.h"
+#include "recording_runs.h"
 #include "support/dir_entries.h"
 #include "support/output_faults.h"
 
@@ -377,14 +379,66 @@ struct InProcessRun {
     std::string Out, Err;
 };
 
-// RunBatch called as a library, as korvelin-batch calls it.
-InProcessRun RunInProcess(const Arguments& arguments) {
+// RunBatch called as a library, as korvelin-batch calls it; or, for a run over many, RunCommand.
+InProcessRun RunInProcess(const Arguments& arguments, bool overMany = false) {
     const batch::ParseOutcome parsed = batch::ParseCommandLine(arguments);
     EXPECT_TRUE(parsed.Ok) << parsed.Error;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = batch::RunBatch(parsed.Options, nullptr, out, err);
+    const int status = overMany ? batch::RunCommand(parsed.Options, nullptr, out, err)
+                                : batch::RunBatch(parsed.Options, nullptr, out, err);
     return {status, out.str(), err.str()};
+}
+
+// Makes `run` with a link, a rename or a folder flush failing with `error`: at its first call,
+// its second and so on, with unnamed temporary files and with named ones, until `check`, which
+// looks at what the run left, says that it succeeded.
+void FailEachReplacingCall(int error, const std::function<bool(const InProcessRun&)>& check,
+                           const std::function<InProcessRun()>& run) {
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::Fsync}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                InProcessRun result{};
+                {
+                    const InjectedOutputFault fault({call, nth, error}, unnamed);
+                    result = run();
+                }
+                if (check(result)) {
+                    EXPECT_LT(InjectedOutputFault::Count(call), nth);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A table over many and the settings folder made for it, with a link, a rename or a flush
+// failing at each of its calls: the run exits 1 and leaves neither the table nor the folder,
+// not even empty.
+TEST(BatchOutputs, ATableThatCannotBeWrittenLeavesNoSettingsFolder) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "a.cpt");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "b.cpt");
+    const Arguments arguments = {"--table", (dir / "t.csv").string(), (dir / "in").string()};
+    FailEachReplacingCall(
+        EIO,
+        [&](const InProcessRun& result) {
+            if (result.Status == 0) {
+                EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "t.csv", "t.settings"}));
+                fs::remove_all(dir / "t.settings");
+                fs::remove(dir / "t.csv");
+                return true;
+            }
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_NE(result.Err.find(": Input/output error"), std::string::npos) << result.Err;
+            EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"in"});
+            return false;
+        },
+        [&] { return RunInProcess(arguments, true); });
 }
 
 // An export and a settings record over earlier ones, from a recording large enough for
@@ -426,32 +480,24 @@ TEST_F(TwoOutputs, RunBatchCanBeCalledAnyNumberOfTimesInOneProcess) {
 // A link, a rename or a folder flush failing at each of its calls: the run exits 1 naming the
 // output, and the export already in place is put back.
 TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
-    for (const bool unnamed : {true, false}) {
-        for (const OutputCall call :
-             {OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::Fsync}) {
-            for (int nth = 1;; ++nth) {
-                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
-                             (unnamed ? " unnamed" : " named"));
-                const InjectedOutputFault fault({call, nth, EACCES}, unnamed);
-                const InProcessRun result = Run();
-                if (result.Status == 0) {
-                    EXPECT_LT(InjectedOutputFault::Count(call), nth);
-                    ExpectNewFiles();
-                    break;
-                }
-                EXPECT_EQ(result.Status, 1);
-                EXPECT_EQ(
-                    result.Err.rfind("korvelin-batch: Cannot write " + dir_.string() + "/out.", 0),
-                    0u)
-                    << result.Err;
-                EXPECT_NE(result.Err.find(": Permission denied\n"), std::string::npos)
-                    << result.Err;
-                ExpectEarlierFiles();
+    FailEachReplacingCall(
+        EACCES,
+        [&](const InProcessRun& result) {
+            if (result.Status == 0) {
+                ExpectNewFiles();
+                WriteAll(dir_ / "out.txt", "an earlier export");
+                WriteAll(dir_ / "out.ini", "an earlier record");
+                return true;
             }
-            WriteAll(dir_ / "out.txt", "an earlier export");
-            WriteAll(dir_ / "out.ini", "an earlier record");
-        }
-    }
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(
+                result.Err.rfind("korvelin-batch: Cannot write " + dir_.string() + "/out.", 0), 0u)
+                << result.Err;
+            EXPECT_NE(result.Err.find(": Permission denied\n"), std::string::npos) << result.Err;
+            ExpectEarlierFiles();
+            return false;
+        },
+        [&] { return Run(); });
 }
 
 // When the export in place cannot be put back either, its kept previous version is the only
