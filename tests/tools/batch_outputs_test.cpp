@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -333,45 +334,68 @@ TEST(BatchOutputs, TheTableOfOneRecordingIsWrittenWithItsOutputsOrNotAtAll) {
     EXPECT_EQ(ReadAll(table).rfind("file,status,", 0), 0u);
 }
 
-// SIGTERM in a run over many with a table: the recordings finished keep their outputs, the
-// others write none, the table has every row, and the exit status is the signal's.
+// A signal in a run over many with a table: the recordings finished keep their outputs, the
+// others write none, the table has every row, the message counts its rows not run, and the
+// exit status is the signal's; with recordings running on four workers too. A signal the run
+// was started ignoring (nohup) changes nothing: it goes on to the end.
 TEST(BatchOutputs, AnInterruptedRunOverManyWritesTheTableOfWhatHappened) {
-    const fs::path dir = FreshDirectory();
-    fs::create_directories(dir / "in");
-    fs::create_directories(dir / "out");
+    const struct {
+        int Signal;
+        bool Ignored;
+        int Jobs;
+    } cases[] = {{SIGTERM, false, 1}, {SIGINT, false, 4}, {SIGHUP, true, 1}};
     constexpr int Count = 300;
-    for (int k = 0; k < Count; ++k) {
-        fs::copy_file(Fixture("large_600.cpt"),
-                      dir / "in" / ("r" + std::to_string(1000 + k) + ".cpt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.Signal)) + (c.Ignored ? ", ignored" : "") + ", -j " +
+                     std::to_string(c.Jobs));
+        const fs::path dir = FreshDirectory();
+        fs::create_directories(dir / "in");
+        fs::create_directories(dir / "out");
+        for (int k = 0; k < Count; ++k) {
+            fs::copy_file(Fixture("large_600.cpt"),
+                          dir / "in" / ("r" + std::to_string(1000 + k) + ".cpt"));
+        }
+        Environment interrupt;
+        interrupt.Signal = c.Signal;
+        interrupt.SignalWhenExists = dir / "out" / "r1002.txt";
+        if (c.Ignored) {
+            interrupt.IgnoredAtStart = {c.Signal};
+        }
+        const ToolRun run = RunTool(
+            {"-j", std::to_string(c.Jobs), "--export", "out/{name}.txt", "--table", "t.tsv", "in"},
+            dir, interrupt);
+        std::istringstream table(ReadAll(dir / "t.tsv"));
+        std::string line;
+        std::getline(table, line);
+        int rows = 0;
+        int finished = 0;
+        while (std::getline(table, line)) {
+            const std::string name = line.substr(3, 8); // "in/r1234.cpt"
+            const bool ok = line.find("\tok\t") != std::string::npos;
+            SCOPED_TRACE(line);
+            EXPECT_TRUE(ok || line.find("\tfailed" + std::string(19, '\t') +
+                                        "not run: interrupted\t") != std::string::npos);
+            EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
+            finished += ok ? 1 : 0;
+            ++rows;
+        }
+        EXPECT_EQ(rows, Count);
+        // in, out, the table and its settings folder: nothing hidden is left.
+        EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "out", "t.settings", "t.tsv"}));
+        if (c.Ignored) {
+            EXPECT_EQ(run.Status, 0) << run.Err;
+            EXPECT_EQ(finished, Count);
+            continue;
+        }
+        EXPECT_EQ(run.Status, 128 + c.Signal);
+        const std::string said = "korvelin-batch: interrupted by " +
+                                 std::string(c.Signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                                 std::to_string(Count - finished) + " of " + std::to_string(Count) +
+                                 " recordings not run\n";
+        EXPECT_NE(run.Err.find(said), std::string::npos) << run.Err;
+        EXPECT_GE(finished, c.Jobs == 1 ? 3 : 1);
+        EXPECT_LT(finished, Count);
     }
-    Environment interrupt;
-    interrupt.Signal = SIGTERM;
-    interrupt.SignalWhenExists = dir / "out" / "r1002.txt";
-    const ToolRun run = RunTool({"-j", "1", "--export", "out/{name}.txt", "--table", "t.tsv", "in"},
-                                dir, interrupt);
-    EXPECT_EQ(run.Status, 128 + SIGTERM);
-    EXPECT_NE(run.Err.find("korvelin-batch: interrupted by SIGTERM: "), std::string::npos)
-        << run.Err;
-    std::istringstream table(ReadAll(dir / "t.tsv"));
-    std::string line;
-    std::getline(table, line);
-    int rows = 0;
-    int finished = 0;
-    while (std::getline(table, line)) {
-        const std::string name = line.substr(3, 8); // "in/r1234.cpt"
-        const bool ok = line.find("\tok\t") != std::string::npos;
-        SCOPED_TRACE(line);
-        EXPECT_TRUE(ok || line.find("\tfailed" + std::string(19, '\t') +
-                                    "not run: interrupted\t") != std::string::npos);
-        EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
-        finished += ok ? 1 : 0;
-        ++rows;
-    }
-    EXPECT_EQ(rows, Count);
-    EXPECT_GE(finished, 3);
-    EXPECT_LT(finished, Count);
-    // in, out, the table and its settings folder: nothing hidden is left.
-    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "out", "t.settings", "t.tsv"}));
 }
 
 struct InProcessRun {
