@@ -15,6 +15,7 @@
 #include <iterator>
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -482,6 +483,45 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
                 EXPECT_EQ(NamesIn(dir.path()), before);
                 EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "c.png"), "old aold c");
             }
+        }
+    }
+}
+
+// A FIFO and /dev/null added before and between two files: a link or a rename failing at any
+// of its calls puts the file already replaced back and leaves the FIFO without a byte, since
+// what a device was sent cannot be taken back; when all succeed, the FIFO has its bytes.
+TEST(OutputTransaction, DevicesAreWrittenOnlyOnceEveryFileIsInPlace) {
+    for (const OutputCall call : {OutputCall::LinkAt, OutputCall::RenameAt}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth));
+            TempDir dir;
+            WriteText(dir / "a.txt", "old a");
+            WriteText(dir / "b.txt", "old b");
+            ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+            const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            std::string error;
+            bool written = false;
+            {
+                const InjectedOutputFault fault({call, nth, EIO});
+                written = WriteOutputsTogether({{dir / "pipe", "to the pipe"},
+                                                {dir / "a.txt", "new a"},
+                                                {"/dev/null", "discarded"},
+                                                {dir / "b.txt", "new b"}},
+                                               error);
+            }
+            char received[64];
+            const ssize_t got = ::read(reader, received, sizeof received);
+            ::close(reader);
+            const std::string sent(received, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            if (written) {
+                EXPECT_EQ(sent, "to the pipe");
+                EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "b.txt"), "new anew b");
+                break;
+            }
+            EXPECT_EQ(sent, "");
+            EXPECT_EQ(ReadAll(dir / "a.txt") + ReadAll(dir / "b.txt"), "old aold b");
+            EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "pipe"}));
         }
     }
 }

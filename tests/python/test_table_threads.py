@@ -35,15 +35,25 @@ def test_other_threads_run_while_the_table_is_made(archive):
 
 
 def test_an_interrupt_stops_the_table(archive):
-    script = ("import sys, korvelin as kv\n"
-              "print('started', flush=True)\n"
-              f"kv.table({str(archive)!r}, jobs=1, evaluate=5000)\n")
-    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, env=os.environ)
-    assert child.stdout.readline() == b"started\n"
-    time.sleep(0.5)
-    interrupted = time.monotonic()
-    child.send_signal(signal.SIGINT)
-    _, err = child.communicate(timeout=60)
+    """The table asked for is made to take ten times the margin given to the interrupt: seen
+    only once the table is done, the interrupt would come far too late."""
+    margin = 2
+    script = ("import math, sys, time, korvelin as kv\n"
+              "start = time.monotonic()\n"
+              "kv.table(sys.argv[1], jobs=1, evaluate=5000)\n"
+              "one_pass = time.monotonic() - start\n"
+              f"passes = math.ceil(10 * {margin} / one_pass)\n"
+              "print(passes * one_pass, flush=True)\n"
+              "kv.table([sys.argv[1]] * passes, jobs=1, evaluate=5000)\n")
+    child = subprocess.Popen([sys.executable, "-c", script, str(archive)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=os.environ)
+    try:
+        whole_table = float(child.stdout.readline())
+        time.sleep(0.5)
+        interrupted = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        _, err = child.communicate(timeout=whole_table + 60)
+    finally:
+        child.kill()
     assert b"KeyboardInterrupt" in err
-    assert time.monotonic() - interrupted < 2
+    assert time.monotonic() - interrupted < margin

@@ -114,6 +114,55 @@ TEST(BatchAbf, ASweepTooLongFailsInItsRowAndTheOthersGoOn) {
               (std::vector<std::string>{"ramp-s01.txt", "ramp-s02.txt", "relaxation.txt"}));
 }
 
+// The ramp recording's 40000 samples with a first sweep of `samples` (at most 39999) and a
+// second of one sample: the lengths of its sweep table.
+void WriteRampWithFirstSweep(const fs::path& path, std::uint32_t samples) {
+    constexpr std::size_t LengthsAt = 170 * 512 + 4; // 8 bytes an entry
+    std::string bytes = ReadAll(Abf("17o05027_ic_ramp.abf"));
+    for (std::size_t sweep = 0; sweep < 2; ++sweep) {
+        const std::uint32_t length = sweep == 0 ? samples : 1;
+        for (std::size_t k = 0; k < 4; ++k) {
+            bytes[LengthsAt + 8 * sweep + k] = static_cast<char>((length >> (8 * k)) & 0xFF);
+        }
+    }
+    WriteAll(path, bytes);
+}
+
+// A sweep that --every K brings to the limit is kept to its last sample; one more kept sample
+// refuses it, never cut short.
+TEST(BatchAbf, ASweepJustOverTheLimitIsRefusedAndOneAtItKeptWhole) {
+    const fs::path dir = FreshDirectory();
+    const struct {
+        std::uint32_t Samples;
+        int Every;
+        std::size_t Kept; // 0: refused
+    } cases[] = {
+        {16379, 1, 16379}, {16380, 1, 0}, {32757, 2, 16379}, {32758, 2, 16379}, {32759, 2, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.Samples) + " every " + std::to_string(c.Every);
+        SCOPED_TRACE(what);
+        WriteRampWithFirstSweep(dir / "ramp.abf", c.Samples);
+        const ToolRun run = RunTool(
+            With(Current, {"--every", std::to_string(c.Every), "--table", "t.csv", "ramp.abf"}),
+            dir);
+        const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
+        if (c.Kept == 0) {
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_EQ(Cell(row, "status"), "failed");
+            EXPECT_NE(
+                Cell(row, "message").find("sweep 1 has " + std::to_string(c.Samples) + " samples"),
+                std::string::npos)
+                << Cell(row, "message");
+            EXPECT_NE(Cell(row, "message").find("more than the 16379"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(Cell(row, "status"), "ok") << Cell(row, "message");
+        EXPECT_EQ(Cell(row, "samples"), std::to_string(c.Kept));
+    }
+}
+
 // Evaluated with the current the cell was measured with, and never with another: not the
 // header's default, nor one that a settings record left behind.
 TEST(BatchAbf, ASweepHasTheCurrentGivenAndFailsInItsRowWithoutOne) {

@@ -158,6 +158,10 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
     fs::create_directories(dir / "more");
     fs::copy_file(Fixture("tiny3.cpt"), dir / "more" / "good.cpt");
     fs::create_directories(dir / "empty");
+    // Output names that are links to a recording: another one, and the recording's own.
+    fs::create_symlink(fs::path("in") / "good.cpt", dir / "short.ini");
+    fs::create_symlink(fs::path("in") / "good.cpt", dir / "good.txt");
+    const std::string recording = ReadAll(dir / "in" / "good.cpt");
     const std::vector<std::pair<Arguments, std::string>> cases = {
         {{"--export", "out.txt", "in"}, "--export out.txt names one file for 3 recordings"},
         {{"--export", "out.txt", "in/good.cpt", "in/short.cpt"},
@@ -168,6 +172,8 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--table", "t.xlsx", "in"}, "The table must be a .csv or .tsv file, or - "},
         {{"--table", "t.xlsx", "in/good.cpt"}, "The table must be a .csv or .tsv file"},
         {{"--export", "in/{name}.cpt", "in"}, "name the same file in/good.cpt"},
+        {{"--write-settings", "{name}.ini", "in"}, "name the same file short.ini"},
+        {{"--export", "{name}.txt", "in"}, "name the same file good.txt"},
         {{"--export", "-", "in", "more"}, "names one file for 4 recordings"},
         {{"--export", "-", "more"}, "--export - (standard output) is for one recording"},
         {{"--table", "missing/t.csv", "in"}, "the folder missing does not exist"},
@@ -189,6 +195,7 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
         EXPECT_EQ(FilesIn(dir), before);
     }
+    EXPECT_EQ(ReadAll(dir / "in" / "good.cpt"), recording);
 }
 
 TEST(BatchMany, TheStatusNamesWhatTheValuesLeaveOut) {

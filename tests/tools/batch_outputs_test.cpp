@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include "batch_run.h"
 #include "document/settings_file.h"
 #include "output/leftovers.h"
+#include "recording_runs.h"
 #include "support/dir_entries.h"
 #include "support/output_faults.h"
 
@@ -343,45 +346,68 @@ TEST(BatchOutputs, TheTableOfOneRecordingIsWrittenWithItsOutputsOrNotAtAll) {
     EXPECT_EQ(ReadAll(table).rfind("file,status,", 0), 0u);
 }
 
-// SIGTERM in a run over many with a table: the recordings finished keep their outputs, the
-// others write none, the table has every row, and the exit status is the signal's.
+// A signal in a run over many with a table: the recordings finished keep their outputs, the
+// others write none, the table has every row, the message counts its rows not run, and the
+// exit status is the signal's; with recordings running on four workers too. A signal the run
+// was started ignoring (nohup) changes nothing: it goes on to the end.
 TEST(BatchOutputs, AnInterruptedRunOverManyWritesTheTableOfWhatHappened) {
-    const fs::path dir = FreshDirectory();
-    fs::create_directories(dir / "in");
-    fs::create_directories(dir / "out");
+    const struct {
+        int Signal;
+        bool Ignored;
+        int Jobs;
+    } cases[] = {{SIGTERM, false, 1}, {SIGINT, false, 4}, {SIGHUP, true, 1}};
     constexpr int Count = 300;
-    for (int k = 0; k < Count; ++k) {
-        fs::copy_file(Fixture("large_600.cpt"),
-                      dir / "in" / ("r" + std::to_string(1000 + k) + ".cpt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.Signal)) + (c.Ignored ? ", ignored" : "") + ", -j " +
+                     std::to_string(c.Jobs));
+        const fs::path dir = FreshDirectory();
+        fs::create_directories(dir / "in");
+        fs::create_directories(dir / "out");
+        for (int k = 0; k < Count; ++k) {
+            fs::copy_file(Fixture("large_600.cpt"),
+                          dir / "in" / ("r" + std::to_string(1000 + k) + ".cpt"));
+        }
+        Environment interrupt;
+        interrupt.Signal = c.Signal;
+        interrupt.SignalWhenExists = dir / "out" / "r1002.txt";
+        if (c.Ignored) {
+            interrupt.IgnoredAtStart = {c.Signal};
+        }
+        const ToolRun run = RunTool(
+            {"-j", std::to_string(c.Jobs), "--export", "out/{name}.txt", "--table", "t.tsv", "in"},
+            dir, interrupt);
+        std::istringstream table(ReadAll(dir / "t.tsv"));
+        std::string line;
+        std::getline(table, line);
+        int rows = 0;
+        int finished = 0;
+        while (std::getline(table, line)) {
+            const std::string name = line.substr(3, 8); // "in/r1234.cpt"
+            const bool ok = line.find("\tok\t") != std::string::npos;
+            SCOPED_TRACE(line);
+            EXPECT_TRUE(ok || line.find("\tfailed" + std::string(19, '\t') +
+                                        "not run: interrupted\t") != std::string::npos);
+            EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
+            finished += ok ? 1 : 0;
+            ++rows;
+        }
+        EXPECT_EQ(rows, Count);
+        // in, out, the table and its settings folder: nothing hidden is left.
+        EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "out", "t.settings", "t.tsv"}));
+        if (c.Ignored) {
+            EXPECT_EQ(run.Status, 0) << run.Err;
+            EXPECT_EQ(finished, Count);
+            continue;
+        }
+        EXPECT_EQ(run.Status, 128 + c.Signal);
+        const std::string said = "korvelin-batch: interrupted by " +
+                                 std::string(c.Signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                                 std::to_string(Count - finished) + " of " + std::to_string(Count) +
+                                 " recordings not run\n";
+        EXPECT_NE(run.Err.find(said), std::string::npos) << run.Err;
+        EXPECT_GE(finished, c.Jobs == 1 ? 3 : 1);
+        EXPECT_LT(finished, Count);
     }
-    Environment interrupt;
-    interrupt.Signal = SIGTERM;
-    interrupt.SignalWhenExists = dir / "out" / "r1002.txt";
-    const ToolRun run = RunTool({"-j", "1", "--export", "out/{name}.txt", "--table", "t.tsv", "in"},
-                                dir, interrupt);
-    EXPECT_EQ(run.Status, 128 + SIGTERM);
-    EXPECT_NE(run.Err.find("korvelin-batch: interrupted by SIGTERM: "), std::string::npos)
-        << run.Err;
-    std::istringstream table(ReadAll(dir / "t.tsv"));
-    std::string line;
-    std::getline(table, line);
-    int rows = 0;
-    int finished = 0;
-    while (std::getline(table, line)) {
-        const std::string name = line.substr(3, 8); // "in/r1234.cpt"
-        const bool ok = line.find("\tok\t") != std::string::npos;
-        SCOPED_TRACE(line);
-        EXPECT_TRUE(ok || line.find("\tfailed" + std::string(19, '\t') +
-                                    "not run: interrupted\t") != std::string::npos);
-        EXPECT_EQ(fs::exists(dir / "out" / (name.substr(0, 5) + ".txt")), ok);
-        finished += ok ? 1 : 0;
-        ++rows;
-    }
-    EXPECT_EQ(rows, Count);
-    EXPECT_GE(finished, 3);
-    EXPECT_LT(finished, Count);
-    // in, out, the table and its settings folder: nothing hidden is left.
-    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "out", "t.settings", "t.tsv"}));
 }
 
 struct InProcessRun {
@@ -389,14 +415,66 @@ struct InProcessRun {
     std::string Out, Err;
 };
 
-// RunBatch called as a library, as korvelin-batch calls it.
-InProcessRun RunInProcess(const Arguments& arguments) {
+// RunBatch called as a library, as korvelin-batch calls it; or, for a run over many, RunCommand.
+InProcessRun RunInProcess(const Arguments& arguments, bool overMany = false) {
     const batch::ParseOutcome parsed = batch::ParseCommandLine(arguments);
     EXPECT_TRUE(parsed.Ok) << parsed.Error;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = batch::RunBatch(parsed.Options, nullptr, out, err);
+    const int status = overMany ? batch::RunCommand(parsed.Options, nullptr, out, err)
+                                : batch::RunBatch(parsed.Options, nullptr, out, err);
     return {status, out.str(), err.str()};
+}
+
+// Makes `run` with a link, a rename or a folder flush failing with `error`: at its first call,
+// its second and so on, with unnamed temporary files and with named ones, until `check`, which
+// looks at what the run left, says that it succeeded.
+void FailEachReplacingCall(int error, const std::function<bool(const InProcessRun&)>& check,
+                           const std::function<InProcessRun()>& run) {
+    for (const bool unnamed : {true, false}) {
+        for (const OutputCall call :
+             {OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::Fsync}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
+                             (unnamed ? " unnamed" : " named"));
+                InProcessRun result{};
+                {
+                    const InjectedOutputFault fault({call, nth, error}, unnamed);
+                    result = run();
+                }
+                if (check(result)) {
+                    EXPECT_LT(InjectedOutputFault::Count(call), nth);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A table over many and the settings folder made for it, with a link, a rename or a flush
+// failing at each of its calls: the run exits 1 and leaves neither the table nor the folder,
+// not even empty.
+TEST(BatchOutputs, ATableThatCannotBeWrittenLeavesNoSettingsFolder) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "a.cpt");
+    fs::copy_file(Fixture("tiny3.cpt"), dir / "in" / "b.cpt");
+    const Arguments arguments = {"--table", (dir / "t.csv").string(), (dir / "in").string()};
+    FailEachReplacingCall(
+        EIO,
+        [&](const InProcessRun& result) {
+            if (result.Status == 0) {
+                EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"in", "t.csv", "t.settings"}));
+                fs::remove_all(dir / "t.settings");
+                fs::remove(dir / "t.csv");
+                return true;
+            }
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_NE(result.Err.find(": Input/output error"), std::string::npos) << result.Err;
+            EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"in"});
+            return false;
+        },
+        [&] { return RunInProcess(arguments, true); });
 }
 
 // An export and a settings record over earlier ones, from a recording large enough for
@@ -438,32 +516,24 @@ TEST_F(TwoOutputs, RunBatchCanBeCalledAnyNumberOfTimesInOneProcess) {
 // A link, a rename or a folder flush failing at each of its calls: the run exits 1 naming the
 // output, and the export already in place is put back.
 TEST_F(TwoOutputs, AFailedReplacementPutsBackTheOnesBeforeIt) {
-    for (const bool unnamed : {true, false}) {
-        for (const OutputCall call :
-             {OutputCall::LinkAt, OutputCall::RenameAt, OutputCall::Fsync}) {
-            for (int nth = 1;; ++nth) {
-                SCOPED_TRACE(std::to_string(static_cast<int>(call)) + " " + std::to_string(nth) +
-                             (unnamed ? " unnamed" : " named"));
-                const InjectedOutputFault fault({call, nth, EACCES}, unnamed);
-                const InProcessRun result = Run();
-                if (result.Status == 0) {
-                    EXPECT_LT(InjectedOutputFault::Count(call), nth);
-                    ExpectNewFiles();
-                    break;
-                }
-                EXPECT_EQ(result.Status, 1);
-                EXPECT_EQ(
-                    result.Err.rfind("korvelin-batch: Cannot write " + dir_.string() + "/out.", 0),
-                    0u)
-                    << result.Err;
-                EXPECT_NE(result.Err.find(": Permission denied\n"), std::string::npos)
-                    << result.Err;
-                ExpectEarlierFiles();
+    FailEachReplacingCall(
+        EACCES,
+        [&](const InProcessRun& result) {
+            if (result.Status == 0) {
+                ExpectNewFiles();
+                WriteAll(dir_ / "out.txt", "an earlier export");
+                WriteAll(dir_ / "out.ini", "an earlier record");
+                return true;
             }
-            WriteAll(dir_ / "out.txt", "an earlier export");
-            WriteAll(dir_ / "out.ini", "an earlier record");
-        }
-    }
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(
+                result.Err.rfind("korvelin-batch: Cannot write " + dir_.string() + "/out.", 0), 0u)
+                << result.Err;
+            EXPECT_NE(result.Err.find(": Permission denied\n"), std::string::npos) << result.Err;
+            ExpectEarlierFiles();
+            return false;
+        },
+        [&] { return Run(); });
 }
 
 // When the export in place cannot be put back either, its kept previous version is the only

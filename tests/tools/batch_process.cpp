@@ -93,6 +93,9 @@ bool RunsAsNobody(const Environment& environment) {
          ::setuid(65534) != 0 || ::access(tool.c_str(), X_OK) != 0 || ::access(".", X_OK) != 0)) {
         ::_exit(NobodyCannotRun);
     }
+    for (const int signal : environment.IgnoredAtStart) {
+        ::signal(signal, SIG_IGN);
+    }
     for (const std::string& name : environment.Unset) {
         ::unsetenv(name.c_str());
     }

@@ -28,6 +28,7 @@ struct Environment {
     // When set, `Signal` is sent to the tool as soon as `SignalWhenExists` exists.
     int Signal = 0;
     fs::path SignalWhenExists = {};
+    std::vector<int> IgnoredAtStart = {}; // signals the tool starts ignoring, as under nohup
     // When set, the tool is killed (SIGKILL, status 137) once it has run this long, so that a
     // test of what could hang (a FIFO, a device) fails instead of waiting for ever.
     std::chrono::milliseconds TimeLimit{0};

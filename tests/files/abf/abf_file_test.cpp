@@ -155,6 +155,57 @@ TEST(AbfFile, ReadsTheSamplesUnderAnImpossibleDate) {
 
 using Damage = std::function<void(std::vector<std::uint8_t>&)>;
 
+void PutFloat(std::vector<std::uint8_t>& b, std::size_t at, float v) {
+    bytes::WriteU32(b.data() + at, std::bit_cast<std::uint32_t>(v));
+}
+
+// A channel's instrument offset and signal offset, set to 0.75 and 0.25, move each of its
+// values by their difference, in the channel's unit after the gains: the reference reader's
+// scaling. Set for every channel record of ABF 2 and every input of ABF 1.
+TEST(AbfFile, ShiftsAChannelByItsInstrumentOffsetLessItsSignalOffset) {
+    const auto abf2 = [](std::vector<std::uint8_t>& b) {
+        constexpr std::size_t AdcSection = 76 + 16;
+        const std::size_t first = bytes::ReadU32(b.data() + AdcSection) * 512;
+        const std::size_t size = bytes::ReadU32(b.data() + AdcSection + 4);
+        for (std::size_t k = 0; k < bytes::ReadU32(b.data() + AdcSection + 8); ++k) {
+            PutFloat(b, first + k * size + 44, 0.75f);
+            PutFloat(b, first + k * size + 52, 0.25f);
+        }
+    };
+    const auto abf1 = [](std::vector<std::uint8_t>& b) {
+        for (std::size_t input = 0; input < 16; ++input) {
+            PutFloat(b, 986 + 4 * input, 0.75f);
+            PutFloat(b, 1114 + 4 * input, 0.25f);
+        }
+    };
+    const std::pair<const char*, Damage> cases[] = {
+        {"17o05027_ic_ramp.abf", abf2},
+        {"2020_03_02_0000.abf", abf2},
+        {"File_axon_3.abf", abf1},
+    };
+    for (const auto& [fixture, setOffsets] : cases) {
+        SCOPED_TRACE(fixture);
+        auto bytes = FixtureBytes(fixture);
+        AbfFile plain;
+        std::string error;
+        ASSERT_TRUE(plain.Open(bytes, "plain.abf", error)) << error;
+        setOffsets(bytes);
+        AbfFile shifted;
+        ASSERT_TRUE(shifted.Open(bytes, "shifted.abf", error)) << error;
+        std::vector<double> before;
+        std::vector<double> after;
+        for (std::size_t channel = 0; channel < plain.ChannelCount(); ++channel) {
+            ASSERT_TRUE(plain.ReadSweep(0, channel, before, error)) << error;
+            ASSERT_TRUE(shifted.ReadSweep(0, channel, after, error)) << error;
+            ASSERT_EQ(after.size(), before.size());
+            for (std::size_t k = 0; k < after.size(); k += 997) {
+                EXPECT_NEAR(after[k], before[k] + 0.5, 1e-9 * (1 + std::fabs(before[k])))
+                    << "channel " << channel << ", value " << k;
+            }
+        }
+    }
+}
+
 struct DamageCase {
     const char* Fixture;
     const char* What;

@@ -1,10 +1,13 @@
 """Compares what abf_dump reads from each ABF fixture with what the reference reader (Neo)
 reads from it now: channel names and units, sample counts, rates, and the first three values,
 the last, the mean and the standard deviation within one step of the channel's resolution.
+The same for copies of three fixtures whose channels get an instrument and a signal offset.
 Exits 77 (skipped) when Neo is not installed."""
 import json
+import struct
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 try:
@@ -57,24 +60,42 @@ def compare(name, ours, theirs, problems):
                     problems.append(f"{where}: {a} against Neo's {b} (step {step})")
 
 
+def with_offsets(source, target, instrument=0.75, signal=0.25):
+    """A copy of `source` whose every channel has these offsets in its header."""
+    data = bytearray(source.read_bytes())
+    if data[:4] == b"ABF2":  # in each channel record
+        block, size, count = struct.unpack_from("<IIq", data, 76 + 16)
+        records = [block * 512 + k * size for k in range(count)]
+        places = [(at + 44, instrument) for at in records] + [(at + 52, signal) for at in records]
+    else:  # ABF 1: for each of the 16 inputs
+        places = [(986 + 4 * k, instrument) for k in range(16)] + [
+            (1114 + 4 * k, signal) for k in range(16)]
+    for place, value in places:
+        struct.pack_into("<f", data, place, value)
+    target.write_bytes(bytes(data))
+    return target
+
+
 def main():
     dump, fixtures = sys.argv[1], Path(sys.argv[2])
     problems = []
     compared = 0
-    for path in sorted(fixtures.glob("*.abf")):
-        try:
-            theirs = neo_reading(path)
-        except Exception as refusal:  # Neo refuses the file with the impossible date
-            print(f"{path.name}: Neo cannot read it ({refusal})")
-            continue
-        ours = json.loads(subprocess.run([dump, str(path)], check=True, capture_output=True,
-                                         text=True).stdout)[path.name]
-        compare(path.name, ours, theirs, problems)
-        compared += 1
+    with tempfile.TemporaryDirectory() as scratch:
+        copies = [with_offsets(fixtures / name, Path(scratch) / f"offset-{name}") for name in
+                  ("17o05027_ic_ramp.abf", "2020_03_02_0000.abf", "File_axon_3.abf")]
+        for path in sorted(fixtures.glob("*.abf")) + copies:
+            try:
+                theirs = neo_reading(path)
+            except Exception as refusal:  # Neo refuses the file with the impossible date
+                print(f"{path.name}: Neo cannot read it ({refusal})")
+                continue
+            ours = json.loads(subprocess.run([dump, str(path)], check=True, capture_output=True,
+                                             text=True).stdout)[path.name]
+            compare(path.name, ours, theirs, problems)
+            compared += 1
     print(f"{compared} files compared with Neo")
     for problem in problems:
         print(problem)
     sys.exit(1 if problems or compared == 0 else 0)
-
 
 main()
