@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "run/recording_list.h"
-#include "support/temp_dir.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
