@@ -23,6 +23,7 @@
 #include "files/text_export.h"
 #include "interaction/left_click.h"
 #include "run/provenance.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -30,21 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A directory for the benchmark's files, removed at exit.
-struct WorkDirectory {
-    WorkDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "korvelin-batch-bench-XXXXXX").string();
-        Path = ::mkdtemp(pattern.data());
-    }
-    ~WorkDirectory() {
-        std::error_code ignored;
-        fs::remove_all(Path, ignored);
-    }
-    fs::path Path;
-};
-
 const fs::path& Work() {
-    static const WorkDirectory dir;
-    return dir.Path;
+    static const fs::path dir = testing::FreshDirectory();
+    return dir;
 }
 
 // 163.79 s sampled every 10 ms: a current step at 2 s charges the membrane from -70 mV
@@ -69,11 +58,7 @@ const fs::path& LargestFile() {
         header.TimeRangeText = {FixedText<21>("0"), FixedText<21>("170 s")};
         header.PotentialRangeText = {FixedText<21>("-80"), FixedText<21>("0 mV")};
         header.CurrentText.Set("2 nA");
-        const fs::path p = Work() / "largest.cpt";
-        const auto bytes = EncodeExperimentFile(samples, header);
-        std::string error;
-        WriteFileAtomically(p, bytes.data(), bytes.size(), error);
-        return p;
+        return testing::WriteRecording(Work() / "largest.cpt", samples, header);
     }();
     return path;
 }
@@ -81,26 +66,9 @@ const fs::path& LargestFile() {
 // Runs the tool once in the work directory and waits for it. What it prints is dropped,
 // the notes of a pick beyond the reference table too; a failure shows in its exit status.
 void RunTool(const std::vector<std::string>& arguments, benchmark::State& state) {
-    std::vector<std::string> copies = arguments;
-    std::string tool = KORVELIN_BATCH_TOOL;
-    std::vector<char*> argv{tool.data()};
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (::chdir(Work().c_str()) != 0 || quiet < 0 || ::dup2(quiet, 1) < 0 ||
-            ::dup2(quiet, 2) < 0) {
-            ::_exit(127);
-        }
-        ::execv(tool.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    testing::ProcessEnvironment quiet;
+    quiet.Quiet = true;
+    if (testing::RunProcess(KORVELIN_BATCH_TOOL, arguments, Work(), quiet).Status != 0) {
         state.SkipWithError("korvelin-batch failed");
     }
 }

@@ -21,6 +21,7 @@
 #endif
 
 #include "largest_recording.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -43,27 +44,14 @@ const Document& Recording() {
 
 // A directory for the benchmark's files, removed at exit.
 const fs::path& WorkDirectory() {
-    static const struct Dir {
-        Dir() {
-            std::string pattern = (fs::temp_directory_path() / "korvelin-bench-XXXXXX").string();
-            path = ::mkdtemp(pattern.data());
-        }
-        ~Dir() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-        fs::path path;
-    } dir;
-    return dir.path;
+    static const fs::path dir = testing::FreshDirectory();
+    return dir;
 }
 
 const fs::path& LargestFile() {
     static const fs::path path = [] {
-        const fs::path p = WorkDirectory() / "largest.cpt";
-        const auto bytes = EncodeExperimentFile(Recording().Samples, Recording().Header);
-        std::string error;
-        WriteFileAtomically(p, bytes.data(), bytes.size(), error);
-        return p;
+        return testing::WriteRecording(WorkDirectory() / "largest.cpt", Recording().Samples,
+                                       Recording().Header);
     }();
     return path;
 }

@@ -22,6 +22,7 @@
 #include "output/output_file.h"
 #include "results/result_table.h"
 #include "run/recording_run.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -30,27 +31,14 @@ namespace fs = std::filesystem;
 
 constexpr int PickIndex = 5000;
 
-struct WorkFile {
-    WorkFile() {
-        std::string pattern = (fs::temp_directory_path() / "korvelin-recording-XXXXXX").string();
-        Directory = ::mkdtemp(pattern.data());
-        Path = Directory / "largest.cpt";
+const fs::path& LargestFile() {
+    static const fs::path file = [] {
         Document doc = bench::LargestRecording(bench::WithConductance::No);
         doc.Header.CurrentText.Set("1 nA");
-        const auto bytes = EncodeExperimentFile(doc.Samples, doc.Header);
-        std::string error;
-        WriteFileAtomically(Path, bytes.data(), bytes.size(), error);
-    }
-    ~WorkFile() {
-        std::error_code ignored;
-        fs::remove_all(Directory, ignored);
-    }
-    fs::path Directory, Path;
-};
-
-const fs::path& LargestFile() {
-    static const WorkFile file;
-    return file.Path;
+        return testing::WriteRecording(testing::FreshDirectory() / "largest.cpt", doc.Samples,
+                                       doc.Header);
+    }();
+    return file;
 }
 
 RunOptions ArchiveOptions() {

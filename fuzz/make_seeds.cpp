@@ -22,6 +22,7 @@
 #include "files/cpt/experiment_file.h"
 #include "results/result_table.h"
 #include "slope_kernel_input.h"
+#include "support/kit.h"
 #include "support/manifest_line.h"
 
 namespace {
@@ -31,10 +32,7 @@ using namespace korvelin;
 using Bytes = std::vector<std::uint8_t>;
 using Args = std::vector<std::string>;
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korvelin::testing::ReadBytes;
 
 void WriteSeed(const fs::path& dir, const std::string& name, const std::string& bytes) {
     fs::create_directories(dir);
@@ -243,12 +241,12 @@ int main(int argc, char** argv) {
         return true;
     };
     for (const Run& run : runs) {
-        if (!add(run, ReadFile(vectors / run.DataFile), false)) {
+        if (!add(run, ReadBytes(vectors / run.DataFile), false)) {
             std::cerr << "korvelin-fuzz-seeds: cannot read " << run.DataFile << "\n";
             return 1;
         }
     }
-    const Bytes relaxation = ReadFile(examples / "relaxation.cpt");
+    const Bytes relaxation = ReadBytes(examples / "relaxation.cpt");
     if (!add(example, relaxation, false) || !add(exampleFourier, relaxation, true)) {
         std::cerr << "korvelin-fuzz-seeds: cannot read relaxation.cpt\n";
         return 1;
@@ -281,8 +279,8 @@ int main(int argc, char** argv) {
     // Small ABF files cut from real ones, each version once.
     const fs::path abf = fs::path(argv[1]) / "abf";
     const std::pair<std::string, Bytes> abfSeeds[] = {
-        {"abf1", ShortAbf1(ReadFile(abf / "invalidDate-abf1.abf"), 2400)},
-        {"abf2", ShortAbf2(ReadFile(abf / "2018_12_09_pCLAMP11_0001.abf"), 2000)}};
+        {"abf1", ShortAbf1(ReadBytes(abf / "invalidDate-abf1.abf"), 2400)},
+        {"abf2", ShortAbf2(ReadBytes(abf / "2018_12_09_pCLAMP11_0001.abf"), 2000)}};
     for (const auto& [name, file] : abfSeeds) {
         AbfFile opened;
         std::string error;

@@ -392,9 +392,7 @@ TEST_F(WindowTest, ShippedVectorThroughTheWindow) {
     const std::filesystem::path exported = Directory() / "rise_mv.txt";
     ScriptedDialogs().QueueSave(Chosen(exported));
     window->ToolButton(CmSave)->click();
-    std::ifstream expected(vectors / "rise_mv.txt", std::ios::binary);
-    EXPECT_EQ(ReadFile(exported),
-              std::vector<std::uint8_t>(std::istreambuf_iterator<char>(expected), {}));
+    EXPECT_EQ(ReadFile(exported), ReadFile(vectors / "rise_mv.txt"));
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "files/cpt/experiment_file.h"
 #include "graphics/surface.h"
@@ -17,16 +15,15 @@ namespace korvelin::test {
 
 void WindowTest::SetUp() {
     previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvelin-app-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+    temp_.emplace();
+    ASSERT_FALSE(temp_->path().empty());
+    directory_ = temp_->path();
     std::filesystem::current_path(directory_);
 }
 
 void WindowTest::TearDown() {
     std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    temp_.reset();
 }
 
 std::unique_ptr<MainWindow> WindowTest::ShowWindow() {
@@ -42,15 +39,12 @@ std::unique_ptr<MainWindow> WindowTest::ShowWindow() {
 std::filesystem::path WindowTest::WriteFile(const std::string& name,
                                             const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path path = directory_ / name;
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    testing::WriteBytes(path, bytes);
     return path;
 }
 
 std::vector<std::uint8_t> WindowTest::ReadFile(const std::filesystem::path& path) const {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+    return testing::ReadBytes(path);
 }
 
 std::filesystem::path WindowTest::WriteRecording(const std::string& name,
@@ -59,7 +53,7 @@ std::filesystem::path WindowTest::WriteRecording(const std::string& name,
                                                  const std::string& timeMax) {
     ExperimentHeader header = ExperimentHeader::Defaults();
     header.TimeRangeText = Texts(timeMin, timeMax);
-    return WriteFile(name, EncodeExperimentFile(samples, header));
+    return testing::WriteRecording(directory_ / name, samples, header);
 }
 
 void WindowTest::OpenThroughDialog(MainWindow& window, const std::filesystem::path& path) {

@@ -8,11 +8,13 @@
 #include <QString>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "document/sample.h"
+#include "support/kit.h"
 
 namespace korvelin::test {
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     std::filesystem::path previous_;
+    std::optional<testing::TempDir> temp_;
     std::filesystem::path directory_;
 };
 

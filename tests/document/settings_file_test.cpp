@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/kit.h"
 
 #include <fstream>
 #include <iterator>
@@ -17,16 +17,8 @@ namespace fs = std::filesystem;
 
 using korvelin::testing::TempDir;
 
-std::vector<std::uint8_t> ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using korvelin::testing::ReadBytes;
+using korvelin::testing::WriteBytes;
 
 // The default record, field by field from its table of offsets.
 std::vector<std::uint8_t> DefaultRecord() {
@@ -70,7 +62,7 @@ TEST(SettingsFile, DefaultRecordByteForByte) {
     doc.StartDirectory = dir.path().string();
     std::string error;
     ASSERT_TRUE(WriteSettings(doc, error)) << error;
-    EXPECT_EQ(ReadAll(dir.path() / "korvelin.ini"), DefaultRecord());
+    EXPECT_EQ(ReadBytes(dir.path() / "korvelin.ini"), DefaultRecord());
 }
 
 TEST(SettingsFile, ChangedRecordRoundTrips) {
@@ -94,7 +86,7 @@ TEST(SettingsFile, ChangedRecordRoundTrips) {
     EXPECT_EQ(read.GraphSettings, doc.GraphSettings);
     // The print colours at their own offsets: both default to 0, so a shifted write and read
     // would still round-trip.
-    const std::vector<std::uint8_t> bytes = ReadAll(dir.path() / "korvelin.ini");
+    const std::vector<std::uint8_t> bytes = ReadBytes(dir.path() / "korvelin.ini");
     ASSERT_EQ(bytes.size(), 1054u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 977, bytes.begin() + 985),
               (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
@@ -209,7 +201,8 @@ TEST(SettingsFile, WritingReplacesALinkPlantedAtItsNameNeverItsTarget) {
         ASSERT_TRUE(WriteSettings(doc, error)) << error;
         EXPECT_FALSE(fs::is_symlink(SettingsPath(doc)));
         EXPECT_EQ(fs::file_size(SettingsPath(doc)), SettingsRecordSize);
-        EXPECT_EQ(ReadAll(elsewhere / "precious"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+        EXPECT_EQ(ReadBytes(elsewhere / "precious"),
+                  (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
         EXPECT_FALSE(fs::exists(elsewhere / "missing"));
     }
 }

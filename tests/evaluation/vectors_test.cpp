@@ -15,6 +15,7 @@
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
 #include "evaluation/reference_table.h"
+#include "support/kit.h"
 #include "units/units.h"
 #ifdef KORVELIN_HAVE_FILES
 #include "files/cpt/experiment_file.h"
@@ -31,10 +32,7 @@ fs::path VectorPath(const std::string& name) {
     return fs::path(KORVELIN_FIXTURES) / "vectors" / name;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadAll;
 
 struct Vector {
     std::string Name;

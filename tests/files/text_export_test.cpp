@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <sys/resource.h>
@@ -129,7 +130,7 @@ TEST(TextExport, MatchesTheShippedExports) {
             std::getline(args, max, '"');
             ASSERT_TRUE(ParseRange(min, max, ConductanceUnits(), d.ConductanceRange));
         }
-        const std::string expected = ReadText(VectorPath(name + ".txt"));
+        const std::string expected = ReadAll(VectorPath(name + ".txt"));
         const std::string ours = BuildExportText(d);
         if (name == "header_only") {
             EXPECT_EQ(ours, expected);
@@ -201,7 +202,7 @@ TEST_F(WriteExportFile, WritesTheTextAndRefusesWhenSpaceIsShort) {
     EXPECT_FALSE(fs::exists(path));
 
     ASSERT_EQ(WriteExport(doc, path, 19000, error), ExportResult::Written) << error;
-    EXPECT_EQ(ReadText(path), BuildExportText(doc));
+    EXPECT_EQ(ReadAll(path), BuildExportText(doc));
     EXPECT_TRUE(FreeSpace(dir.path()).has_value());
     EXPECT_FALSE(FreeSpace(dir / "no such directory").has_value());
 }
@@ -209,7 +210,7 @@ TEST_F(WriteExportFile, WritesTheTextAndRefusesWhenSpaceIsShort) {
 TEST_F(WriteExportFile, FailedWriteKeepsTheEarlierExport) {
     const auto path = dir / "out.txt";
     ASSERT_EQ(WriteExport(doc, path, 1 << 30, error), ExportResult::Written) << error;
-    const std::string earlier = ReadText(path);
+    const std::string earlier = ReadAll(path);
 
     // A file size limit makes the write fail part way, even for a user who may write anywhere.
     doc.Samples.push_back(MakeSample(99, 0, 0));
@@ -225,7 +226,7 @@ TEST_F(WriteExportFile, FailedWriteKeepsTheEarlierExport) {
 
     EXPECT_EQ(result, ExportResult::Failed);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadText(path), earlier);
+    EXPECT_EQ(ReadAll(path), earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
     EXPECT_EQ(WriteExport(doc, dir / "missing" / "out.txt", 1 << 30, error), ExportResult::Failed);

@@ -25,8 +25,8 @@
 #include <unistd.h>
 
 #include "support/dir_entries.h"
+#include "support/kit.h"
 #include "support/output_faults.h"
-#include "support/temp_dir.h"
 
 namespace korvelin {
 namespace {
@@ -38,13 +38,10 @@ using testing::NamesIn;
 using testing::OutputCall;
 using testing::TempDir;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
+using testing::ReadAll;
 
 void WriteText(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    testing::WriteAll(p, text);
 }
 
 bool Write(const fs::path& p, const std::string& text, std::string& error) {

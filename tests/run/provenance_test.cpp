@@ -2,14 +2,11 @@
 // options line a POSIX shell reads back into the same words.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 
 #include "run/options_text.h"
 #include "run/provenance.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -23,12 +20,13 @@ TEST(Sha256, GivesThePublishedDigestsAndThatOfAWholeFile) {
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
     // Longer than one block of the file reader, so that the blocks are joined.
-    const fs::path file = fs::temp_directory_path() / "korvelin-sha256-test.bin";
+    const testing::TempDir dir;
+    const fs::path file = dir / "blocks.bin";
     std::string bytes(200000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>(i * 7 + i / 251);
     }
-    std::ofstream(file, std::ios::binary) << bytes;
+    testing::WriteAll(file, bytes);
     std::string hex;
     std::string error;
     ASSERT_TRUE(FileSha256(file, hex, error)) << error;
@@ -38,21 +36,14 @@ TEST(Sha256, GivesThePublishedDigestsAndThatOfAWholeFile) {
     hex = "kept";
     EXPECT_FALSE(FileSha256(file, hex, error));
     EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(FileSha256(fs::temp_directory_path(), hex, error));
+    EXPECT_FALSE(FileSha256(dir.path(), hex, error));
     EXPECT_EQ(error, "Is a directory");
     EXPECT_EQ(hex, "kept");
 }
 
 // What /bin/sh makes of `line`: its words, one per line.
 std::string ShellWordsOf(const std::string& line) {
-    const std::string command = "printf '%s\\n' " + line;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string words;
-    std::array<char, 256> buffer;
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) {
-        words.append(buffer.data(), got);
-    }
-    return words;
+    return testing::RunProcess("/bin/sh", {"-c", "printf '%s\\n' " + line}, ".").Out;
 }
 
 TEST(OptionsText, QuotesEachValueSoThatAShellAndTheReaderGetItBack) {

@@ -16,7 +16,7 @@
 #include "run/provenance.h"
 #include "run/recording_list.h"
 #include "run/recording_run.h"
-#include "support/temp_dir.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -44,7 +44,8 @@ TEST(RecordingHash, IsThatOfTheWholeFileHoweverMuchOfItIsRead) {
     muchMore.resize(largest.size() + 100000, 0xA5);
     const std::vector<std::uint8_t> notARecording(300, 0x7F);
 
-    const fs::path file = fs::temp_directory_path() / "korvelin-recording-hash-test.cpt";
+    const testing::TempDir dir;
+    const fs::path file = dir / "recording.cpt";
     const struct {
         const char* name;
         const std::vector<std::uint8_t>& bytes;
@@ -55,9 +56,7 @@ TEST(RecordingHash, IsThatOfTheWholeFileHoweverMuchOfItIsRead) {
                  {"not a recording", notARecording}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()),
-                   static_cast<std::streamsize>(c.bytes.size()));
+        testing::WriteBytes(file, c.bytes);
         RunOptions options;
         options.NoSettings = true;
         options.DataFile = file.string();
@@ -72,16 +71,10 @@ TEST(RecordingHash, IsThatOfTheWholeFileHoweverMuchOfItIsRead) {
     EXPECT_EQ(RunRecording(missing, nullptr, RunContext{}).Provenance.RecordingSha256, "");
 }
 
-std::vector<std::uint8_t> FileBytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
+// Puts a new file in the place of the old one, as a copy from elsewhere would.
 void PutFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     const fs::path next = path.string() + ".next";
-    std::ofstream(next, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    testing::WriteBytes(next, bytes);
     fs::rename(next, path);
 }
 
@@ -111,7 +104,7 @@ TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFr
     testing::TempDir dir;
     const fs::path path = dir / "ramp.abf";
     const std::vector<std::uint8_t> original =
-        FileBytesOf(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf");
+        testing::ReadBytes(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf");
     std::vector<std::uint8_t> altered = original;
     constexpr std::size_t SecondSweepAt = 13 * 512 + 20000 * 2; // 20000 samples a sweep
     std::fill_n(altered.begin() + SecondSweepAt + 1000, 1000, 0x11);
@@ -158,7 +151,7 @@ TEST(RecordingHash, IsNotTakenOfAnAbfFileWhoseSweepIsRefusedUnread) {
     EXPECT_EQ(tooLong.Provenance.RecordingSha256, "");
     options.Every = 2;
     EXPECT_EQ(RunRecording(options, nullptr, RunContext{}).Provenance.RecordingSha256,
-              Sha256Hex(FileBytesOf(options.DataFile)));
+              Sha256Hex(testing::ReadBytes(options.DataFile)));
 }
 
 // A run that memory running out ends gets a row whose message says so, not "std::bad_alloc".

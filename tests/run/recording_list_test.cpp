@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "run/recording_list.h"
-#include "support/temp_dir.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -42,6 +42,43 @@ TEST(OutputName, NumbersSweepsWithTwoDigitsAtLeast) {
         EXPECT_EQ(OutputName("out/{name}.txt", Recording{"in/cell.abf", c.Sweep}), c.Name);
     }
     EXPECT_EQ(OutputName("{name}-{name}", Recording{"in/r.cpt", std::nullopt}), "r-r");
+}
+
+// Outputs that would overwrite each other, or that a run over many cannot name, are refused
+// before anything runs; a name each recording makes its own is accepted.
+TEST(CheckOutputNames, RefusesOutputsThatWouldOverwriteEachOtherBeforeAnythingRuns) {
+    const testing::TempDir temp;
+    const std::string folder = temp.path().string();
+    const std::vector<Recording> two = {{"in/a.cpt", std::nullopt}, {"in/b.cpt", std::nullopt}};
+    const std::vector<Recording> sameNames = {{"in/a.cpt", std::nullopt},
+                                              {"other/a.cpt", std::nullopt}};
+    const struct {
+        const char* Name;
+        std::vector<Recording> Recordings;
+        bool OverMany;
+        std::string Export;
+        std::optional<std::string> Table;
+        std::string RefusalHolds; // empty: accepted
+    } cases[] = {
+        {"a name of each", two, true, folder + "/{name}.txt", folder + "/t.csv", ""},
+        {"one recording alone", {two[0]}, false, folder + "/out.txt", std::nullopt, ""},
+        {"no {name}", two, true, folder + "/out.txt", std::nullopt, "{name}"},
+        {"the same name twice", sameNames, true, folder + "/{name}.txt", std::nullopt, "a.txt"},
+        {"standard output", two, true, "-", std::nullopt, "-"},
+        {"table over an output", two, true, folder + "/{name}.csv", folder + "/a.csv", "a.csv"},
+        {"table in no folder", two, true, folder + "/{name}.txt", folder + "/none/t.csv", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunOptions options;
+        options.Export = c.Export;
+        const std::string refusal = CheckOutputNames(options, c.Recordings, c.OverMany, c.Table);
+        if (c.RefusalHolds.empty()) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(c.RefusalHolds), std::string::npos) << refusal;
+        }
+    }
 }
 
 } // namespace

@@ -54,12 +54,10 @@ TEST(BatchAbf, ASweepGivesTheResultsOfTheFileMakeCptMakesOfIt) {
     const Arguments choice = {"--channel", "VmRK", "--sweep",   "3",
                               "--every",   "2",    "--current", "-50 pA"};
     const std::string abf = Abf("File_axon_3.abf").string();
-    std::string makeCpt = std::string(KORVELIN_MAKE_CPT_TOOL) + " -o '" +
-                          (dir / "s3.cpt").string() + "' '" + abf + "'";
-    for (const std::string& argument : choice) {
-        makeCpt += " '" + argument + "'";
-    }
-    ASSERT_EQ(std::system((makeCpt + " 2>/dev/null").c_str()), 0) << makeCpt;
+    Arguments makeCpt = {"-o", (dir / "s3.cpt").string(), abf};
+    makeCpt.insert(makeCpt.end(), choice.begin(), choice.end());
+    const ToolRun made = testing::RunProcess(KORVELIN_MAKE_CPT_TOOL, makeCpt, dir);
+    ASSERT_EQ(made.Status, 0) << made.Err;
     const ToolRun direct = RunTool(
         With(With(Evaluation, choice), {"--table", "direct.csv", "--export", "direct.txt", abf}),
         dir);

@@ -134,10 +134,12 @@ PicturePair DrawBoth(const std::string& file, const std::vector<std::string>& op
         const ToolRun run = RunTool(arguments, dir, SamePlatform());
         EXPECT_EQ(run.Status, 0) << run.Err;
     }
-    const std::string render = "rsvg-convert -w 900 -h 600 -b white -o '" +
-                               (dir / "svg.png").string() + "' '" + (dir / "plot.svg").string() +
-                               "'";
-    EXPECT_EQ(std::system(render.c_str()), 0);
+    EXPECT_EQ(testing::RunProcess("rsvg-convert",
+                                  {"-w", "900", "-h", "600", "-b", "white", "-o",
+                                   (dir / "svg.png").string(), (dir / "plot.svg").string()},
+                                  dir)
+                  .Status,
+              0);
     pair.Png = LoadRgb(dir / "plot.png");
     pair.Svg = LoadRgb(dir / "svg.png");
     pair.Frame = {70, 70, 900 - 80, 600 - 25};
@@ -188,10 +190,12 @@ TEST(BatchPictures, ReportIsAPdfThatRendersWithItsFrameInPlace) {
                 dir, SamePlatform());
     ASSERT_EQ(run.Status, 0) << run.Err;
     constexpr int Dpi = 100;
-    const std::string render = "pdftoppm -r " + std::to_string(Dpi) + " -png -singlefile '" +
-                               (dir / "report.pdf").string() + "' '" + (dir / "page").string() +
-                               "'";
-    ASSERT_EQ(std::system(render.c_str()), 0);
+    ASSERT_EQ(testing::RunProcess("pdftoppm",
+                                  {"-r", std::to_string(Dpi), "-png", "-singlefile",
+                                   (dir / "report.pdf").string(), (dir / "page").string()},
+                                  dir)
+                  .Status,
+              0);
     const QImage page = LoadRgb(dir / "page.png");
     // A4 at 100 dpi, to the pixel the renderer rounds to.
     EXPECT_NEAR(page.width(), 827, 1);

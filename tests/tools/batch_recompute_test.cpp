@@ -323,12 +323,9 @@ TEST(BatchRecompute, ASweepRefusedUnreadComesOutIdentical) {
 TEST(BatchRecompute, EveryToolPrintsTheVersionTheRowsName) {
     const ToolRun batch = RunTool({"--version"}, FreshDirectory());
     EXPECT_EQ(batch.Out, "korvelin-batch " + std::string(KorvelinVersion()) + "\n");
-    const std::string makeCpt = std::string(KORVELIN_MAKE_CPT_TOOL) + " --version";
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(makeCpt.c_str(), "r"), ::pclose);
-    std::array<char, 128> line{};
-    ASSERT_NE(std::fgets(line.data(), line.size(), pipe.get()), nullptr);
-    EXPECT_EQ(std::string(line.data()),
-              "korvelin-make-cpt " + std::string(KorvelinVersion()) + "\n");
+    const ToolRun makeCpt =
+        testing::RunProcess(KORVELIN_MAKE_CPT_TOOL, {"--version"}, FreshDirectory());
+    EXPECT_EQ(makeCpt.Out, "korvelin-make-cpt " + std::string(KorvelinVersion()) + "\n");
 }
 
 // What could hang is run with a limit: a test that fails then fails, and does not wait.

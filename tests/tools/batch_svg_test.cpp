@@ -90,9 +90,11 @@ TEST(BatchSvg, TheExampleIsSmallGroupedByPartAndRendersLikeItsPng) {
 
     // Rendered, it shows what the PNG shows, apart from the smoothing of edges and where the
     // curves cross (in the SVG the conductance lies over the potential).
-    const std::string render = "rsvg-convert -b white -o '" + (dir / "svg.png").string() + "' '" +
-                               (dir / "x.svg").string() + "'";
-    ASSERT_EQ(std::system(render.c_str()), 0);
+    ASSERT_EQ(testing::RunProcess(
+                  "rsvg-convert",
+                  {"-b", "white", "-o", (dir / "svg.png").string(), (dir / "x.svg").string()}, dir)
+                  .Status,
+              0);
     const QImage png = QImage(QString::fromStdString((dir / "x.png").string()));
     const QImage svg = QImage(QString::fromStdString((dir / "svg.png").string()));
     ASSERT_EQ(svg.size(), png.size());

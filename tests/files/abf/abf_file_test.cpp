@@ -19,7 +19,7 @@
 
 #include "document/byte_codec.h"
 #include "files/abf/abf_file.h"
-#include "support/temp_dir.h"
+#include "support/kit.h"
 
 namespace korvelin {
 namespace {
@@ -27,8 +27,7 @@ namespace {
 const std::string FixtureDir = std::string(KORVELIN_FIXTURES) + "/abf/";
 
 std::vector<std::uint8_t> FixtureBytes(const std::string& name) {
-    std::ifstream in(FixtureDir + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing::ReadBytes(FixtureDir + name);
 }
 
 void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {

@@ -12,7 +12,7 @@
 #include "files/abf/abf_file.h"
 #include "files/cpt/experiment_file.h"
 #include "make_cpt_test_support.h"
-#include "support/temp_dir.h"
+#include "support/kit.h"
 #include "sweep_inputs.h"
 
 namespace korvelin::makecpt {

@@ -11,7 +11,7 @@
 #include "convert.h"
 #include "files/cpt/experiment_file.h"
 #include "make_cpt_test_support.h"
-#include "support/temp_dir.h"
+#include "support/kit.h"
 #include "units/readable_range.h"
 
 namespace korvelin::makecpt {
@@ -228,8 +228,7 @@ TEST(MakeCptConvert, SplitPartsAreWrittenAllOrNone) {
     std::string error;
     EXPECT_FALSE(WriteConversion(m.Result, error));
     EXPECT_NE(error.find("Cannot write " + part(2).string()), std::string::npos) << error;
-    std::ifstream older(part(1));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older part");
+    EXPECT_EQ(korvelin::testing::ReadAll(part(1)), "an older part");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 
     std::filesystem::remove(part(2));
@@ -254,8 +253,7 @@ TEST(MakeCptConvert, APlantedLinkAtAPartIsReplacedNotItsTarget) {
     std::filesystem::create_symlink(outside / "made", m.Result.Files[1].Path);
     std::string error;
     ASSERT_TRUE(WriteConversion(m.Result, error)) << error;
-    std::ifstream victim(outside / "victim");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+    EXPECT_EQ(korvelin::testing::ReadAll(outside / "victim"), "precious");
     EXPECT_FALSE(std::filesystem::exists(outside / "made"));
     for (const OutputFile& file : m.Result.Files) {
         EXPECT_FALSE(std::filesystem::is_symlink(file.Path)) << file.Path;
