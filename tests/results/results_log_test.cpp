@@ -35,14 +35,15 @@ Document Recording() {
 std::string Cell(const ResultsLogRow& row, std::string_view column) {
     const auto found = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column);
     EXPECT_NE(found, ResultsLogColumns.end()) << column;
-    return row.Cells.at(static_cast<std::size_t>(found - ResultsLogColumns.begin()));
+    return ResultsLogCell(row, column);
 }
 
 // The columns of the row that are not empty, by name.
 std::vector<std::string> FilledColumns(const ResultsLogRow& row) {
     std::vector<std::string> names;
+    const std::vector<std::string> cells = ResultsLogCells(row);
     for (std::size_t i = 0; i < ResultsLogColumns.size(); ++i) {
-        if (!row.Cells[i].empty()) {
+        if (!cells[i].empty()) {
             names.emplace_back(ResultsLogColumns[i]);
         }
     }
@@ -57,7 +58,7 @@ TEST(ResultsLog, SampleRow) {
     const ShownSample shown{7, doc.Samples[7], PointValues(doc, 7)};
     const ResultsLogRow row = MakeResultsLogRow(doc, shown, Clock, File);
     EXPECT_EQ(row.Kind, ResultKind::Sample);
-    ASSERT_EQ(row.Cells.size(), ResultsLogColumns.size());
+    ASSERT_EQ(ResultsLogCells(row).size(), ResultsLogColumns.size());
     EXPECT_EQ(FilledColumns(row),
               (std::vector<std::string>{"time", "file", "kind", "shown", "status", "samples",
                                         "sampling_period_s", "pick_index", "pick_time_s",
@@ -222,8 +223,8 @@ TEST(ResultsLog, SelectedRowsAsTsvAndTheWholeLogAsCsv) {
     }
     const std::vector<int> selected = {2, 0, 3, 7}; // 3 and 7 are beyond the last row
     const std::string tsv = log.Table(TableFormat::Tsv, selected);
-    const std::string rowOf2 = TableRow(TableFormat::Tsv, log.Rows()[2].Cells);
-    const std::string rowOf0 = TableRow(TableFormat::Tsv, log.Rows()[0].Cells);
+    const std::string rowOf2 = TableRow(TableFormat::Tsv, ResultsLogCells(log.Rows()[2]));
+    const std::string rowOf0 = TableRow(TableFormat::Tsv, ResultsLogCells(log.Rows()[0]));
     EXPECT_EQ(tsv, header + "\n" + rowOf2 + rowOf0);
     EXPECT_EQ(rowOf2.substr(0, 43), "2026-12-22 19:30:05\tc d.cpt\tsample\tsample 6");
     EXPECT_EQ(std::count(rowOf2.begin(), rowOf2.end(), '\t'), ResultsLogColumns.size() - 1);
