@@ -7,16 +7,9 @@
 #include <variant>
 
 #include "document/windows_ansi.h"
-#include "evaluation/reference_table.h"
+#include "results/run_notes.h"
 
 namespace korvelin {
-namespace {
-
-// The pick beyond which the reference stretch no longer grows.
-constexpr int ReferenceStretchEnd = ReferenceTableSize - 1; // the reference table's last record
-
-} // namespace
-
 std::string_view ResultKindText(ResultKind kind) {
     switch (kind) {
     case ResultKind::Sample:
@@ -45,42 +38,6 @@ std::string_view RunEndText(ConductanceRunEnd end) {
         return "not run";
     }
     return {};
-}
-
-// What qualifies the run's values, as notes joined by "; ": empty for a run that did all.
-std::string RunNotes(const Document& doc, const ShownConductanceRun& shown) {
-    const int count = static_cast<int>(doc.Samples.size());
-    const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
-    std::vector<std::string> notes;
-    switch (shown.Run.End) {
-    case ConductanceRunEnd::NotRun:
-        notes.push_back("not run: the pick is one of the first " + std::to_string(h) + " samples");
-        break;
-    case ConductanceRunEnd::Stopped:
-        notes.push_back("stopped by Esc after " + std::to_string(shown.Run.Computed) + " of " +
-                        std::to_string(count) + " samples");
-        break;
-    case ConductanceRunEnd::FitFailed:
-        notes.push_back("local fit failed at sample " + std::to_string(shown.Run.Computed));
-        break;
-    case ConductanceRunEnd::Completed:
-        break;
-    }
-    if (const auto stale = StaleReferenceTableText(doc, shown.Pick);
-        !shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun && stale) {
-        notes.push_back(*stale);
-    } else if (!shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun) {
-        notes.push_back("the reference table is left from an earlier pick");
-    }
-    if (shown.Pick > ReferenceStretchEnd) {
-        notes.push_back("the reference stretch ends at sample " +
-                        std::to_string(ReferenceStretchEnd));
-    }
-    std::string joined;
-    for (const std::string& note : notes) {
-        joined += (joined.empty() ? "" : "; ") + note;
-    }
-    return joined;
 }
 
 // "12 to 340" for two points.
@@ -136,7 +93,7 @@ void FillRun(const Document& doc, const ShownConductanceRun& shown, ResultsLogRo
     // refuses it; any other run's values stand, and what qualifies them is the message.
     const bool computed = shown.Run.End != ConductanceRunEnd::NotRun;
     row.Status = computed ? StatusOk : StatusFailed;
-    row.Message = RunNotes(doc, shown);
+    row.Message = JoinedNotes(ConductanceRunNotes(doc, shown));
     row.Shown = "at " + std::to_string(shown.Pick) + ", " +
                 AnsiToUtf8(doc.GraphSettings.ResistanceText.View()) + ", " +
                 AnsiToUtf8(doc.Header.CurrentText.View()) + ": " +
