@@ -117,6 +117,51 @@ TEST(ResultsLog, SharesTheBatchTablesColumns) {
     std::vector<std::string_view> sorted(ResultsLogColumns.begin(), ResultsLogColumns.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    // A shared column has one type and unit, and a name ends in its unit.
+    for (const ResultColumn<ResultRow>& column : ResultTableSchema) {
+        const auto same = std::find_if(ResultsLogSchema.begin(), ResultsLogSchema.end(),
+                                       [&](const auto& c) { return c.Name == column.Name; });
+        ASSERT_NE(same, ResultsLogSchema.end());
+        EXPECT_EQ(same->Type, column.Type) << column.Name;
+        EXPECT_EQ(same->Unit, column.Unit) << column.Name;
+    }
+    for (const ResultColumn<ResultsLogRow>& column : ResultsLogSchema) {
+        std::string suffix = "_" + std::string(column.Unit);
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(column.Unit.empty() || column.Name.ends_with(suffix), true) << column.Name;
+        EXPECT_EQ(column.Unit.empty(), column.Type != ColumnType::Real) << column.Name;
+    }
+}
+
+// Each cell of a row of every kind holds what its column's type says, as the DataFrame
+// takes it: whole numbers in the integer columns, numbers in the real ones.
+TEST(ResultsLog, CellsHoldTheirColumnsTypes) {
+    Document doc = Recording();
+    doc.Resistance = R(1e10L);
+    doc.Current = R(1e-6L);
+    const std::vector<ShownResult> shown = {
+        ShownSample{7, doc.Samples[7], PointValues(doc, 7)},
+        ShownAverages{2, 12, *ComputeAverageValues(doc, 2, 12)},
+        ShownConductanceRun{12, doc.Samples[12], true, {ConductanceRunEnd::Completed, 20}},
+    };
+    for (const ShownResult& result : shown) {
+        const std::vector<std::string> cells =
+            ResultsLogCells(MakeResultsLogRow(doc, result, Clock, File));
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const ResultColumn<ResultsLogRow>& column = ResultsLogSchema[i];
+            if (cells[i].empty() || column.Type == ColumnType::Text) {
+                continue;
+            }
+            std::size_t used = 0;
+            if (column.Type == ColumnType::Integer) {
+                std::stoll(cells[i], &used);
+            } else {
+                std::stold(cells[i], &used);
+            }
+            EXPECT_EQ(used, cells[i].size()) << column.Name << " " << cells[i];
+        }
+    }
 }
 
 TEST(ResultsLog, FourierRowKeepsItsSpectrum) {
