@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 
 #include "document/windows_ansi.h"
 #include "files/abf/abf_recording.h"
@@ -108,6 +109,19 @@ py::dict Row(const PyResult& r) {
         row[py::str(std::string(ResultTableColumns[i]))] = cells[i];
     }
     return row;
+}
+
+// The results table's columns as (name, type, unit): the type is "text", "integer" or
+// "real", which the DataFrame's dtypes follow.
+std::vector<std::tuple<std::string, std::string, std::string>> Schema() {
+    std::vector<std::tuple<std::string, std::string, std::string>> columns;
+    for (const ResultColumn<ResultRow>& column : ResultTableSchema) {
+        const std::string_view type = column.Type == ColumnType::Integer ? "integer"
+                                      : column.Type == ColumnType::Real  ? "real"
+                                                                         : "text";
+        columns.emplace_back(column.Name, type, column.Unit);
+    }
+    return columns;
 }
 
 // As --export writes it: the free space rule, then the file whole through the writer.
@@ -301,8 +315,7 @@ void BindEvaluation(py::module_& m) {
           py::arg("jobs"), py::arg("header"));
     m.def("_recompute", &Recompute, py::arg("table"), py::arg("base"), py::arg("jobs"));
     m.attr("_keywords") = Keywords();
-    m.attr("_columns") =
-        std::vector<std::string>(ResultTableColumns.begin(), ResultTableColumns.end());
+    m.attr("_schema") = Schema();
 }
 
 } // namespace korvelin::python

@@ -70,7 +70,10 @@ FileError.__doc__ = ("A file that cannot be read or written, or is not an experi
                      "as korvelin-batch fails with exit status 1. An OSError.")
 
 #: The columns of the results table, in order; names carry their SI unit.
-COLUMNS = tuple(_korvelin._columns)
+COLUMNS = tuple(name for name, _, _ in _korvelin._schema)
+
+# Each column's type ("text", "integer" or "real") and unit, from the program's column schema.
+_COLUMN_TYPES = {name: kind for name, kind, _ in _korvelin._schema}
 
 # The keywords of korvelin-batch's options, from its option table: (keyword, kind, number of
 # values, option, help).
@@ -419,31 +422,26 @@ def table_text(paths, jobs=0, **options):
     return _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs))
 
 
-def _column(cells):
-    given = [cell for cell in cells if cell != ""]
-    if not given:
-        return np.full(len(cells), np.nan)
-    try:
-        numbers_given = [int(cell) for cell in given]
-        if len(given) == len(cells):
-            return np.array(numbers_given, dtype=np.int64)
-        import pandas as pd
+def _column(kind, cells):
+    import pandas as pd
+    if kind == "integer":
         return pd.array([int(cell) if cell != "" else None for cell in cells], dtype="Int64")
-    except ValueError:
-        pass
-    try:
-        return np.array([float(cell) if cell != "" else np.nan for cell in cells])
-    except ValueError:
-        return np.array(cells, dtype=object)
+    if kind == "real":
+        return np.array([float(cell) if cell != "" else np.nan for cell in cells],
+                        dtype=np.float64)
+    return np.array(cells, dtype=object)
 
 
 def table(paths, jobs=0, **options):
     """Evaluates many recordings (see table_text) into a pandas.DataFrame with the columns of
     korvelin-batch's --table, one row per recording in input order.
 
-    Number columns become numbers (an empty cell is missing), the others stay texts."""
+    Each column's dtype follows its type in the program's column schema, whatever the cells
+    hold: whole numbers are "Int64" (an empty cell is <NA>), Reals float64 (an empty cell is
+    NaN), texts str objects (an empty cell is "")."""
     import pandas as pd
     rows = list(csv.reader(io.StringIO(table_text(paths, jobs, **options), newline="")))
     header, body = rows[0], rows[1:]
-    columns = {name: _column([row[i] for row in body]) for i, name in enumerate(header)}
+    columns = {name: _column(_COLUMN_TYPES[name], [row[i] for row in body])
+               for i, name in enumerate(header)}
     return pd.DataFrame(columns, columns=header)

@@ -44,8 +44,8 @@ public:
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
             return {};
         }
-        const std::string& cell = log_.Rows()[static_cast<std::size_t>(index.row())]
-                                      .Cells[static_cast<std::size_t>(index.column())];
+        const std::string cell = ResultsLogCell(log_.Rows()[static_cast<std::size_t>(index.row())],
+                                                static_cast<std::size_t>(index.column()));
         const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
         if (role == Qt::DisplayRole && index.column() == FileColumn) {
             return QFileInfo(text).fileName();
@@ -200,7 +200,7 @@ void ResultsWindow::SaveAs() {
     SettingsRecords records;
     for (const ResultsLogRow& row : log_.Rows()) {
         if (row.StartRecord) {
-            records.emplace(ResultsLogCell(row, "settings_sha256"), *row.StartRecord);
+            records.emplace(row.SettingsSha256, *row.StartRecord);
         }
     }
     SaveTable("results.csv", log_.Table(TableFormat::Csv), records);

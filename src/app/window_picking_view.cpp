@@ -5,10 +5,10 @@
 #include "app/point_mark.h"
 #include "app/window_layout.h"
 #include "document/message_texts.h"
-#include "evaluation/reference_table.h"
 #include "graphics/surface.h"
 #include "input/busy.h"
 #include "input/keyboard_state.h"
+#include "results/run_notes.h"
 #include "widgets/message_box.h"
 
 namespace korvelin {
@@ -60,12 +60,12 @@ void WindowPickingView::ResultShown(const ShownResult& result) {
     window_.AddResult(result);
     // The curve is computed all the same, against a table the user cannot see is stale.
     const auto* run = std::get_if<ShownConductanceRun>(&result);
-    if (run == nullptr || run->TableBuilt) {
+    if (run == nullptr) {
         return;
     }
-    if (std::optional<std::string> stale = StaleReferenceTableText(window_.Doc(), run->Pick)) {
-        (*stale)[0] = 'T';
-        ShowMessageBox(&window_, *stale + ".", MessageCaption, MessageIcon::Exclamation);
+    if (const std::optional<RunNote> stale = StaleTableNote(window_.Doc(), *run)) {
+        ShowMessageBox(&window_, NoteSentence(NoteText(*stale, NoteReader::Log)), MessageCaption,
+                       MessageIcon::Exclamation);
     }
 }
 

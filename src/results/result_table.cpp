@@ -119,36 +119,7 @@ bool IsGuardedOwnCell(std::string_view cell, std::string_view own) {
 }
 
 std::vector<std::string> ResultRowCells(const ResultRow& row) {
-    std::vector<std::string> cells = {
-        PathCell(row.File),
-        row.Status,
-        IntegerCell(row.Samples),
-        RealCell(row.SamplingPeriod),
-        IntegerCell(row.ReferencePoints),
-        IntegerCell(row.AnalyticalPoints),
-        RealCell(row.Resistance),
-        RealCell(row.Current),
-        IntegerCell(row.EvaluateIndex),
-        RealCell(row.EvaluateTime),
-        IntegerCell(row.AverageFromIndex),
-        IntegerCell(row.AverageToIndex),
-        RealCell(row.AverageFromTime),
-        RealCell(row.AverageToTime),
-        RealCell(row.PotentialMean),
-        RealCell(row.PotentialDeviation),
-        RealCell(row.ConductanceMean),
-        RealCell(row.ConductanceDeviation),
-        TextCell(row.AverageText, TextOrigin::Program),
-        IntegerCell(row.FourierN),
-        TextCell(row.Message, row.MessageStart),
-        IntegerCell(row.Sweep),
-        TextCell(row.Channel, TextOrigin::Outside),
-        row.RecordingSha256,
-        row.SettingsSha256,
-        row.KorvelinVersion,
-        row.Options, // read back by --recompute as it stands
-    };
-    return cells;
+    return TableCellsOf(ResultTableSchema, row);
 }
 
 std::string ResultTableHeader(TableFormat format) {

@@ -12,6 +12,7 @@
 
 #include "document/document.h"
 #include "evaluation/real_spectrum.h"
+#include "results/result_columns.h"
 
 namespace korvelin {
 
@@ -35,57 +36,9 @@ std::string PathCell(std::string_view path);
 // path holding a NUL byte, which no file has.
 std::optional<std::string> PathOfCell(std::string_view cell);
 
-// Where a text's first words come from: from outside the program (a file's name, a header's
-// or a settings record's text, a channel's name) or from the program itself. A spreadsheet
-// takes a cell that begins with =, +, - or @ for a formula; only outside text can bring one
-// in, so only outside text is guarded.
-enum class TextOrigin { Outside, Program };
-
-// A text as a cell: valid UTF-8 with its control characters shown as escapes, and, when it
-// comes from outside and would begin like a formula, an apostrophe before it, which a
-// spreadsheet takes for "this is text" and does not show. The program's own texts stay as
-// the window shows them.
-std::string TextCell(std::string_view text, TextOrigin origin);
-
 // Whether `cell` is `own`, a cell of the program's own text, as it was written when every
 // text that began like a formula got the apostrophe.
 bool IsGuardedOwnCell(std::string_view cell, std::string_view own);
-
-// A number cell: the shortest text that reads back to the stored value; empty when the value
-// was not computed.
-std::string RealCell(const std::optional<Real>& value);
-std::string IntegerCell(const std::optional<long long>& value);
-
-// The columns of the results table, in order; names carry their SI unit.
-inline constexpr std::array<std::string_view, 27> ResultTableColumns = {
-    "file",
-    "status",
-    "samples",
-    "sampling_period_s",
-    "reference_points",
-    "analytical_points",
-    "resistance_ohm",
-    "current_a",
-    "evaluate_index",
-    "evaluate_time_s",
-    "average_from_index",
-    "average_to_index",
-    "average_from_time_s",
-    "average_to_time_s",
-    "potential_mean_v",
-    "potential_sd_v",
-    "conductance_mean_s",
-    "conductance_sd_s",
-    "average_text",
-    "fourier_n",
-    "message",
-    "sweep",   // of an ABF recording, from 1
-    "channel", // of an ABF recording
-    "recording_sha256",
-    "settings_sha256",
-    "korvelin_version",
-    "options",
-};
 
 // One recording's row of the results table. An empty value was not computed and gives an
 // empty cell. The texts are UTF-8.
@@ -126,11 +79,62 @@ struct ResultRow {
 inline constexpr std::string_view StatusOk = "ok";
 inline constexpr std::string_view StatusFailed = "failed";
 
-// The cells of `row`, in the order of ResultTableColumns. The texts are made safe for a
-// spreadsheet: bytes that are no UTF-8, control characters (tabs and line breaks too) and
-// backslashes become \xHH, the file is a PathCell, and the channel's name, and a message that
-// begins with outside text, get an apostrophe when they would begin like a formula
-// (TextCell). The average text and the program's own notes are written as they are.
+// The columns of the results table, in order. The texts are made safe for a spreadsheet:
+// bytes that are no UTF-8, control characters (tabs and line breaks too) and backslashes
+// become \xHH, the file is a PathCell, and the channel's name, and a message that begins with
+// outside text, get an apostrophe when they would begin like a formula (TextCell). The
+// average text and the program's own notes are written as they are.
+inline constexpr std::array<ResultColumn<ResultRow>, 27> ResultTableSchema = {{
+    {"file",
+     ColumnType::Text,
+     {},
+     ColumnCheck::None,
+     TextOrigin::Program,
+     [](const ResultRow& row) { return PathCell(row.File); }},
+    TextColumn<&ResultRow::Status>("status"),
+    IntegerColumn<&ResultRow::Samples>("samples"),
+    RealColumn<&ResultRow::SamplingPeriod>("sampling_period_s", "s"),
+    IntegerColumn<&ResultRow::ReferencePoints>("reference_points"),
+    IntegerColumn<&ResultRow::AnalyticalPoints>("analytical_points"),
+    RealColumn<&ResultRow::Resistance>("resistance_ohm", "ohm"),
+    RealColumn<&ResultRow::Current>("current_a", "A"),
+    IntegerColumn<&ResultRow::EvaluateIndex>("evaluate_index"),
+    RealColumn<&ResultRow::EvaluateTime>("evaluate_time_s", "s"),
+    IntegerColumn<&ResultRow::AverageFromIndex>("average_from_index"),
+    IntegerColumn<&ResultRow::AverageToIndex>("average_to_index"),
+    RealColumn<&ResultRow::AverageFromTime>("average_from_time_s", "s"),
+    RealColumn<&ResultRow::AverageToTime>("average_to_time_s", "s"),
+    RealColumn<&ResultRow::PotentialMean>("potential_mean_v", "V"),
+    RealColumn<&ResultRow::PotentialDeviation>("potential_sd_v", "V"),
+    RealColumn<&ResultRow::ConductanceMean>("conductance_mean_s", "S"),
+    RealColumn<&ResultRow::ConductanceDeviation>("conductance_sd_s", "S"),
+    {"average_text",
+     ColumnType::Text,
+     {},
+     ColumnCheck::OwnText,
+     TextOrigin::Program,
+     [](const ResultRow& row) { return TextCell(row.AverageText, TextOrigin::Program); }},
+    IntegerColumn<&ResultRow::FourierN>("fourier_n"),
+    {"message",
+     ColumnType::Text,
+     {},
+     ColumnCheck::OwnText,
+     TextOrigin::Program,
+     [](const ResultRow& row) { return TextCell(row.Message, row.MessageStart); }},
+    IntegerColumn<&ResultRow::Sweep>("sweep"), // of an ABF recording, from 1
+    TextColumn<&ResultRow::Channel>("channel", ColumnCheck::Exact, TextOrigin::Outside),
+    TextColumn<&ResultRow::RecordingSha256>("recording_sha256", ColumnCheck::None),
+    TextColumn<&ResultRow::SettingsSha256>("settings_sha256", ColumnCheck::None),
+    TextColumn<&ResultRow::KorvelinVersion>("korvelin_version", ColumnCheck::None),
+    // Read back by --recompute as it stands.
+    TextColumn<&ResultRow::Options>("options", ColumnCheck::None),
+}};
+
+// The names of the results table's columns, in order; names carry their SI unit.
+inline constexpr std::array<std::string_view, ResultTableSchema.size()> ResultTableColumns =
+    ColumnNames(ResultTableSchema);
+
+// The cells of `row`, in the order of ResultTableSchema.
 std::vector<std::string> ResultRowCells(const ResultRow& row);
 
 // The header row of the results table.

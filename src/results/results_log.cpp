@@ -7,32 +7,10 @@
 #include <variant>
 
 #include "document/windows_ansi.h"
-#include "evaluation/reference_table.h"
+#include "results/run_notes.h"
 
 namespace korvelin {
-namespace {
-
-// The pick beyond which the reference stretch no longer grows.
-constexpr int ReferenceStretchEnd = ReferenceTableSize - 1; // the reference table's last record
-
-// A row's cells, filled by column name.
-class RowCells {
-public:
-    RowCells() : cells_(ResultsLogColumns.size()) {}
-
-    void Set(std::string_view column, std::string value) {
-        const auto found = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column);
-        cells_[static_cast<std::size_t>(found - ResultsLogColumns.begin())] = std::move(value);
-    }
-    void SetReal(std::string_view column, Real value) { Set(column, RealCell(value)); }
-    void SetInteger(std::string_view column, long long value) { Set(column, IntegerCell(value)); }
-    std::vector<std::string> Take() { return std::move(cells_); }
-
-private:
-    std::vector<std::string> cells_;
-};
-
-std::string_view KindText(ResultKind kind) {
+std::string_view ResultKindText(ResultKind kind) {
     switch (kind) {
     case ResultKind::Sample:
         return "sample";
@@ -45,6 +23,8 @@ std::string_view KindText(ResultKind kind) {
     }
     return {};
 }
+
+namespace {
 
 std::string_view RunEndText(ConductanceRunEnd end) {
     switch (end) {
@@ -60,115 +40,86 @@ std::string_view RunEndText(ConductanceRunEnd end) {
     return {};
 }
 
-// What qualifies the run's values, as notes joined by "; ": empty for a run that did all.
-std::string RunNotes(const Document& doc, const ShownConductanceRun& shown) {
-    const int count = static_cast<int>(doc.Samples.size());
-    const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
-    std::vector<std::string> notes;
-    switch (shown.Run.End) {
-    case ConductanceRunEnd::NotRun:
-        notes.push_back("not run: the pick is one of the first " + std::to_string(h) + " samples");
-        break;
-    case ConductanceRunEnd::Stopped:
-        notes.push_back("stopped by Esc after " + std::to_string(shown.Run.Computed) + " of " +
-                        std::to_string(count) + " samples");
-        break;
-    case ConductanceRunEnd::FitFailed:
-        notes.push_back("local fit failed at sample " + std::to_string(shown.Run.Computed));
-        break;
-    case ConductanceRunEnd::Completed:
-        break;
-    }
-    if (const auto stale = StaleReferenceTableText(doc, shown.Pick);
-        !shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun && stale) {
-        notes.push_back(*stale);
-    } else if (!shown.TableBuilt && shown.Run.End != ConductanceRunEnd::NotRun) {
-        notes.push_back("the reference table is left from an earlier pick");
-    }
-    if (shown.Pick > ReferenceStretchEnd) {
-        notes.push_back("the reference stretch ends at sample " +
-                        std::to_string(ReferenceStretchEnd));
-    }
-    std::string joined;
-    for (const std::string& note : notes) {
-        joined += (joined.empty() ? "" : "; ") + note;
-    }
-    return joined;
-}
-
 // "12 to 340" for two points.
 std::string PointsText(int first, int second) {
     return std::to_string(first) + " to " + std::to_string(second);
 }
 
-void FillSample(const ShownSample& shown, RowCells& cells) {
-    cells.Set("shown", "sample " + shown.Texts.SampleNumber + ": " + AnsiToUtf8(shown.Texts.Time) +
-                           ", " + AnsiToUtf8(shown.Texts.Potential) + ", " +
-                           AnsiToUtf8(shown.Texts.Conductance));
-    cells.SetInteger("pick_index", shown.Index);
-    cells.SetReal("pick_time_s", shown.Values.Time);
-    cells.SetReal("potential_v", shown.Values.Potential);
-    cells.SetReal("conductance_s", shown.Values.Conductance);
-    cells.Set("time_text", AnsiToUtf8(shown.Texts.Time));
-    cells.Set("potential_text", AnsiToUtf8(shown.Texts.Potential));
-    cells.Set("conductance_text", AnsiToUtf8(shown.Texts.Conductance));
+void FillSample(const ShownSample& shown, ResultsLogRow& row) {
+    row.Shown = "sample " + shown.Texts.SampleNumber + ": " + AnsiToUtf8(shown.Texts.Time) + ", " +
+                AnsiToUtf8(shown.Texts.Potential) + ", " + AnsiToUtf8(shown.Texts.Conductance);
+    row.PickIndex = shown.Index;
+    row.PickTime = shown.Values.Time;
+    row.Potential = shown.Values.Potential;
+    row.Conductance = shown.Values.Conductance;
+    row.TimeText = AnsiToUtf8(shown.Texts.Time);
+    row.PotentialText = AnsiToUtf8(shown.Texts.Potential);
+    row.ConductanceText = AnsiToUtf8(shown.Texts.Conductance);
 }
 
-void FillAverages(const Document& doc, const ShownAverages& shown, RowCells& cells) {
+void FillAverages(const Document& doc, const ShownAverages& shown, ResultsLogRow& row) {
     const AverageValues& values = shown.Values;
-    cells.Set("shown", PointsText(shown.First, shown.Second) + ": " + AnsiToUtf8(values.Text));
-    cells.SetInteger("average_from_index", shown.First);
-    cells.SetInteger("average_to_index", shown.Second);
-    cells.SetReal("average_from_time_s", doc.Samples[shown.First].Time);
-    cells.SetReal("average_to_time_s", doc.Samples[shown.Second].Time);
-    cells.SetInteger("average_samples", values.Count);
-    cells.SetReal("potential_mean_v", values.PotentialMean);
-    cells.SetReal("potential_sd_v", values.PotentialDeviation);
-    cells.SetReal("conductance_mean_s", values.ConductanceMean);
-    cells.SetReal("conductance_sd_s", values.ConductanceDeviation);
-    cells.Set("average_text", AnsiToUtf8(values.Text));
+    row.Shown = PointsText(shown.First, shown.Second) + ": " + AnsiToUtf8(values.Text);
+    row.AverageFromIndex = shown.First;
+    row.AverageToIndex = shown.Second;
+    row.AverageFromTime = doc.Samples[shown.First].Time;
+    row.AverageToTime = doc.Samples[shown.Second].Time;
+    row.AverageSamples = values.Count;
+    row.PotentialMean = values.PotentialMean;
+    row.PotentialDeviation = values.PotentialDeviation;
+    row.ConductanceMean = values.ConductanceMean;
+    row.ConductanceDeviation = values.ConductanceDeviation;
+    row.AverageText = AnsiToUtf8(values.Text);
 }
 
-void FillFourier(const ShownFourier& shown, RowCells& cells) {
+void FillFourier(const ShownFourier& shown, ResultsLogRow& row) {
     // The 23-character form puts a space where a positive number has no sign.
     const std::string_view last =
         std::string_view(shown.LastText).substr(shown.LastText.starts_with(' ') ? 1 : 0);
-    cells.Set("shown", PointsText(shown.First, shown.Second) + ", N = " + std::to_string(shown.N) +
-                           ": " + std::string(last));
-    cells.SetInteger("fourier_from_index", shown.First);
-    cells.SetInteger("fourier_to_index", shown.Second);
-    cells.SetInteger("fourier_n", shown.N);
+    row.Shown = PointsText(shown.First, shown.Second) + ", N = " + std::to_string(shown.N) + ": " +
+                std::string(last);
+    row.FourierFromIndex = shown.First;
+    row.FourierToIndex = shown.Second;
+    row.FourierN = shown.N;
     // The result field ends on slot N.
-    cells.SetReal("fourier_last_ns", shown.Spectrum[static_cast<std::size_t>(shown.N - 1)]);
-    cells.Set("fourier_last_text", shown.LastText);
+    row.FourierLast = shown.Spectrum[static_cast<std::size_t>(shown.N - 1)];
+    row.FourierLastText = shown.LastText;
+    row.Spectrum = shown.Spectrum;
+    row.Conductances = shown.Conductances;
 }
 
-void FillRun(const Document& doc, const ShownConductanceRun& shown, RowCells& cells) {
+void FillRun(const Document& doc, const ShownConductanceRun& shown, ResultsLogRow& row) {
     // As in korvelin-batch's table: a run that computed nothing failed, as --evaluate there
     // refuses it; any other run's values stand, and what qualifies them is the message.
     const bool computed = shown.Run.End != ConductanceRunEnd::NotRun;
-    cells.Set("status", std::string(computed ? StatusOk : StatusFailed));
-    cells.Set("message", RunNotes(doc, shown));
-    cells.Set("shown", "at " + std::to_string(shown.Pick) + ", " +
-                           AnsiToUtf8(doc.GraphSettings.ResistanceText.View()) + ", " +
-                           AnsiToUtf8(doc.Header.CurrentText.View()) + ": " +
-                           std::string(RunEndText(shown.Run.End)));
-    cells.SetInteger("evaluate_index", shown.Pick);
-    cells.SetReal("evaluate_time_s", shown.PickValues.Time);
-    cells.SetInteger("reference_points", UsableReferencePoints(doc.GraphSettings));
-    cells.SetInteger("analytical_points", UsableAnalyticalPoints(doc.GraphSettings));
+    row.Status = computed ? StatusOk : StatusFailed;
+    row.Message = JoinedNotes(ConductanceRunNotes(doc, shown));
+    row.Shown = "at " + std::to_string(shown.Pick) + ", " +
+                AnsiToUtf8(doc.GraphSettings.ResistanceText.View()) + ", " +
+                AnsiToUtf8(doc.Header.CurrentText.View()) + ": " +
+                std::string(RunEndText(shown.Run.End));
+    row.EvaluateIndex = shown.Pick;
+    row.EvaluateTime = shown.PickValues.Time;
+    row.ReferencePoints = UsableReferencePoints(doc.GraphSettings);
+    row.AnalyticalPoints = UsableAnalyticalPoints(doc.GraphSettings);
     // A run that did not start parsed neither value: the numbers would be an earlier run's.
     if (computed) {
-        cells.SetReal("resistance_ohm", doc.Resistance);
-        cells.SetReal("current_a", doc.Current);
+        row.Resistance = doc.Resistance;
+        row.Current = doc.Current;
     }
-    cells.Set("resistance_text", AnsiToUtf8(doc.GraphSettings.ResistanceText.View()));
-    cells.Set("current_text", AnsiToUtf8(doc.Header.CurrentText.View()));
-    cells.Set("run_end", std::string(RunEndText(shown.Run.End)));
-    cells.SetInteger("run_computed", shown.Run.Computed);
+    row.ResistanceText = AnsiToUtf8(doc.GraphSettings.ResistanceText.View());
+    row.CurrentText = AnsiToUtf8(doc.Header.CurrentText.View());
+    row.RunEnd = RunEndText(shown.Run.End);
+    row.RunComputed = shown.Run.Computed;
 }
 
-ResultKind KindOf(const ShownResult& result) {
+std::vector<std::string> HeaderCells() {
+    return std::vector<std::string>(ResultsLogColumns.begin(), ResultsLogColumns.end());
+}
+
+} // namespace
+
+ResultKind ResultKindOf(const ShownResult& result) {
     return std::visit(
         [](const auto& shown) {
             using T = std::decay_t<decltype(shown)>;
@@ -185,18 +136,6 @@ ResultKind KindOf(const ShownResult& result) {
         result);
 }
 
-// The columns whose texts come from outside the program: a settings record, a recording's
-// header or file.
-bool IsOutsideTextColumn(std::string_view column) {
-    return column == "resistance_text" || column == "current_text" || column == "channel";
-}
-
-std::vector<std::string> HeaderCells() {
-    return std::vector<std::string>(ResultsLogColumns.begin(), ResultsLogColumns.end());
-}
-
-} // namespace
-
 std::string ClockTimeText(std::time_t time) {
     std::tm local{};
     if (localtime_r(&time, &local) == nullptr) {
@@ -210,63 +149,43 @@ std::string ClockTimeText(std::time_t time) {
 ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
                                 std::string_view clockTime, std::string_view file) {
     ResultsLogRow row;
-    row.Kind = KindOf(result);
-    RowCells cells;
-    cells.Set("time", std::string(clockTime));
-    cells.Set("file", std::string(file));
-    cells.Set("kind", std::string(KindText(row.Kind)));
-    cells.Set("status", std::string(StatusOk));
-    cells.SetInteger("samples", static_cast<long long>(doc.Samples.size()));
-    cells.SetReal("sampling_period_s", doc.Header.SamplingPeriod);
+    row.Kind = ResultKindOf(result);
+    row.Time = clockTime;
+    row.File = file;
+    row.Samples = static_cast<long long>(doc.Samples.size());
+    row.SamplingPeriod = doc.Header.SamplingPeriod;
     if (const auto* sample = std::get_if<ShownSample>(&result)) {
-        FillSample(*sample, cells);
+        FillSample(*sample, row);
     } else if (const auto* averages = std::get_if<ShownAverages>(&result)) {
-        FillAverages(doc, *averages, cells);
+        FillAverages(doc, *averages, row);
     } else if (const auto* fourier = std::get_if<ShownFourier>(&result)) {
-        FillFourier(*fourier, cells);
-        row.Spectrum = fourier->Spectrum;
-        row.Conductances = fourier->Conductances;
-        row.SamplingPeriod = doc.Header.SamplingPeriod;
+        FillFourier(*fourier, row);
     } else if (const auto* run = std::get_if<ShownConductanceRun>(&result)) {
-        FillRun(doc, *run, cells);
+        FillRun(doc, *run, row);
     }
-    row.Cells = cells.Take();
     return row;
 }
 
-namespace {
+std::string ResultsLogCell(const ResultsLogRow& row, std::size_t column) {
+    return column < ResultsLogSchema.size() ? ResultsLogSchema[column].Cell(row) : std::string();
+}
 
-std::optional<std::size_t> ColumnIndex(std::string_view column) {
+std::string ResultsLogCell(const ResultsLogRow& row, std::string_view column) {
     const auto found = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column);
-    if (found == ResultsLogColumns.end()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(found - ResultsLogColumns.begin());
+    return ResultsLogCell(row, static_cast<std::size_t>(found - ResultsLogColumns.begin()));
 }
 
-} // namespace
-
-void SetResultsLogCell(ResultsLogRow& row, std::string_view column, std::string value) {
-    const std::optional<std::size_t> index = ColumnIndex(column);
-    if (index && *index < row.Cells.size()) {
-        row.Cells[*index] = std::move(value);
+std::vector<std::string> ResultsLogCells(const ResultsLogRow& row) {
+    std::vector<std::string> cells;
+    cells.reserve(ResultsLogSchema.size());
+    for (const ResultColumn<ResultsLogRow>& column : ResultsLogSchema) {
+        cells.push_back(column.Cell(row));
     }
-}
-
-const std::string& ResultsLogCell(const ResultsLogRow& row, std::string_view column) {
-    static const std::string empty;
-    const std::optional<std::size_t> index = ColumnIndex(column);
-    return index && *index < row.Cells.size() ? row.Cells[*index] : empty;
+    return cells;
 }
 
 std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row) {
-    std::vector<std::string> cells = row.Cells;
-    for (std::size_t i = 0; i < cells.size() && i < ResultsLogColumns.size(); ++i) {
-        if (IsOutsideTextColumn(ResultsLogColumns[i])) {
-            cells[i] = TextCell(cells[i], TextOrigin::Outside);
-        }
-    }
-    return cells;
+    return TableCellsOf(ResultsLogSchema, row);
 }
 
 std::string ResultsLog::Table(TableFormat format, std::span<const int> indexes) const {
@@ -293,7 +212,7 @@ std::string ResultsLog::SpectrumCsv(int index) const {
     if (row.Kind != ResultKind::Fourier) {
         return {};
     }
-    return SpectrumTable(RealSpectrum(row.Conductances, row.SamplingPeriod));
+    return SpectrumTable(RealSpectrum(row.Conductances, *row.SamplingPeriod));
 }
 
 } // namespace korvelin

@@ -5,10 +5,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
-#include <span>
 #include <system_error>
-#include <type_traits>
-#include <variant>
 
 #include "interaction/picking.h"
 #include "results/result_table.h"
@@ -23,36 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a row names as its inputs, and what no run computes: not compared.
-constexpr std::array<std::string_view, 6> InputColumns = {
-    "file", "time", "recording_sha256", "settings_sha256", "korvelin_version", "options"};
-
-bool IsInputColumn(std::string_view column) {
-    for (const std::string_view input : InputColumns) {
-        if (input == column) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string_view KindOf(const ShownResult& result) {
-    return std::visit(
-        [](const auto& shown) -> std::string_view {
-            using T = std::decay_t<decltype(shown)>;
-            if constexpr (std::is_same_v<T, ShownSample>) {
-                return "sample";
-            } else if constexpr (std::is_same_v<T, ShownAverages>) {
-                return "averages";
-            } else if constexpr (std::is_same_v<T, ShownFourier>) {
-                return "fourier";
-            } else {
-                return "conductance";
-            }
-        },
-        result);
-}
-
 // Keeps the log row of the kind the table's row has, as the window would have made it at
 // that point of the run. A sample row is the pick of `pickIndex` once every step is done.
 class LogRowSink : public ShownResultSink {
@@ -61,7 +28,7 @@ public:
         : kind_(kind), pickIndex_(pickIndex), file_(file) {}
 
     void Shown(const Document& doc, const ShownResult& result) override {
-        if (KindOf(result) == kind_) {
+        if (ResultKindText(ResultKindOf(result)) == kind_) {
             row_ = MakeResultsLogRow(doc, result, "", file_);
         }
     }
@@ -136,24 +103,25 @@ std::string Quoted(std::string_view text) {
 
 // A table written before only outside text was guarded holds the program's own texts that
 // begin like a formula with an apostrophe: the average text and the message.
-bool SameCell(std::string_view column, std::string_view table, std::string_view computed) {
+bool SameCell(ColumnCheck check, std::string_view table, std::string_view computed) {
     return table == computed ||
-           ((column == "average_text" || column == "message") && IsGuardedOwnCell(table, computed));
+           (check == ColumnCheck::OwnText && IsGuardedOwnCell(table, computed));
 }
 
-// The result cells that differ, named with both texts; `computed` maps column names to the
-// texts the run gave.
+// The result cells that differ, named with both texts; `computed` holds the cells the run
+// gave, one per column of `schema`. The row's inputs are not compared.
+template <class Row, std::size_t N>
 std::string CompareCells(const TableLayout& layout, const std::vector<std::string>& cells,
-                         std::span<const std::string_view> columns,
+                         const std::array<ResultColumn<Row>, N>& schema,
                          const std::vector<std::string>& computed) {
     std::string differences;
-    for (std::size_t i = 0; i < columns.size() && i < computed.size(); ++i) {
-        const std::string_view column = columns[i];
-        if (IsInputColumn(column) || !layout.Columns.contains(column)) {
+    for (std::size_t i = 0; i < N && i < computed.size(); ++i) {
+        const std::string_view column = schema[i].Name;
+        if (schema[i].Check == ColumnCheck::None || !layout.Columns.contains(column)) {
             continue;
         }
         const std::string_view table = layout.Cell(cells, column);
-        if (!SameCell(column, table, computed[i])) {
+        if (!SameCell(schema[i].Check, table, computed[i])) {
             differences += differences.empty() ? "" : "; ";
             differences += std::string(column) + " is " + Quoted(table) + " in the table, " +
                            Quoted(computed[i]) + " now";
@@ -168,7 +136,7 @@ std::string CheckBatchRow(const TableLayout& layout, const std::vector<std::stri
     RecordingOutcome outcome = RunRecording(options, nullptr, context);
     outcome.Message = AsTheTableNamesIt(outcome.Message, options.DataFile, file);
     const std::vector<std::string> computed = ResultRowCells(RowOf(std::string(file), outcome));
-    return CompareCells(layout, cells, ResultTableColumns, computed);
+    return CompareCells(layout, cells, ResultTableSchema, computed);
 }
 
 std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string>& cells,
@@ -183,7 +151,7 @@ std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string
                     ? ": " + AsTheTableNamesIt(outcome.Message, options.DataFile, file)
                     : std::string());
     }
-    return CompareCells(layout, cells, ResultsLogColumns, ResultsLogTableCells(*sink.Row()));
+    return CompareCells(layout, cells, ResultsLogSchema, ResultsLogTableCells(*sink.Row()));
 }
 
 } // namespace

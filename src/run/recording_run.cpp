@@ -8,10 +8,10 @@
 #include "evaluation/averages.h"
 #include "evaluation/conductance.h"
 #include "evaluation/fourier.h"
-#include "evaluation/reference_table.h"
 #include "files/abf/abf_file.h"
 #include "interaction/left_click.h"
 #include "results/result_table.h"
+#include "results/run_notes.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
 
@@ -177,28 +177,14 @@ Step RecordingRun::Evaluate() {
     SilentConductanceRun silent;
     const Sample before = doc.Samples[static_cast<std::size_t>(evaluateAt_)];
     const auto [tableBuilt, run] = EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
-    Shown(ShownConductanceRun{evaluateAt_, before, tableBuilt, run});
-    const std::string at = "--evaluate: at sample " + std::to_string(evaluateAt_);
+    const ShownConductanceRun shown{evaluateAt_, before, tableBuilt, run};
+    Shown(shown);
+    const std::vector<RunNote> notes = ConductanceRunNotes(doc, shown);
     if (run.End == ConductanceRunEnd::NotRun) {
-        return Refused(at + " nothing is computed: it lies among the first half of the "
-                            "analytical points",
-                       TextOrigin::Program);
+        return Refused(NoteText(notes.front(), NoteReader::Batch), TextOrigin::Program);
     }
-    if (const auto stale = StaleReferenceTableText(doc, evaluateAt_); !tableBuilt && stale) {
-        notes_.push_back(*stale);
-    } else if (!tableBuilt) {
-        notes_.push_back(at + " the reference table cannot be built in full (too near an end "
-                              "for the reference points, or a fit failed); the conductance uses "
-                              "it as it stands");
-    }
-    if (constexpr int lastReference = ReferenceTableSize - 1; evaluateAt_ > lastReference) {
-        notes_.push_back(at + " the reference stretch ends at sample " +
-                         std::to_string(lastReference) + ", where the reference table ends");
-    }
-    if (run.End == ConductanceRunEnd::FitFailed) {
-        notes_.push_back("--evaluate: the local fit failed at sample " +
-                         std::to_string(run.Computed) +
-                         "; it and the samples after it keep their conductance");
+    for (std::string& text : NoteTexts(notes, NoteReader::Batch)) {
+        notes_.push_back(std::move(text));
     }
     return std::nullopt;
 }

@@ -87,10 +87,10 @@ RunOptions LogProvenance::OptionsFor(const Document& doc, const ShownResult& res
 }
 
 void LogProvenance::Describe(const Document& doc, const ShownResult& result, ResultsLogRow& row) {
-    SetResultsLogCell(row, "recording_sha256", recordingSha256_);
-    SetResultsLogCell(row, "settings_sha256", start_ ? Sha256Hex(*start_) : std::string());
-    SetResultsLogCell(row, "korvelin_version", std::string(KorvelinVersion()));
-    SetResultsLogCell(row, "options", OptionsText(OptionsFor(doc, result)));
+    row.RecordingSha256 = recordingSha256_;
+    row.SettingsSha256 = start_ ? Sha256Hex(*start_) : std::string();
+    row.KorvelinVersion = KorvelinVersion();
+    row.Options = OptionsText(OptionsFor(doc, result));
     row.StartRecord = start_;
 }
 

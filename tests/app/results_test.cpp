@@ -39,8 +39,7 @@ std::vector<Sample> Relaxation() {
 }
 
 std::string Cell(const ResultsLogRow& row, std::string_view column) {
-    const auto found = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column);
-    return row.Cells.at(static_cast<std::size_t>(found - ResultsLogColumns.begin()));
+    return ResultsLogCell(row, column);
 }
 
 std::vector<std::string> Kinds(const MainWindow& window) {

@@ -124,6 +124,20 @@ def test_table_is_korvelin_batch_s_table(jobs):
         assert np.array_equal(df[column].to_numpy(), read_back[column].to_numpy(), equal_nan=True)
 
 
+# The dtypes come from the column schema, not from what the cells happen to hold: a column of
+# whole numbers is "Int64" full or empty, a column of texts stays texts when every cell is empty.
+def test_data_frame_dtypes_do_not_change_with_the_data():
+    full = kv.table([EXAMPLE])
+    assert (full["message"] == "").all() and (full["channel"] == "").all()
+    expected = {"message": object, "channel": object, "status": object, "samples": "Int64",
+                "sweep": "Int64", "fourier_n": "Int64", "evaluate_index": "Int64",
+                "resistance_ohm": np.float64, "sampling_period_s": np.float64}
+    for table in (full, kv.table([EXAMPLE], evaluate=1150, fourier=(100, 164))):
+        for column, dtype in expected.items():
+            assert table[column].dtype == dtype, column
+    assert full["sweep"].isna().all() and full["samples"][0] == 3000
+
+
 def test_write_table_writes_korvelin_batch_s_file(scratch):
     options, _ = keywords(TABLE_OPTIONS)
     batch(*TABLE_OPTIONS, "--no-header", "--table", scratch / "b.tsv", VECTORS)

@@ -35,14 +35,15 @@ Document Recording() {
 std::string Cell(const ResultsLogRow& row, std::string_view column) {
     const auto found = std::find(ResultsLogColumns.begin(), ResultsLogColumns.end(), column);
     EXPECT_NE(found, ResultsLogColumns.end()) << column;
-    return row.Cells.at(static_cast<std::size_t>(found - ResultsLogColumns.begin()));
+    return ResultsLogCell(row, column);
 }
 
 // The columns of the row that are not empty, by name.
 std::vector<std::string> FilledColumns(const ResultsLogRow& row) {
     std::vector<std::string> names;
+    const std::vector<std::string> cells = ResultsLogCells(row);
     for (std::size_t i = 0; i < ResultsLogColumns.size(); ++i) {
-        if (!row.Cells[i].empty()) {
+        if (!cells[i].empty()) {
             names.emplace_back(ResultsLogColumns[i]);
         }
     }
@@ -57,7 +58,7 @@ TEST(ResultsLog, SampleRow) {
     const ShownSample shown{7, doc.Samples[7], PointValues(doc, 7)};
     const ResultsLogRow row = MakeResultsLogRow(doc, shown, Clock, File);
     EXPECT_EQ(row.Kind, ResultKind::Sample);
-    ASSERT_EQ(row.Cells.size(), ResultsLogColumns.size());
+    ASSERT_EQ(ResultsLogCells(row).size(), ResultsLogColumns.size());
     EXPECT_EQ(FilledColumns(row),
               (std::vector<std::string>{"time", "file", "kind", "shown", "status", "samples",
                                         "sampling_period_s", "pick_index", "pick_time_s",
@@ -116,6 +117,51 @@ TEST(ResultsLog, SharesTheBatchTablesColumns) {
     std::vector<std::string_view> sorted(ResultsLogColumns.begin(), ResultsLogColumns.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    // A shared column has one type and unit, and a name ends in its unit.
+    for (const ResultColumn<ResultRow>& column : ResultTableSchema) {
+        const auto same = std::find_if(ResultsLogSchema.begin(), ResultsLogSchema.end(),
+                                       [&](const auto& c) { return c.Name == column.Name; });
+        ASSERT_NE(same, ResultsLogSchema.end());
+        EXPECT_EQ(same->Type, column.Type) << column.Name;
+        EXPECT_EQ(same->Unit, column.Unit) << column.Name;
+    }
+    for (const ResultColumn<ResultsLogRow>& column : ResultsLogSchema) {
+        std::string suffix = "_" + std::string(column.Unit);
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(column.Unit.empty() || column.Name.ends_with(suffix), true) << column.Name;
+        EXPECT_EQ(column.Unit.empty(), column.Type != ColumnType::Real) << column.Name;
+    }
+}
+
+// Each cell of a row of every kind holds what its column's type says, as the DataFrame
+// takes it: whole numbers in the integer columns, numbers in the real ones.
+TEST(ResultsLog, CellsHoldTheirColumnsTypes) {
+    Document doc = Recording();
+    doc.Resistance = R(1e10L);
+    doc.Current = R(1e-6L);
+    const std::vector<ShownResult> shown = {
+        ShownSample{7, doc.Samples[7], PointValues(doc, 7)},
+        ShownAverages{2, 12, *ComputeAverageValues(doc, 2, 12)},
+        ShownConductanceRun{12, doc.Samples[12], true, {ConductanceRunEnd::Completed, 20}},
+    };
+    for (const ShownResult& result : shown) {
+        const std::vector<std::string> cells =
+            ResultsLogCells(MakeResultsLogRow(doc, result, Clock, File));
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const ResultColumn<ResultsLogRow>& column = ResultsLogSchema[i];
+            if (cells[i].empty() || column.Type == ColumnType::Text) {
+                continue;
+            }
+            std::size_t used = 0;
+            if (column.Type == ColumnType::Integer) {
+                std::stoll(cells[i], &used);
+            } else {
+                std::stold(cells[i], &used);
+            }
+            EXPECT_EQ(used, cells[i].size()) << column.Name << " " << cells[i];
+        }
+    }
 }
 
 TEST(ResultsLog, FourierRowKeepsItsSpectrum) {
@@ -222,8 +268,8 @@ TEST(ResultsLog, SelectedRowsAsTsvAndTheWholeLogAsCsv) {
     }
     const std::vector<int> selected = {2, 0, 3, 7}; // 3 and 7 are beyond the last row
     const std::string tsv = log.Table(TableFormat::Tsv, selected);
-    const std::string rowOf2 = TableRow(TableFormat::Tsv, log.Rows()[2].Cells);
-    const std::string rowOf0 = TableRow(TableFormat::Tsv, log.Rows()[0].Cells);
+    const std::string rowOf2 = TableRow(TableFormat::Tsv, ResultsLogCells(log.Rows()[2]));
+    const std::string rowOf0 = TableRow(TableFormat::Tsv, ResultsLogCells(log.Rows()[0]));
     EXPECT_EQ(tsv, header + "\n" + rowOf2 + rowOf0);
     EXPECT_EQ(rowOf2.substr(0, 43), "2026-12-22 19:30:05\tc d.cpt\tsample\tsample 6");
     EXPECT_EQ(std::count(rowOf2.begin(), rowOf2.end(), '\t'), ResultsLogColumns.size() - 1);
