@@ -23,6 +23,7 @@
 #include "run/provenance.h"
 #include "run/recompute.h"
 #include "run/recording_run.h"
+#include "run/table_merge.h"
 #include "run/table_settings.h"
 
 namespace korvelin::python {
@@ -31,7 +32,9 @@ namespace {
 // The options as the module's Python part hands them over, by their keywords: texts, and
 // pairs of texts; of ABF files in a table also "sweep" (a number from 1, or all), "channel"
 // and "every". Each is stored and refused as korvelin-batch stores and refuses it.
-RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) {
+// With `shard`, also "shard" ("K/N"), which chooses the recordings of a table.
+RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr,
+                       std::optional<ShardChoice>* shard = nullptr) {
     CommandOptions o;
     for (const CommandOption& option : CommandOptionTable) {
         const std::string keyword(option.Keyword);
@@ -40,6 +43,9 @@ RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) 
         }
         if (option.Kind == OptionKind::AbfChoice && sweeps == nullptr) {
             continue; // read_abf reads them; the Python part refuses them here
+        }
+        if (option.Kind == OptionKind::BatchOnly && shard == nullptr) {
+            continue;
         }
         const py::object value = given[keyword.c_str()];
         const OptionValues values = option.Arity == 1 ? OptionValues{value.cast<std::string>()}
@@ -51,6 +57,9 @@ RunOptions OptionsFrom(const py::dict& given, AbfSweepChoice* sweeps = nullptr) 
     }
     if (sweeps != nullptr) {
         *sweeps = o.Sweeps;
+    }
+    if (shard != nullptr) {
+        *shard = o.Shard;
     }
     for (const OutputKind& kind : OutputKinds) {
         // What the run prints goes nowhere here: an output on it would be lost.
@@ -197,7 +206,8 @@ bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsS
 ManyTable MakeTable(const std::vector<std::string>& paths, const py::dict& given, int jobs,
                     const std::optional<std::string>& table, bool header = true) {
     AbfSweepChoice sweeps;
-    const RunOptions o = OptionsFrom(given, &sweeps);
+    std::optional<ShardChoice> shard;
+    const RunOptions o = OptionsFrom(given, &sweeps, &shard);
     if (paths.empty()) {
         throw Refused("no recording or folder given");
     }
@@ -209,7 +219,7 @@ ManyTable MakeTable(const std::vector<std::string>& paths, const py::dict& given
     ManyRecordings many;
     {
         const py::gil_scoped_release unlocked;
-        status = PrepareRunOverMany(o, paths, sweeps, table, many, error);
+        status = PrepareRunOverMany(o, paths, sweeps, table, many, error, false, shard);
         if (status == ExitOk) {
             interrupted = RunInterruptibly(o, many, {jobs, format, nullptr, nullptr}, rows);
         }
@@ -237,7 +247,7 @@ void WriteTable(const std::string& path, const std::vector<std::string>& paths,
     bool written = false;
     {
         const py::gil_scoped_release unlocked;
-        written = WriteTableWithSettings(path, made.Text, made.Records, error);
+        written = WriteTableWithSettings(path, made.Text, made.Records, error, {}, made.Notes);
     }
     if (!written) {
         throw FileProblem(error);
@@ -262,6 +272,20 @@ py::tuple Recompute(const std::string& table, const std::optional<std::string>& 
         throw FileProblem(report.Error);
     }
     return py::make_tuple(report.Status == ExitOk, report.Differences, report.Summary);
+}
+
+// The tables of a split's parts merged into `out`, as korvelin-batch --merge does.
+void MergeParts(const std::string& out, const std::vector<std::string>& parts) {
+    std::string error;
+    int status = ExitOk;
+    {
+        const py::gil_scoped_release unlocked;
+        status =
+            MergeTables(out, std::vector<std::filesystem::path>(parts.begin(), parts.end()), error);
+    }
+    if (status != ExitOk) {
+        Fail(status, error);
+    }
 }
 
 // Bytes, or a text in UTF-8, written whole or not at all.
@@ -313,6 +337,7 @@ void BindEvaluation(py::module_& m) {
     m.def("_write_file", &WriteFile, py::arg("path"), py::arg("data"));
     m.def("_write_table", &WriteTable, py::arg("path"), py::arg("paths"), py::arg("options"),
           py::arg("jobs"), py::arg("header"));
+    m.def("_merge_tables", &MergeParts, py::arg("out"), py::arg("parts"));
     m.def("_recompute", &Recompute, py::arg("table"), py::arg("base"), py::arg("jobs"));
     m.attr("_keywords") = Keywords();
     m.attr("_schema") = Schema();

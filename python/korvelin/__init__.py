@@ -25,6 +25,9 @@ table_text(paths, ...)   the same table as the CSV text korvelin-batch writes
 write_table(path, paths, ...)
                          that table written to a file, as --table writes it (TSV for .tsv)
 write_file(path, data)   bytes or a text written whole or not at all, as every output is
+merge_tables(out, parts)  the tables of the parts of a split (shard=(K, N) of write_table,
+                         or korvelin-batch --shard) merged into the table of one run, as
+                         korvelin-batch --merge does
 recompute(table, base=None, jobs=0)
                          a results table computed again and compared, as korvelin-batch
                          --recompute does: a Recomputed(identical, differences, summary)
@@ -36,7 +39,8 @@ listed at the end of this text, each with its option of korvelin-batch. A plain 
 to current is in amperes; an ABF recording holds no current, so its sweeps need it. Outputs
 (export, write_settings, spectrum) are written as korvelin-batch writes them, all together once
 the run has succeeded; in table() they take {name} for each recording's name. sweep, channel
-and every apply to the ABF recordings of table, table_text and write_table.
+and every apply to the ABF recordings of table, table_text and write_table, and so does
+shard=(K, N): only the K-th of N parts of the recordings, for merge_tables to put together.
 
 Texts are given as korvelin-batch takes them; numbers may be given where the option takes
 a number. Pictures (--plot, --report) need the window's drawing and are left to
@@ -61,7 +65,7 @@ from . import _korvelin
 from ._korvelin import FileError, RefusedError
 
 __all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "write_file",
-           "recompute", "Recording", "Result", "Recomputed",
+           "recompute", "merge_tables", "Recording", "Result", "Recomputed",
            "RefusedError", "FileError", "COLUMNS"]
 
 RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
@@ -81,7 +85,9 @@ _KEYWORDS = tuple(_korvelin._keywords)
 _PATH_OPTIONS = tuple(k for k, kind, *_ in _KEYWORDS if kind in ("settings", "output"))
 _PAIR_OPTIONS = tuple(k for k, _, arity, *_ in _KEYWORDS if arity == 2)
 _ABF_OPTIONS = tuple(k for k, kind, *_ in _KEYWORDS if kind == "abf")
-_TEXT_OPTIONS = tuple(k for k, _, arity, *_ in _KEYWORDS if arity == 1 and k not in _ABF_OPTIONS)
+_TABLE_OPTIONS = tuple(k for k, kind, *_ in _KEYWORDS if kind == "batch")
+_TEXT_OPTIONS = tuple(k for k, _, arity, *_ in _KEYWORDS
+                      if arity == 1 and k not in _ABF_OPTIONS + _TABLE_OPTIONS)
 
 
 def _keyword_lines():
@@ -126,6 +132,8 @@ def _options(given, abf=False):
             continue
         if abf and name == "every":
             options[name] = str(_whole("every", value))
+        elif abf and name == "shard":
+            options[name] = _shard(value)
         elif name == "current":
             options[name] = _current(value)
         elif name in _PATH_OPTIONS:
@@ -138,10 +146,19 @@ def _options(given, abf=False):
             options[name] = (_text(name, value[0]), _text(name, value[1]))
         elif name in _ABF_OPTIONS:
             raise TypeError(f"{name} chooses what is read from an ABF file: give it to read_abf")
+        elif name in _TABLE_OPTIONS:
+            raise TypeError(f"{name} chooses the recordings of a table: give it to write_table")
         else:
             raise TypeError(f"unknown option {name!r}; the options are "
-                            + ", ".join(_TEXT_OPTIONS + _PAIR_OPTIONS + _ABF_OPTIONS))
+                            + ", ".join(_TEXT_OPTIONS + _PAIR_OPTIONS + _ABF_OPTIONS + _TABLE_OPTIONS))
     return options
+
+
+def _shard(value):
+    """shard=(K, N) as --shard takes it, "K/N"; its refusals are korvelin-batch's."""
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or len(value) != 2:
+        raise RefusedError("shard: needs two values, the part and the number of parts, as in (1, 4)")
+    return f"{_whole('shard', value[0])}/{_whole('shard', value[1])}"
 
 
 def _current(value):
@@ -399,6 +416,15 @@ def recompute(table, base=None, jobs=0):
     identical, differences, summary = _korvelin._recompute(
         _path("table", table), None if base is None else _path("base", base), _jobs(jobs))
     return Recomputed(identical, differences, summary)
+
+
+def merge_tables(out, parts):
+    """Merges the tables of the parts of one split (made with shard=(K, N), here or by
+    korvelin-batch --shard), given in any order, into `out`: byte for byte the table one run
+    over all the recordings writes, with its settings folder, as korvelin-batch --merge does.
+    Parts of different splits, versions, settings or headers, a part missing or given twice,
+    and a recording in two parts raise RefusedError naming the part; nothing is written then."""
+    _korvelin._merge_tables(_path("out", out), _paths(parts))
 
 
 def write_file(path, data):

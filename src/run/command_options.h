@@ -9,6 +9,7 @@
 
 #include "files/abf/abf_recording.h"
 #include "run/run_options.h"
+#include "run/table_shards.h"
 
 namespace korvelin {
 
@@ -22,6 +23,8 @@ struct CommandOptions : RunOptions {
     std::optional<std::string> Base;      // where its recordings are, if not beside it
     std::vector<std::string> Paths;       // recordings and folders, as given
     AbfSweepChoice Sweeps;                // --sweep: of each ABF file, one sweep or all
+    std::optional<ShardChoice> Shard;     // one part of the recordings found
+    std::optional<std::string> Merge;     // the table the parts in Paths are merged into
     bool Help = false;
     bool Version = false;
 };

@@ -161,6 +161,24 @@ std::string Every(CommandOptions& o, const OptionValues& v, const CommandOption&
     return ReadAbfEvery(option.Name, v[0], o.Every);
 }
 
+std::string Shard(CommandOptions& o, const OptionValues& v, const CommandOption& option) {
+    ShardChoice shard;
+    if (std::string refused = ReadShardChoice(option.Name, v[0], shard); !refused.empty()) {
+        return refused;
+    }
+    o.Shard = shard;
+    return {};
+}
+
+std::string Merge(CommandOptions& o, const OptionValues& v, const CommandOption&) {
+    const std::string& name = v[0];
+    if (!EndsWithIgnoringCase(name, ".csv") && !EndsWithIgnoringCase(name, ".tsv")) {
+        return "The merged table must be a .csv or .tsv file: " + name;
+    }
+    o.Merge = name;
+    return {};
+}
+
 } // namespace stores
 
 std::string CommandOptionHelp(std::initializer_list<OptionKind> kinds) {

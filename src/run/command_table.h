@@ -57,6 +57,8 @@ std::string Jobs(CommandOptions& o, const OptionValues& v, const CommandOption& 
 std::string Channel(CommandOptions& o, const OptionValues& v, const CommandOption& option);
 std::string Sweep(CommandOptions& o, const OptionValues& v, const CommandOption& option);
 std::string Every(CommandOptions& o, const OptionValues& v, const CommandOption& option);
+std::string Shard(CommandOptions& o, const OptionValues& v, const CommandOption& option);
+std::string Merge(CommandOptions& o, const OptionValues& v, const CommandOption& option);
 
 template <auto Field>
 std::string Flag(CommandOptions& o, const OptionValues&, const CommandOption&) {
@@ -73,7 +75,7 @@ std::string CommandText(CommandOptions& o, const OptionValues& v, const CommandO
 } // namespace stores
 
 // In the order the run applies them and --help lists them.
-inline constexpr std::array<CommandOption, 28> CommandOptionTable{{
+inline constexpr std::array<CommandOption, 30> CommandOptionTable{{
     {"--settings", 1, stores::Text, OptionKind::Settings, "--settings FILE",
      "start from this settings record instead of korvelin.ini in the\n"
      "current directory (which is used when present; else the defaults)",
@@ -152,7 +154,12 @@ inline constexpr std::array<CommandOption, 28> CommandOptionTable{{
      "no notes and no progress line"},
     {"--follow-links", 0, stores::Flag<&CommandOptions::FollowLinks>, OptionKind::BatchOnly,
      "--follow-links", "search the folders that links in a folder name, too"},
+    {"--shard", 1, stores::Shard, OptionKind::BatchOnly, "--shard K/N",
+     "evaluate only the K-th of N parts of the recordings found, one\n"
+     "part per machine (see --merge); needs a --table file",
+     "shard"},
     {"--recompute", 1, stores::CommandText<&CommandOptions::Recompute>, OptionKind::BatchOnly},
+    {"--merge", 1, stores::Merge, OptionKind::BatchOnly},
     {"--base", 1, stores::CommandText<&CommandOptions::Base>, OptionKind::BatchOnly},
     {"--channel", 1, stores::Channel, OptionKind::AbfChoice, "--channel NAME|N",
      "the channel, by name or number from 1; by default the first\n"

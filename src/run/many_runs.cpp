@@ -16,7 +16,9 @@
 #include <malloc.h>
 #endif
 
+#include "document/version_text.h"
 #include "run/abf_reading.h"
+#include "run/provenance.h"
 #include "run/recording_list.h"
 
 namespace korvelin {
@@ -169,7 +171,8 @@ RecordingOutcome NotRunOutcome() {
 
 int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>& paths,
                        const AbfSweepChoice& sweeps, const std::optional<std::string>& table,
-                       ManyRecordings& many, std::string& error, bool followLinks) {
+                       ManyRecordings& many, std::string& error, bool followLinks,
+                       const std::optional<ShardChoice>& shard) {
     if (!FindRecordings(paths, sweeps, many.Recordings, error, followLinks)) {
         return ExitRefused;
     }
@@ -177,6 +180,16 @@ int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>
         !refusal.empty()) {
         error = std::move(refusal);
         return ExitRefused;
+    }
+    if (shard) {
+        many.Shard = shard;
+        many.Split = SplitSha256(many.Recordings);
+        many.AllRecordings = many.Recordings.size();
+        const auto [first, end] = ShardRange(many.Recordings, *shard);
+        many.Recordings.erase(many.Recordings.begin() + static_cast<std::ptrdiff_t>(end),
+                              many.Recordings.end());
+        many.Recordings.erase(many.Recordings.begin(),
+                              many.Recordings.begin() + static_cast<std::ptrdiff_t>(first));
     }
     if (!ReadStartSettings(options, many.Start, error)) {
         return ExitFile;
@@ -211,6 +224,15 @@ ManyTable AssembleTable(const ManyRecordings& many, const std::vector<std::strin
     }
     const SettingsImage record = EncodeSettings(many.Start.Header, many.Start.Graph);
     table.Records.emplace(Sha256Hex(record), record);
+    if (many.Shard) {
+        const PartNote note{*many.Shard,
+                            many.Split,
+                            many.AllRecordings,
+                            Sha256Hex(record),
+                            std::string(KorvelinVersion()),
+                            Sha256Hex(table.Text)};
+        table.Notes.emplace(PartNoteName, PartNoteText(note));
+    }
     return table;
 }
 

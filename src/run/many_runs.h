@@ -15,12 +15,17 @@
 #include "run/recording_run.h"
 #include "run/run_options.h"
 #include "run/table_settings.h"
+#include "run/table_shards.h"
 
 namespace korvelin {
 
 struct ManyRecordings {
     std::vector<Recording> Recordings; // in input order
     StartSettings Start;               // what every recording starts from
+    // Of one part of a split (--shard): which part, of what.
+    std::optional<ShardChoice> Shard;
+    std::string Split;             // SplitSha256 of all the recordings
+    std::size_t AllRecordings = 0; // of all the parts
 };
 
 // Finds the recordings that `paths` name (of ABF files, the sweeps `sweeps` chooses), refuses
@@ -28,10 +33,13 @@ struct ManyRecordings {
 // (`table` is the results table's name, when it goes to a file) and reads the settings every
 // recording starts from. Returns ExitOk, or the exit status with the reason in `error`.
 // A settings record whose values the dialogs refuse is refused here, once for all
-// (ExitRefused). A link to a folder is searched with `followLinks` only.
+// (ExitRefused). A link to a folder is searched with `followLinks` only. With `shard`, only
+// that part of the recordings found is kept (the output names are checked over all of them,
+// which may share a folder).
 int PrepareRunOverMany(const RunOptions& options, const std::vector<std::string>& paths,
                        const AbfSweepChoice& sweeps, const std::optional<std::string>& table,
-                       ManyRecordings& many, std::string& error, bool followLinks = false);
+                       ManyRecordings& many, std::string& error, bool followLinks = false,
+                       const std::optional<ShardChoice>& shard = std::nullopt);
 
 // What the caller of a run over many is told about each recording.
 class RecordingReports {
@@ -73,10 +81,12 @@ bool RunRecordings(const RunOptions& options, const ManyRecordings& many,
 
 // The results table of a run over many: its header (unless left out), then each recording's
 // row in input order, a recording that never started getting the row of NotRunOutcome(); and
-// the settings record every row starts from, for the table's settings folder.
+// the settings record every row starts from, for the table's settings folder, and of a part
+// of a split its note there.
 struct ManyTable {
     std::string Text;
     SettingsRecords Records;
+    FolderNotes Notes;
     std::size_t NotStarted = 0;
 };
 ManyTable AssembleTable(const ManyRecordings& many, const std::vector<std::string>& rows,

@@ -30,59 +30,6 @@ std::string TooLarge(const fs::path& path) {
            std::to_string(LargestTableFile) + " bytes)";
 }
 
-// The table read whole, opened without waiting: a FIFO or a device under the name (a link to
-// /dev/zero) is refused at once, and so is a file larger than any table, before it is read.
-bool ReadTableFile(const fs::path& path, std::string& bytes, std::string& error) {
-    const auto cannot = [&](int code) {
-        error = "Cannot read " + path.string() + ": " + std::generic_category().message(code);
-        return false;
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return cannot(errno);
-    }
-    struct ClosedAtEnd {
-        int Fd;
-        ~ClosedAtEnd() { ::close(Fd); }
-    } const closed{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return cannot(errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return cannot(EISDIR);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        error = path.string() + " is not a regular file";
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(status.st_size) > LargestTableFile) {
-        error = TooLarge(path);
-        return false;
-    }
-    // One byte beyond the size seen, so that a file that grew meanwhile is found out.
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t got = 0;
-    if (!ReadUpTo(fd, bytes.data(), bytes.size(), got)) {
-        return cannot(errno);
-    }
-    while (got == bytes.size() && bytes.size() <= LargestTableFile) {
-        const std::size_t had = bytes.size();
-        bytes.resize(std::min(2 * had, LargestTableFile + 1));
-        std::size_t more = 0;
-        if (!ReadUpTo(fd, bytes.data() + had, bytes.size() - had, more)) {
-            return cannot(errno);
-        }
-        got += more;
-    }
-    if (got > LargestTableFile) {
-        error = TooLarge(path);
-        return false;
-    }
-    bytes.resize(got);
-    return true;
-}
-
 recompute::TableLayout LayoutOf(const RecomputeRequest& request,
                                 const std::vector<std::string>& header) {
     recompute::TableLayout layout;
@@ -135,6 +82,57 @@ std::vector<std::string> CheckRows(const recompute::TableLayout& layout, const T
 }
 
 } // namespace
+
+bool ReadTableFile(const fs::path& path, std::string& bytes, std::string& error) {
+    const auto cannot = [&](int code) {
+        error = "Cannot read " + path.string() + ": " + std::generic_category().message(code);
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return cannot(errno);
+    }
+    struct ClosedAtEnd {
+        int Fd;
+        ~ClosedAtEnd() { ::close(Fd); }
+    } const closed{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return cannot(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return cannot(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = path.string() + " is not a regular file";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > LargestTableFile) {
+        error = TooLarge(path);
+        return false;
+    }
+    // One byte beyond the size seen, so that a file that grew meanwhile is found out.
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t got = 0;
+    if (!ReadUpTo(fd, bytes.data(), bytes.size(), got)) {
+        return cannot(errno);
+    }
+    while (got == bytes.size() && bytes.size() <= LargestTableFile) {
+        const std::size_t had = bytes.size();
+        bytes.resize(std::min(2 * had, LargestTableFile + 1));
+        std::size_t more = 0;
+        if (!ReadUpTo(fd, bytes.data() + had, bytes.size() - had, more)) {
+            return cannot(errno);
+        }
+        got += more;
+    }
+    if (got > LargestTableFile) {
+        error = TooLarge(path);
+        return false;
+    }
+    bytes.resize(got);
+    return true;
+}
 
 RecomputeReport RecomputeTable(const RecomputeRequest& request) {
     RecomputeReport report;

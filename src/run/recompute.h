@@ -30,4 +30,9 @@ struct RecomputeReport {
 
 RecomputeReport RecomputeTable(const RecomputeRequest& request);
 
+// A results table read whole, opened without waiting: a FIFO or a device under the name (a
+// link to /dev/zero) is refused at once, and so is a file larger than any table, before it is
+// read. False with the reason in `error`.
+bool ReadTableFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
+
 } // namespace korvelin

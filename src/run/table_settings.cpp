@@ -96,15 +96,15 @@ std::string SettingsFolderRefusal(const fs::path& table) {
     return FolderRefusal(SettingsFolderOf(table));
 }
 
-bool ReadRecordBeside(const fs::path& table, std::string_view sha256, SettingsImage& image,
-                      std::string& reason) {
-    const fs::path path = SettingsRecordPath(table, sha256);
+bool ReadFileBeside(const fs::path& table, std::string_view name, std::size_t largest,
+                    std::string& bytes, std::string& reason) {
+    const fs::path path = SettingsFolderOf(table) / name;
     const int fd = OpenRecord(SettingsFolderOf(table), path, reason);
     if (fd < 0) {
         return false;
     }
     struct stat status {};
-    std::string bytes(SettingsRecordSize + 1, '\0');
+    bytes.assign(largest + 1, '\0');
     std::size_t got = 0;
     bool read = false;
     if (::fstat(fd, &status) != 0) {
@@ -115,12 +115,18 @@ bool ReadRecordBeside(const fs::path& table, std::string_view sha256, SettingsIm
         reason = "Cannot read " + path.string() + ": " + std::generic_category().message(errno);
     }
     ::close(fd);
-    if (!read) {
+    bytes.resize(got);
+    return read;
+}
+
+bool ReadRecordBeside(const fs::path& table, std::string_view sha256, SettingsImage& image,
+                      std::string& reason) {
+    std::string bytes;
+    if (!ReadFileBeside(table, std::string(sha256) + ".ini", SettingsRecordSize, bytes, reason)) {
         return false;
     }
-    bytes.resize(got);
     if (bytes.size() != SettingsRecordSize || Sha256Hex(bytes) != sha256) {
-        reason = path.string() + " is not there";
+        reason = SettingsRecordPath(table, sha256).string() + " is not there";
         return false;
     }
     std::copy(bytes.begin(), bytes.end(), image.begin());
@@ -131,7 +137,7 @@ bool ReadRecordBeside(const fs::path& table, std::string_view sha256, SettingsIm
 // any folder is made for its records.
 bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
                             const SettingsRecords& records, std::string& error,
-                            const std::vector<OutputBytes>& others) {
+                            const std::vector<OutputBytes>& others, const FolderNotes& notes) {
     OutputTransaction transaction;
     for (const OutputBytes& output : others) {
         if (!transaction.Add(output.Target, output.Bytes, error, output.Named)) {
@@ -142,7 +148,7 @@ bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
         return false;
     }
     std::vector<OutputBytes> missing;
-    if (KeepsSettingsBeside(table) && !records.empty()) {
+    if (KeepsSettingsBeside(table) && (!records.empty() || !notes.empty())) {
         if (std::string refusal = SettingsFolderRefusal(table); !refusal.empty()) {
             error = std::move(refusal);
             return false;
@@ -154,6 +160,11 @@ bool WriteTableWithSettings(const fs::path& table, std::string_view bytes,
                                    std::string(record.begin(), record.end()),
                                    NamedBy::ProgramAndFolder});
             }
+        }
+    }
+    if (KeepsSettingsBeside(table)) {
+        for (const auto& [name, text] : notes) {
+            missing.push_back({SettingsFolderOf(table) / name, text, NamedBy::ProgramAndFolder});
         }
     }
     bool made = false;

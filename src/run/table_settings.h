@@ -18,6 +18,8 @@
 namespace korvelin {
 
 using SettingsRecords = std::map<std::string, SettingsImage>; // by their SHA-256
+// Small texts the program keeps in the settings folder beside the records, by file name.
+using FolderNotes = std::map<std::string, std::string>;
 
 // "results.settings" for "results.csv", in the table's folder.
 std::filesystem::path SettingsFolderOf(const std::filesystem::path& table);
@@ -35,13 +37,20 @@ std::string SettingsFolderRefusal(const std::filesystem::path& table);
 bool ReadRecordBeside(const std::filesystem::path& table, std::string_view sha256,
                       SettingsImage& image, std::string& reason);
 
+// Reads the file `name` of the settings folder beside `table`, as ReadRecordBeside reads a
+// record, up to `largest` bytes and one more (so that a longer file is seen to be longer).
+bool ReadFileBeside(const std::filesystem::path& table, std::string_view name, std::size_t largest,
+                    std::string& bytes, std::string& reason);
+
 // Writes `bytes` to `table` and each record of `records` into the table's settings folder,
 // all in one transaction: all are in place or none is changed (a folder made for them is
 // removed again). A record already there is left alone. A table that is not a regular file
 // (a device, a FIFO) gets no folder. On failure returns false with the message in `error`.
-// `others` (the outputs of the one recording the table is of) join the same transaction.
+// `others` (the outputs of the one recording the table is of) join the same transaction, and
+// so do `notes`, written into the settings folder whether or not they are there already.
 bool WriteTableWithSettings(const std::filesystem::path& table, std::string_view bytes,
                             const SettingsRecords& records, std::string& error,
-                            const std::vector<OutputBytes>& others = {});
+                            const std::vector<OutputBytes>& others = {},
+                            const FolderNotes& notes = {});
 
 } // namespace korvelin

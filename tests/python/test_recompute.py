@@ -73,3 +73,29 @@ def test_write_table_replaces_a_link_planted_at_its_settings_record(scratch, tmp
     assert victim.read_text() == "precious"
     planted = scratch / "t.settings" / record.name
     assert not planted.is_symlink() and planted.read_bytes() == record.read_bytes()
+
+
+def test_parts_written_with_shard_merge_into_korvelin_batch_s_table(scratch):
+    batch("--resistance", "1 G", "--evaluate", "150", "--average", "200", "400",
+          "--table", scratch / "whole.csv", VECTORS)
+    parts = [scratch / f"p{k}.csv" for k in (1, 2, 3)]
+    for k, part in enumerate(parts, 1):
+        kv.write_table(part, VECTORS, shard=(k, 3), **OPTIONS)
+    # A part made by korvelin-batch stands for the same part made here.
+    run = batch("--resistance", "1 G", "--evaluate", "150", "--average", "200", "400",
+                "--shard", "2/3", "--table", scratch / "b2.csv", VECTORS)
+    assert run.returncode in (0, 1), run.stderr
+    assert (scratch / "b2.csv").read_bytes() == parts[1].read_bytes()
+    kv.merge_tables(scratch / "m.csv", reversed(parts))
+    assert (scratch / "m.csv").read_bytes() == (scratch / "whole.csv").read_bytes()
+    assert kv.recompute(scratch / "m.csv").identical
+    assert "".join(kv.table(VECTORS, shard=(1, 3), **OPTIONS)["file"]) in \
+        "".join(kv.table(VECTORS, **OPTIONS)["file"])
+    with pytest.raises(kv.RefusedError, match="Part 2 of 3 is missing"):
+        kv.merge_tables(scratch / "n.csv", [parts[0], parts[2]])
+    assert not (scratch / "n.csv").exists()
+    for wrong in ((0, 3), (4, 3), 3, "1/3"):
+        with pytest.raises(kv.RefusedError, match="shard"):
+            kv.write_table(scratch / "x.csv", VECTORS, shard=wrong)
+    with pytest.raises(TypeError, match="shard chooses the recordings of a table"):
+        kv.evaluate(EXAMPLE, shard=(1, 2))

@@ -117,6 +117,12 @@ TEST(BatchErrors, RefusedOptionsIndexesAndResultsExitWithTwo) {
             {{"--plot", "p.png", "--size", "800"}, true, 2, "Invalid picture size"},
             {{"--size", "800x600"}, true, 2, "--size needs --plot"},
             {{"--settings", "short.ini", "--no-settings"}, true, 2, "exclude each other"},
+            {{"--shard", "0/4", "--table", "t.csv"}, true, 2, "Invalid part \"0/4\" for --shard"},
+            {{"--shard", "1/4"}, true, 2, "--shard needs --table with a file"},
+            {{"--shard", "1/4", "--table", "-"}, true, 2, "--shard needs --table with a file"},
+            {{"--shard", "1/4", "--table", "t.csv", "--no-header"}, true, 2, "exclude each other"},
+            {{"--merge", "m.txt"}, true, 2, "The merged table must be a .csv or .tsv file"},
+            {{"--merge", "m.csv", "--jobs", "2"}, true, 2, "cannot be given with --merge"},
             // A missing value, before another option.
             {{"--evaluate"}, true, 2, "--evaluate is missing its value (--export is an option)"},
         });

@@ -42,6 +42,13 @@ std::string MissingCompanion(const BatchOptions& o) {
     if (o.Base && !o.Recompute) {
         return "The option --base needs --recompute";
     }
+    if (o.Shard && (!o.Table || *o.Table == StandardOutputName)) {
+        return "The option --shard needs --table with a file, beside which the part's note goes";
+    }
+    if (o.Shard && o.NoHeader) {
+        return "The options --shard and --no-header exclude each other: the merge takes the "
+               "parts' headers";
+    }
     return {};
 }
 
@@ -56,6 +63,20 @@ std::string RecomputeConflict(const std::set<std::string_view>& seen, std::size_
     }
     if (files > 0) {
         return "--recompute takes the recordings from the table: give no other file";
+    }
+    return {};
+}
+
+// A merge only puts tables together.
+std::string MergeConflict(const std::set<std::string_view>& seen, std::size_t files) {
+    for (const std::string_view option : seen) {
+        if (option != "--merge" && option != "--quiet") {
+            return "The option " + std::string(option) +
+                   " cannot be given with --merge: the parts were run with their options";
+        }
+    }
+    if (files == 0) {
+        return "--merge needs the tables of the parts: --merge OUT.csv PART.csv...";
     }
     return {};
 }
@@ -131,6 +152,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments) {
             return Refuse(std::move(error));
         }
     }
+    if (o.Merge) {
+        if (std::string conflict = MergeConflict(seen, files.size()); !conflict.empty()) {
+            return Refuse(std::move(conflict));
+        }
+        o.Paths = std::move(files);
+        outcome.Ok = true;
+        return outcome;
+    }
     if (o.Recompute) {
         if (std::string conflict = RecomputeConflict(seen, files.size()); !conflict.empty()) {
             return Refuse(std::move(conflict));
@@ -188,6 +217,13 @@ Checking a table: korvelin-batch --recompute TABLE.csv|TABLE.tsv [--base DIR] [-
 computes every row again from the recording, settings and options it names (recordings
 relative to the table's folder, or to DIR) and prints each row that differs.
 Exit status: 0 all rows identical; 1 any differs; 2 the table cannot be read.
+
+Merging parts: korvelin-batch --merge OUT.csv|OUT.tsv PART...
+puts the tables of the parts of one split (--shard K/N, each PART with its settings
+folder) together into the table one run over all the recordings makes, byte for byte,
+with its settings folder. Parts of different splits, versions, settings or headers, a part
+missing or given twice, and a recording in two parts are refused, and nothing is written.
+Exit status: 0 merged; 1 a file that cannot be read or written; 2 the parts are refused.
 )";
 }
 

@@ -21,6 +21,7 @@
 #include "run/many_runs.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"
+#include "run/table_merge.h"
 #include "run/table_settings.h"
 
 namespace korvelin::batch {
@@ -38,7 +39,7 @@ std::string ErrorLine(std::string_view text) {
 // The table after its rows: written whole to its file with the settings records its rows
 // start from beside it, or to `out` for "-".
 int WriteTable(const BatchOptions& o, const std::string& table, const SettingsRecords& records,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, const FolderNotes& notes = {}) {
     if (*o.Table == StandardOutputName) {
         out << table;
         out.flush();
@@ -49,7 +50,7 @@ int WriteTable(const BatchOptions& o, const std::string& table, const SettingsRe
         return ExitOk;
     }
     std::string error;
-    if (!WriteTableWithSettings(*o.Table, table, records, error)) {
+    if (!WriteTableWithSettings(*o.Table, table, records, error, {}, notes)) {
         err << ErrorLine(error);
         return ExitFile;
     }
@@ -228,8 +229,8 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     o.Paths.clear();
     ManyRecordings many;
     std::string error;
-    if (const int status =
-            PrepareRunOverMany(o, given.Paths, o.Sweeps, o.Table, many, error, o.FollowLinks);
+    if (const int status = PrepareRunOverMany(o, given.Paths, o.Sweeps, o.Table, many, error,
+                                              o.FollowLinks, o.Shard);
         status != ExitOk) {
         err << ErrorLine(error);
         return status;
@@ -252,7 +253,7 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     }
     if (o.Table) {
         const ManyTable table = AssembleTable(many, rows, format, !o.NoHeader);
-        const int status = WriteTable(o, table.Text, table.Records, out, err);
+        const int status = WriteTable(o, table.Text, table.Records, out, err, table.Notes);
         if (const int signal = Interruption::Signal(); signal != 0) {
             err << ErrorLine(std::string("interrupted by ") + SignalName(signal) + ": " +
                              std::to_string(table.NotStarted + lines.NotRunWhileRunning()) +
@@ -267,6 +268,16 @@ int RunMany(const BatchOptions& given, PictureWriter* pictures, std::ostream& ou
     return allSucceeded ? ExitOk : ExitFile;
 }
 
+int RunMerge(const BatchOptions& o, std::ostream& err) {
+    std::string error;
+    const int status = MergeTables(
+        *o.Merge, std::vector<std::filesystem::path>(o.Paths.begin(), o.Paths.end()), error);
+    if (status != ExitOk) {
+        err << ErrorLine(error);
+    }
+    return status;
+}
+
 } // namespace
 
 int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
@@ -276,7 +287,10 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
     if (options.Recompute) {
         return RunRecompute(options, out, err);
     }
-    if (IsRunOverMany(options.Paths, options.Sweeps)) {
+    if (options.Merge) {
+        return RunMerge(options, err);
+    }
+    if (options.Shard || IsRunOverMany(options.Paths, options.Sweeps)) {
         return RunMany(options, pictures, out, err);
     }
     return RunOne(options, pictures, out, err);
