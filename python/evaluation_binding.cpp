@@ -83,12 +83,12 @@ std::vector<py::tuple> Keywords() {
     throw FileProblem(message);
 }
 
-// What one recording's run came to, with the Document it left.
+// What one recording's run came to, with the measurement it left.
 struct PyResult {
     RecordingOutcome Outcome;
     std::string Name;
 
-    const Document& Doc() const { return *Outcome.Evaluated; }
+    const Measurement& Doc() const { return *Outcome.Evaluated; }
 };
 
 py::array_t<double> Conductance(const PyResult& r) {

@@ -98,7 +98,7 @@ int FourierLength(int first, int second, int count) {
     return n;
 }
 
-std::vector<std::string> ComputeFourier(Document& doc, int first, int second) {
+std::vector<std::string> ComputeFourier(Measurement& doc, int first, int second) {
     const int n = FourierLength(first, second, static_cast<int>(doc.Samples.size()));
     if (n == 0) {
         return {};

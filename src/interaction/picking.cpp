@@ -81,7 +81,7 @@ int PickSample(const Document& doc, int x) {
     return i;
 }
 
-PointValueTexts PointValues(const Document& doc, int index) {
+PointValueTexts PointValues(const Measurement& doc, int index) {
     const Sample& s = doc.Samples[index];
     return PointValueTexts{Quantity(s.Time, doc.TimeRange),
                            Quantity(s.Potential, doc.PotentialRange),

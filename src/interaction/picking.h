@@ -28,6 +28,6 @@ struct PointValueTexts {
     std::string Conductance;
     std::string SampleNumber;
 };
-PointValueTexts PointValues(const Document& doc, int index);
+PointValueTexts PointValues(const Measurement& doc, int index);
 
 } // namespace korvelin

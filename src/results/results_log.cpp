@@ -61,7 +61,7 @@ std::string_view RunEndText(ConductanceRunEnd end) {
 }
 
 // What qualifies the run's values, as notes joined by "; ": empty for a run that did all.
-std::string RunNotes(const Document& doc, const ShownConductanceRun& shown) {
+std::string RunNotes(const Measurement& doc, const ShownConductanceRun& shown) {
     const int count = static_cast<int>(doc.Samples.size());
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
     std::vector<std::string> notes;
@@ -114,7 +114,7 @@ void FillSample(const ShownSample& shown, RowCells& cells) {
     cells.Set("conductance_text", AnsiToUtf8(shown.Texts.Conductance));
 }
 
-void FillAverages(const Document& doc, const ShownAverages& shown, RowCells& cells) {
+void FillAverages(const Measurement& doc, const ShownAverages& shown, RowCells& cells) {
     const AverageValues& values = shown.Values;
     cells.Set("shown", PointsText(shown.First, shown.Second) + ": " + AnsiToUtf8(values.Text));
     cells.SetInteger("average_from_index", shown.First);
@@ -143,7 +143,7 @@ void FillFourier(const ShownFourier& shown, RowCells& cells) {
     cells.Set("fourier_last_text", shown.LastText);
 }
 
-void FillRun(const Document& doc, const ShownConductanceRun& shown, RowCells& cells) {
+void FillRun(const Measurement& doc, const ShownConductanceRun& shown, RowCells& cells) {
     // As in korvelin-batch's table: a run that computed nothing failed, as --evaluate there
     // refuses it; any other run's values stand, and what qualifies them is the message.
     const bool computed = shown.Run.End != ConductanceRunEnd::NotRun;
@@ -207,7 +207,7 @@ std::string ClockTimeText(std::time_t time) {
     return std::string(text, length);
 }
 
-ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
+ResultsLogRow MakeResultsLogRow(const Measurement& doc, const ShownResult& result,
                                 std::string_view clockTime, std::string_view file) {
     ResultsLogRow row;
     row.Kind = KindOf(result);

@@ -28,27 +28,54 @@ inline constexpr std::array<std::string_view, 46> ResultsLogColumns = {
     "kind",   // sample, averages, fourier or conductance
     "shown",  // the result in one line, as the window showed it
     "status", // ok when the result's values stand, failed when it computed nothing
-    "samples", "sampling_period_s",
+    "samples",
+    "sampling_period_s",
     // A picked sample.
-    "pick_index", "pick_time_s", "potential_v", "conductance_s", "time_text", "potential_text",
+    "pick_index",
+    "pick_time_s",
+    "potential_v",
+    "conductance_s",
+    "time_text",
+    "potential_text",
     "conductance_text",
     // Averages.
-    "average_from_index", "average_to_index", "average_from_time_s", "average_to_time_s",
-    "average_samples", "potential_mean_v", "potential_sd_v", "conductance_mean_s",
-    "conductance_sd_s", "average_text",
+    "average_from_index",
+    "average_to_index",
+    "average_from_time_s",
+    "average_to_time_s",
+    "average_samples",
+    "potential_mean_v",
+    "potential_sd_v",
+    "conductance_mean_s",
+    "conductance_sd_s",
+    "average_text",
     // Fourier analysis.
-    "fourier_from_index", "fourier_to_index", "fourier_n", "fourier_last_ns", "fourier_last_text",
+    "fourier_from_index",
+    "fourier_to_index",
+    "fourier_n",
+    "fourier_last_ns",
+    "fourier_last_text",
     // The conductance run of a Ctrl+click.
-    "evaluate_index", "evaluate_time_s", "reference_points", "analytical_points", "resistance_ohm",
-    "resistance_text", "current_a", "current_text",
+    "evaluate_index",
+    "evaluate_time_s",
+    "reference_points",
+    "analytical_points",
+    "resistance_ohm",
+    "resistance_text",
+    "current_a",
+    "current_text",
     "run_end",      // complete, stopped by Esc, local fit failed, or not run
     "run_computed", // samples that got a new conductance
     "message",      // what qualifies the result, or why it failed; empty for neither
     // Of a recording read from an ABF file, as korvelin-batch reads them.
-    "sweep", "channel",
+    "sweep",
+    "channel",
     // Where the row came from (see ResultRow): the options are those the mouse actions and
     // dialogs behind the result stand for.
-    "recording_sha256", "settings_sha256", "korvelin_version", "options",
+    "recording_sha256",
+    "settings_sha256",
+    "korvelin_version",
+    "options",
 };
 
 enum class ResultKind { Sample, Averages, Fourier, ConductanceRun };
@@ -78,7 +105,7 @@ std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row);
 std::string ClockTimeText(std::time_t time);
 
 // The row of `result`, just shown for the recording at `file` (UTF-8) in `doc`.
-ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
+ResultsLogRow MakeResultsLogRow(const Measurement& doc, const ShownResult& result,
                                 std::string_view clockTime, std::string_view file);
 
 class ResultsLog {

@@ -170,13 +170,11 @@ Step RecordingRun::Evaluate() {
     if (!o_.Evaluate) {
         return std::nullopt;
     }
-    Document& doc = *doc_;
-    doc.FirstPickIndex = static_cast<std::int16_t>(evaluateAt_);
-    doc.FirstPicked = true;
-    doc.SecondPicked = false;
+    Measurement& doc = *doc_;
     SilentConductanceRun silent;
     const Sample before = doc.Samples[static_cast<std::size_t>(evaluateAt_)];
-    const auto [tableBuilt, run] = EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
+    const auto [tableBuilt, run] =
+        EvaluateConductanceAt(doc, static_cast<std::int16_t>(evaluateAt_), silent);
     Shown(ShownConductanceRun{evaluateAt_, before, tableBuilt, run});
     const std::string at = "--evaluate: at sample " + std::to_string(evaluateAt_);
     if (run.End == ConductanceRunEnd::NotRun) {
