@@ -75,13 +75,13 @@ DoubleClickZones DoubleClickZonesAt(const PlotRectangle& frame, int x, int y, bo
     return zones;
 }
 
-AnalysisTexts AnalysisTextsFrom(const Measurement& doc) {
+AnalysisTexts AnalysisTextsFrom(const Analysis& doc) {
     const GraphSettings& g = doc.GraphSettings;
     return {g.ResistanceText, FixedText<21>(std::to_string(g.ReferencePoints)),
             FixedText<21>(std::to_string(g.AnalyticalPoints))};
 }
 
-std::vector<int> ApplyAnalysis(Measurement& doc, const AnalysisTexts& texts) {
+std::vector<int> ApplyAnalysis(Analysis& doc, const AnalysisTexts& texts) {
     std::vector<int> codes;
     GraphSettings& g = doc.GraphSettings;
     if (ParseResistance(texts.Resistance.View(), doc.Resistance)) {

@@ -54,12 +54,12 @@ struct AnalysisTexts {
 };
 
 // The resistance text, and the two point numbers as decimal integers.
-AnalysisTexts AnalysisTextsFrom(const Measurement& doc);
+AnalysisTexts AnalysisTextsFrom(const Analysis& doc);
 
 // Applies confirmed Analysis texts: each value that passes its check is stored, each one
 // that fails keeps the measurement's value and adds its message code, in the order resistance
 // (14), reference points (15), analytical points (15). Point numbers go from 3 to 32767.
-std::vector<int> ApplyAnalysis(Measurement& doc, const AnalysisTexts& texts);
+std::vector<int> ApplyAnalysis(Analysis& doc, const AnalysisTexts& texts);
 
 // --- Parameters dialog -------------------------------------------------------------------
 

@@ -40,7 +40,7 @@ std::string Quantity(Extended value, const AxisRange& axis) {
 
 } // namespace
 
-bool InsidePlot(const Document& doc, int x, int y) {
+bool InsidePlot(const PlotView& doc, int x, int y) {
     const PlotRectangle& r = doc.PlotRect;
     return r.Left < x && x < r.Right && r.Top < y && y < r.Bottom;
 }

@@ -23,9 +23,9 @@ std::string MessageFor(int code) {
 // defaults, where every other field passes: a damaged settings record may hold refused values
 // in fields that were not given, and their codes must neither be blamed on the given value
 // nor hide its own. Confirming the unchanged fields then stores what they already hold.
-template <typename Texts, typename Edit>
-std::optional<int> ApplyField(Measurement& doc, Texts (*from)(const Measurement&),
-                              std::vector<int> (*apply)(Measurement&, const Texts&), Edit edit) {
+template <typename Part, typename Texts, typename Edit>
+std::optional<int> ApplyField(Measurement& doc, Texts (*from)(const Part&),
+                              std::vector<int> (*apply)(Part&, const Texts&), Edit edit) {
     const auto probe = std::make_unique<Measurement>();
     Texts probeTexts = from(*probe);
     edit(probeTexts);
