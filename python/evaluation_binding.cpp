@@ -116,7 +116,7 @@ void WriteExport(const PyResult& r, const std::string& path) {
     std::string error;
     {
         const py::gil_scoped_release unlocked;
-        if (const ExportRoom room = CheckExportRoom(path, r.Doc().Samples.size()); !room.Enough) {
+        if (const ExportRoom room = CheckExportRoom(path, r.Doc().Length()); !room.Enough) {
             error = ExportRoomRefusal(path, room);
         } else if (!WriteFileAtomically(path, text.data(), text.size(), error)) {
             error = "Cannot write " + path + ": " + error;

@@ -59,7 +59,7 @@ std::string MeanAndDeviation(Extended mean, Extended deviation, const AxisRange&
 std::optional<AverageValues> ComputeAverageValues(const Measurement& doc, int first, int second,
                                                   AverageArithmetic arithmetic,
                                                   AverageStepCounts* counts) {
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     const int lo = std::min(first, second);
     const int hi = std::max(first, second);
     if (lo == hi || lo < 0 || hi >= count) {

@@ -54,7 +54,7 @@ ConductanceRunResult Pass(Measurement& doc, ConductanceObserver& observer, const
     ConductanceRunResult result;
     const RunGuard guard(observer);
     const bool follows = observer.FollowsEachSample();
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     for (int k = 0; k < count; ++k) {
         if (k == in.Fits->Fitted) {
             result.End = ConductanceRunEnd::FitFailed;
@@ -131,7 +131,7 @@ ConductanceRunResult IndexedRun(Measurement& doc, ConductanceObserver& observer,
                                 const RunInputs& in) {
     const ReferenceIndex index(in.Records);
     const auto formed =
-        static_cast<std::size_t>(std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted));
+        static_cast<std::size_t>(std::min(static_cast<int>(doc.Length()), in.Fits->Fitted));
     thread_local std::vector<std::int32_t> records;
     thread_local std::vector<double> potentials, references, conductances;
     for (auto* column : {&potentials, &references, &conductances}) {
@@ -162,7 +162,7 @@ ConductanceRunResult IndexedRun(Measurement& doc, ConductanceObserver& observer,
 ConductanceRunResult Run(Measurement& doc, ConductanceObserver& observer, ReferenceSearch search,
                          const LocalSlopes* given) {
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     if (count < h || doc.AnalysisPickIndex < h) {
         return ConductanceRunResult();
     }
@@ -171,8 +171,7 @@ ConductanceRunResult Run(Measurement& doc, ConductanceObserver& observer, Refere
 
     // The fits depend on the times and potentials alone, which the run does not write: they
     // are all formed first. Only the carried reference slope and the stop are sequential.
-    const bool ours =
-        given != nullptr && given->Half == h && given->Slopes.size() == doc.Samples.size();
+    const bool ours = given != nullptr && given->Half == h && given->Slopes.size() == doc.Length();
     const LocalSlopes own = ours ? LocalSlopes() : FitRecordingSlopes(doc.Samples, h);
     const RunInputs in{ConductanceFormula(doc.Current, doc.Resistance), ConsideredRecords(doc, h),
                        ours ? given : &own};

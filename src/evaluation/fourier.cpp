@@ -99,7 +99,7 @@ int FourierLength(int first, int second, int count) {
 }
 
 std::vector<std::string> ComputeFourier(Measurement& doc, int first, int second) {
-    const int n = FourierLength(first, second, static_cast<int>(doc.Samples.size()));
+    const int n = FourierLength(first, second, static_cast<int>(doc.Length()));
     if (n == 0) {
         return {};
     }

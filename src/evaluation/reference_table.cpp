@@ -17,8 +17,8 @@ namespace {
 int FitTableSlopes(const Measurement& doc, int h, int n, const LocalSlopes* analytical,
                    std::vector<double>& slopes) {
     slopes.resize(static_cast<std::size_t>(n + 1));
-    const bool shared = analytical != nullptr && analytical->Half == h &&
-                        analytical->Slopes.size() == doc.Samples.size();
+    const bool shared =
+        analytical != nullptr && analytical->Half == h && analytical->Slopes.size() == doc.Length();
     if (!shared) {
         return FitLocalSlopes(doc.Samples, h, n, slopes);
     }
@@ -41,7 +41,7 @@ int FitTableSlopes(const Measurement& doc, int h, int n, const LocalSlopes* anal
 
 bool Build(Measurement& doc, int pick, const LocalSlopes* analytical) {
     const int h = UsableReferencePoints(doc.GraphSettings) / 2;
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     if (pick < h || pick > count - h) {
         return false;
     }
@@ -71,7 +71,7 @@ bool BuildReferenceTable(Measurement& doc, int pick, const LocalSlopes& analytic
 
 std::optional<std::string> StaleReferenceTableText(const Measurement& doc, int pick) {
     const int h = UsableReferencePoints(doc.GraphSettings) / 2;
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     if (pick <= count - h) {
         return std::nullopt;
     }

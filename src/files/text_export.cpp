@@ -161,7 +161,7 @@ std::string ProposedExportName(std::string_view fileTitle) {
 
 ExportResult WriteExport(const Measurement& document, const std::filesystem::path& path,
                          std::optional<std::uintmax_t> freeBytes, std::string& error) {
-    if (!EnoughSpaceForExport(document.Samples.size(), freeBytes)) {
+    if (!EnoughSpaceForExport(document.Length(), freeBytes)) {
         return ExportResult::DiskFull;
     }
     const std::string text = BuildExportText(document);

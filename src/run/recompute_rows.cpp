@@ -67,7 +67,7 @@ public:
     }
     void Finished(const Measurement& doc) override {
         if (kind_ == "sample" && pickIndex_ && *pickIndex_ >= 0 &&
-            static_cast<std::size_t>(*pickIndex_) < doc.Samples.size()) {
+            static_cast<std::size_t>(*pickIndex_) < doc.Length()) {
             const int index = *pickIndex_;
             Shown(doc, ShownSample{index, doc.Samples[static_cast<std::size_t>(index)],
                                    PointValues(doc, index)});

@@ -102,7 +102,7 @@ Step RecordingRun::ApplyRangeOptions() {
 
 Step RecordingRun::ReadSampleIndex(std::string_view text, std::string_view option,
                                    int& index) const {
-    const int count = static_cast<int>(doc_->Samples.size());
+    const int count = static_cast<int>(doc_->Length());
     const std::optional<int> value = ReadIndex(text);
     if (!value) {
         return Refused(std::string(option) + ": invalid sample index " + Quoted(text),
@@ -152,7 +152,7 @@ Step RecordingRun::ReadIndexes() {
             return failure;
         }
         const auto [first, second] = fourierPoints_;
-        if (FourierLength(first, second, static_cast<int>(doc_->Samples.size())) == 0) {
+        if (FourierLength(first, second, static_cast<int>(doc_->Length())) == 0) {
             return Refused("--fourier: no sample follows the first point " + std::to_string(first),
                            TextOrigin::Program);
         }

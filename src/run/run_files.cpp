@@ -274,7 +274,7 @@ Step RecordingRun::Export() {
         o_.Export, true,
         [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
             if (!standardOutput) {
-                const ExportRoom room = CheckExportRoom(target, doc_->Samples.size());
+                const ExportRoom room = CheckExportRoom(target, doc_->Length());
                 if (!room.Enough) {
                     return FileFailure(ExportRoomRefusal(target, room));
                 }

@@ -15,7 +15,7 @@ std::optional<Real> SampleTime(const Measurement& doc, int index) {
 // The evaluation parsed the current and the resistance at its start (a text that does not
 // parse kept the value before); without one, the texts stand for themselves.
 void Settings(const Measurement& doc, bool evaluated, ResultRow& row) {
-    row.Samples = static_cast<long long>(doc.Samples.size());
+    row.Samples = static_cast<long long>(doc.Length());
     row.SamplingPeriod = doc.Header.SamplingPeriod;
     row.ReferencePoints = doc.GraphSettings.ReferencePoints;
     row.AnalyticalPoints = doc.GraphSettings.AnalyticalPoints;
