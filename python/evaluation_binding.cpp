@@ -93,12 +93,12 @@ std::vector<py::tuple> Keywords() {
     throw FileProblem(message);
 }
 
-// What one recording's run came to, with the Document it left.
+// What one recording's run came to, with the measurement it left.
 struct PyResult {
     RecordingOutcome Outcome;
     std::string Name;
 
-    const Document& Doc() const { return *Outcome.Evaluated; }
+    const Measurement& Doc() const { return *Outcome.Evaluated; }
 };
 
 py::array_t<double> Conductance(const PyResult& r) {
@@ -139,7 +139,7 @@ void WriteExport(const PyResult& r, const std::string& path) {
     std::string error;
     {
         const py::gil_scoped_release unlocked;
-        if (const ExportRoom room = CheckExportRoom(path, r.Doc().Samples.size()); !room.Enough) {
+        if (const ExportRoom room = CheckExportRoom(path, r.Doc().Length()); !room.Enough) {
             error = ExportRoomRefusal(path, room);
         } else if (!WriteFileAtomically(path, text.data(), text.size(), error)) {
             error = "Cannot write " + path + ": " + error;

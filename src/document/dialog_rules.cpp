@@ -54,7 +54,7 @@ bool AcceptAxisTexts(AxisKind kind, std::string_view minText, std::string_view m
     return true;
 }
 
-bool TimeAxisSpansTooManyPeriods(const Document& doc) {
+bool TimeAxisSpansTooManyPeriods(const Measurement& doc) {
     const Extended period = doc.Header.SamplingPeriod;
     if (!(period > 0)) {
         return false;
@@ -75,13 +75,13 @@ DoubleClickZones DoubleClickZonesAt(const PlotRectangle& frame, int x, int y, bo
     return zones;
 }
 
-AnalysisTexts AnalysisTextsFrom(const Document& doc) {
+AnalysisTexts AnalysisTextsFrom(const Analysis& doc) {
     const GraphSettings& g = doc.GraphSettings;
     return {g.ResistanceText, FixedText<21>(std::to_string(g.ReferencePoints)),
             FixedText<21>(std::to_string(g.AnalyticalPoints))};
 }
 
-std::vector<int> ApplyAnalysis(Document& doc, const AnalysisTexts& texts) {
+std::vector<int> ApplyAnalysis(Analysis& doc, const AnalysisTexts& texts) {
     std::vector<int> codes;
     GraphSettings& g = doc.GraphSettings;
     if (ParseResistance(texts.Resistance.View(), doc.Resistance)) {
@@ -98,11 +98,11 @@ std::vector<int> ApplyAnalysis(Document& doc, const AnalysisTexts& texts) {
     return codes;
 }
 
-ParametersTexts ParametersTextsFrom(const Document& doc) {
+ParametersTexts ParametersTextsFrom(const Measurement& doc) {
     return {doc.TimeRangeText(), doc.PotentialRangeText(), doc.ConductanceRangeText()};
 }
 
-std::vector<int> ApplyParameters(Document& doc, const ParametersTexts& texts) {
+std::vector<int> ApplyParameters(Measurement& doc, const ParametersTexts& texts) {
     std::vector<int> codes;
     ApplyAxis(AxisKind::Time, texts.Time, doc.TimeRangeText(), doc.TimeRange, MessageTimeAxisError,
               codes);

@@ -1,4 +1,4 @@
-// What the dialogs do to the Document once their texts are in: validation, the values stored
+// What the dialogs do to the measurement once their texts are in: validation, the values stored
 // and the message codes to show. The dialogs only collect texts and call these; a tool acting
 // as a dialog calls them the same way.
 #pragma once
@@ -29,7 +29,7 @@ bool AcceptAxisTexts(AxisKind kind, std::string_view minText, std::string_view m
 
 // After the time axis dialog: the time range reaches beyond 16000 sampling periods, more
 // than a data file holds (message 9). A sampling period of 0 or less counts no periods.
-bool TimeAxisSpansTooManyPeriods(const Document& doc);
+bool TimeAxisSpansTooManyPeriods(const Measurement& doc);
 
 // What a double click at client pixel (x, y) does, by where it lies against the plot frame.
 // The four zones are tested each on its own, so one click can do several things; the caller
@@ -54,24 +54,24 @@ struct AnalysisTexts {
 };
 
 // The resistance text, and the two point numbers as decimal integers.
-AnalysisTexts AnalysisTextsFrom(const Document& doc);
+AnalysisTexts AnalysisTextsFrom(const Analysis& doc);
 
 // Applies confirmed Analysis texts: each value that passes its check is stored, each one
-// that fails keeps the Document's value and adds its message code, in the order resistance
+// that fails keeps the measurement's value and adds its message code, in the order resistance
 // (14), reference points (15), analytical points (15). Point numbers go from 3 to 32767.
-std::vector<int> ApplyAnalysis(Document& doc, const AnalysisTexts& texts);
+std::vector<int> ApplyAnalysis(Analysis& doc, const AnalysisTexts& texts);
 
 // --- Parameters dialog -------------------------------------------------------------------
 
 // The texts the Parameters dialog exchanges with its edits 101 to 106.
 using ParametersTexts = AxisTexts;
 
-ParametersTexts ParametersTextsFrom(const Document& doc);
+ParametersTexts ParametersTextsFrom(const Measurement& doc);
 
 // Applies confirmed Parameters texts axis by axis: an axis whose texts parse takes them and
 // its new range; one that does not keeps both and adds its code: time 5, potential 10,
 // conductance 11.
-std::vector<int> ApplyParameters(Document& doc, const ParametersTexts& texts);
+std::vector<int> ApplyParameters(Measurement& doc, const ParametersTexts& texts);
 
 // --- Graph setup dialog ------------------------------------------------------------------
 

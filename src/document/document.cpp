@@ -1,4 +1,4 @@
-// Document: construction with the defaults.
+// The parts of the Document: construction with the defaults, parsing the range texts.
 #include "document/document.h"
 
 namespace korvelin {
@@ -15,19 +15,22 @@ AxisRange WithoutRange(UnitTable table) {
 
 } // namespace
 
-Document::Document() {
+RecordingData::RecordingData() {
     Samples.reserve(InitialSampleCapacity);
+}
+
+Measurement::Measurement() {
     ParseRangesAfresh();
 }
 
-bool Document::ParseRangesAfresh() {
+bool Measurement::ParseRangesAfresh() {
     TimeRange = WithoutRange(TimeUnits());
     PotentialRange = WithoutRange(PotentialUnits());
     ConductanceRange = WithoutRange(ConductanceUnits());
     return ParseAllRanges();
 }
 
-bool Document::ParseAllRanges() {
+bool Measurement::ParseAllRanges() {
     const bool time = ParseTimeRange(TimeRangeText(), TimeRange);
     const bool potential = ParsePotentialRange(PotentialRangeText(), PotentialRange);
     const bool conductance = ParseConductanceRange(ConductanceRangeText(), ConductanceRange);

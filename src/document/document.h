@@ -1,8 +1,9 @@
-// Document: everything the main window keeps while it exists, free of any window-system
-// type, so that the evaluation, the files, the plot and the tools all work on the same data.
+// The parts of what the main window keeps while it exists, free of any window-system type:
+// the RecordingData, its Analysis, the PlotView and the Session, and the Document joining them.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace korvelin {
 
 // The most samples a list of an experiment data file can hold (16380 items less the header).
+// The file formats and their readers bound a recording by it; nothing else does.
 inline constexpr int MaxSamples = 16379;
 // Room the sample list has before a file is loaded.
 inline constexpr int InitialSampleCapacity = 16100;
@@ -57,14 +59,27 @@ struct AxisTexts {
     RangeTexts Conductance;
 };
 
-struct Document {
-    Document();
+// The RecordingData: what a data file holds, and nothing of how it is evaluated or shown. Its
+// length is the number of its samples; only the file formats bound it.
+struct RecordingData {
+    RecordingData();
 
-    // Measurement and settings.
     std::vector<Sample> Samples;
     ExperimentHeader Header = ExperimentHeader::Defaults();
-    korvelin::GraphSettings GraphSettings;
     FixedText<1001> DescriptionText;
+
+    std::size_t Length() const { return Samples.size(); }
+
+    // The time and potential range texts travel with the recording's header.
+    RangeTexts& TimeRangeText() { return Header.TimeRangeText; }
+    RangeTexts& PotentialRangeText() { return Header.PotentialRangeText; }
+    const RangeTexts& TimeRangeText() const { return Header.TimeRangeText; }
+    const RangeTexts& PotentialRangeText() const { return Header.PotentialRangeText; }
+};
+
+// The Analysis: the settings a recording is evaluated with and what the evaluation leaves.
+struct Analysis {
+    korvelin::GraphSettings GraphSettings;
 
     // Parsed axis ranges. A range whose Min equals Max has never been parsed successfully
     // (only a damaged settings file can leave one so): nothing is scaled on such an axis.
@@ -80,6 +95,27 @@ struct Document {
     std::int16_t AnalysisPickIndex = 0;
     std::array<Real, 4097> FourierBuffer{}; // slots 1 to 4096; slot 0 is not used
 
+    RangeTexts& ConductanceRangeText() { return GraphSettings.ConductanceRangeText; }
+    const RangeTexts& ConductanceRangeText() const { return GraphSettings.ConductanceRangeText; }
+};
+
+// A recording with its analysis: all that evaluating it needs, and all that a run without a
+// window holds. The range texts are the recording's (time, potential) and the analysis's
+// (conductance), so parsing them takes both.
+struct Measurement : RecordingData, Analysis {
+    Measurement();
+
+    // Parses all three range texts into their ranges; a pair that does not parse leaves its
+    // range as it was. Returns true when all three parsed.
+    bool ParseAllRanges();
+    // Parses the range texts afresh, as at start-up: an axis whose texts do not parse (a
+    // damaged settings file) is left without a range (Min = Max = 0), its values shown in the
+    // base unit with four decimals, so that nothing is scaled on it and nothing divides by 0.
+    bool ParseRangesAfresh();
+};
+
+// The PlotView: where the latest paint put the plot, and what the mouse did on it.
+struct PlotView {
     // Plot geometry and scales of the latest paint.
     PlotRectangle PlotRect;
     Real TimeScale;        // pixels per second
@@ -100,30 +136,19 @@ struct Document {
     bool Selecting = false;
     bool Zoomed = false;
     AxisTexts UnzoomedRangeTexts;
+};
 
-    // Files.
+// The Session: what the window remembers between its commands.
+struct Session {
     FixedText<80> FileTitle;  // name of the data file opened or the export file chosen last
     FixedText<105> TitleText; // window caption after loading
     bool ExportNamePending = false;
     std::int32_t ExportFilterIndex = 0;
     std::string StartDirectory; // where the settings file is written
-
-    // The range texts live in Header (time, potential) and GraphSettings (conductance).
-    RangeTexts& TimeRangeText() { return Header.TimeRangeText; }
-    RangeTexts& PotentialRangeText() { return Header.PotentialRangeText; }
-    RangeTexts& ConductanceRangeText() { return GraphSettings.ConductanceRangeText; }
-    const RangeTexts& TimeRangeText() const { return Header.TimeRangeText; }
-    const RangeTexts& PotentialRangeText() const { return Header.PotentialRangeText; }
-    const RangeTexts& ConductanceRangeText() const { return GraphSettings.ConductanceRangeText; }
-
-    // Parses all three range texts into their ranges; a pair that does not parse leaves its
-    // range as it was. Returns true when all three parsed.
-    bool ParseAllRanges();
-    // Parses the range texts afresh, as at start-up: an axis whose texts do not parse (a
-    // damaged settings file) is left without a range (Min = Max = 0), its values shown in the
-    // base unit with four decimals, so that nothing is scaled on it and nothing divides by 0.
-    bool ParseRangesAfresh();
 };
+
+// Document: the window's aggregate of the four parts. Each function takes the part it uses.
+struct Document : Measurement, PlotView, Session {};
 
 // A range that was parsed successfully at least once: its scale can be formed.
 inline bool HasValidRange(const AxisRange& range) {

@@ -18,17 +18,17 @@ std::string_view MessageOf(int code) {
     return MessageText(code).value_or("Refused");
 }
 
-// Each Analysis field on its own, on a Document with the defaults, so that the code found
+// Each Analysis field on its own, on an analysis with the defaults, so that the code found
 // belongs to that field.
 void CheckAnalysisFields(const GraphSettings& settings, std::vector<std::string>& refused) {
-    const auto probe = std::make_unique<Document>();
+    const auto probe = std::make_unique<Analysis>();
     probe->GraphSettings = settings;
     const AnalysisTexts record = AnalysisTextsFrom(*probe);
     FixedText<21> AnalysisTexts::*const fields[] = {&AnalysisTexts::Resistance,
                                                     &AnalysisTexts::ReferencePoints,
                                                     &AnalysisTexts::AnalyticalPoints};
     for (const auto field : fields) {
-        const auto fresh = std::make_unique<Document>();
+        const auto fresh = std::make_unique<Analysis>();
         AnalysisTexts texts = AnalysisTextsFrom(*fresh);
         texts.*field = record.*field;
         const std::vector<int> codes = ApplyAnalysis(*fresh, texts);

@@ -55,7 +55,7 @@ RecordRead ReadSettingsRecord(const std::filesystem::path& path, SettingsImage& 
     return result;
 }
 
-bool ReadSettings(Document& document, const std::filesystem::path& directory) {
+bool ReadSettings(Measurement& document, const std::filesystem::path& directory) {
     document.Header = ExperimentHeader::Defaults();
     document.GraphSettings = GraphSettings::Defaults();
     SettingsImage image{};
@@ -67,7 +67,7 @@ bool ReadSettings(Document& document, const std::filesystem::path& directory) {
     return true;
 }
 
-std::filesystem::path SettingsPath(const Document& document) {
+std::filesystem::path SettingsPath(const Session& document) {
     // operator/ adds a separator only where one is missing, so a root stays "/korvelin.ini".
     return std::filesystem::path(document.StartDirectory) / SettingsFileName;
 }

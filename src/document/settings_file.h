@@ -39,10 +39,10 @@ RecordRead ReadSettingsRecord(const std::filesystem::path& path, SettingsImage& 
 // Fills Header and GraphSettings from `directory`/korvelin.ini. A missing file, one shorter
 // than a record, one that is not a regular file or one that cannot be read gives the defaults; only
 // the first record of a longer file counts. Returns true when the file's record was taken.
-bool ReadSettings(Document& document, const std::filesystem::path& directory);
+bool ReadSettings(Measurement& document, const std::filesystem::path& directory);
 
 // Where WriteSettings puts the file: StartDirectory joined with the file name.
-std::filesystem::path SettingsPath(const Document& document);
+std::filesystem::path SettingsPath(const Session& document);
 
 // Writes Header and GraphSettings into SettingsPath() through WriteFileAtomically, so a failed
 // write never destroys a good record. On failure returns false with the reason in `error`.

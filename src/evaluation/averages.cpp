@@ -56,10 +56,10 @@ std::string MeanAndDeviation(Extended mean, Extended deviation, const AxisRange&
 
 } // namespace
 
-std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first, int second,
+std::optional<AverageValues> ComputeAverageValues(const Measurement& doc, int first, int second,
                                                   AverageArithmetic arithmetic,
                                                   AverageStepCounts* counts) {
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     const int lo = std::min(first, second);
     const int hi = std::max(first, second);
     if (lo == hi || lo < 0 || hi >= count) {
@@ -84,7 +84,7 @@ std::optional<AverageValues> ComputeAverageValues(const Document& doc, int first
     return values;
 }
 
-std::optional<std::string> ComputeAverages(const Document& doc, int first, int second) {
+std::optional<std::string> ComputeAverages(const Measurement& doc, int first, int second) {
     std::optional<AverageValues> values = ComputeAverageValues(doc, first, second);
     if (!values) {
         return std::nullopt;

@@ -17,7 +17,7 @@ namespace korvelin {
 //
 // Empty when the two indexes are equal or outside the samples, or when a sum or a result
 // does not fit a Real (only absurd values in a file can do that).
-std::optional<std::string> ComputeAverages(const Document& doc, int first, int second);
+std::optional<std::string> ComputeAverages(const Measurement& doc, int first, int second);
 
 // The same evaluation with its stored values, for tables: the number of samples, the means
 // and deviations in volts and siemens, and the text above. The sums in double arithmetic
@@ -31,7 +31,7 @@ struct AverageValues {
     std::string Text;
 };
 std::optional<AverageValues>
-ComputeAverageValues(const Document& doc, int first, int second,
+ComputeAverageValues(const Measurement& doc, int first, int second,
                      AverageArithmetic arithmetic = AverageArithmetic::Double,
                      AverageStepCounts* counts = nullptr);
 

@@ -19,7 +19,7 @@ Extended ClampedSlope(Extended s, Extended smallest) {
 }
 
 // The records the lookup considers: 0 .. min(pick, 2000) - h, none when that is negative.
-std::span<const ReferenceRecord> ConsideredRecords(const Document& doc, int h) {
+std::span<const ReferenceRecord> ConsideredRecords(const Measurement& doc, int h) {
     const int last = std::min<int>(doc.AnalysisPickIndex, ReferenceTableSize - 1) - h;
     return std::span<const ReferenceRecord>(doc.ReferenceTable)
         .first(static_cast<std::size_t>(std::max(last + 1, 0)));
@@ -49,12 +49,12 @@ struct RunInputs {
 // `conductanceOf(k)` gives sample k's stored conductance, k = 0, 1, ... in turn. The samples
 // after the last one computed keep their conductances.
 template <class ConductanceOf>
-ConductanceRunResult Pass(Document& doc, ConductanceObserver& observer, const RunInputs& in,
+ConductanceRunResult Pass(Measurement& doc, ConductanceObserver& observer, const RunInputs& in,
                           ConductanceOf conductanceOf) {
     ConductanceRunResult result;
     const RunGuard guard(observer);
     const bool follows = observer.FollowsEachSample();
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     for (int k = 0; k < count; ++k) {
         if (k == in.Fits->Fitted) {
             result.End = ConductanceRunEnd::FitFailed;
@@ -95,7 +95,7 @@ private:
 };
 
 // The reference run: each sample scans the records and forms its conductance in turn.
-ConductanceRunResult ScanningRun(Document& doc, ConductanceObserver& observer,
+ConductanceRunResult ScanningRun(Measurement& doc, ConductanceObserver& observer,
                                  const RunInputs& in) {
     CarriedSlope slope(in.Records);
     const auto conductanceOf = [&](int k) {
@@ -127,10 +127,11 @@ void CarriedReferenceSlopes(std::span<const ReferenceRecord> records,
 // The indexed run: every record and conductance up to the first failed fit is formed before
 // the pass, which only writes the samples and tells the observer. The columns are kept per
 // thread from run to run, so that a run over many recordings does not allocate for each.
-ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, const RunInputs& in) {
+ConductanceRunResult IndexedRun(Measurement& doc, ConductanceObserver& observer,
+                                const RunInputs& in) {
     const ReferenceIndex index(in.Records);
     const auto formed =
-        static_cast<std::size_t>(std::min(static_cast<int>(doc.Samples.size()), in.Fits->Fitted));
+        static_cast<std::size_t>(std::min(static_cast<int>(doc.Length()), in.Fits->Fitted));
     thread_local std::vector<std::int32_t> records;
     thread_local std::vector<double> potentials, references, conductances;
     for (auto* column : {&potentials, &references, &conductances}) {
@@ -158,10 +159,10 @@ ConductanceRunResult IndexedRun(Document& doc, ConductanceObserver& observer, co
 }
 
 // The run, on the given slopes where they are the run's own.
-ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, ReferenceSearch search,
+ConductanceRunResult Run(Measurement& doc, ConductanceObserver& observer, ReferenceSearch search,
                          const LocalSlopes* given) {
     const int h = UsableAnalyticalPoints(doc.GraphSettings) / 2;
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     if (count < h || doc.AnalysisPickIndex < h) {
         return ConductanceRunResult();
     }
@@ -170,8 +171,7 @@ ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, Reference
 
     // The fits depend on the times and potentials alone, which the run does not write: they
     // are all formed first. Only the carried reference slope and the stop are sequential.
-    const bool ours =
-        given != nullptr && given->Half == h && given->Slopes.size() == doc.Samples.size();
+    const bool ours = given != nullptr && given->Half == h && given->Slopes.size() == doc.Length();
     const LocalSlopes own = ours ? LocalSlopes() : FitRecordingSlopes(doc.Samples, h);
     const RunInputs in{ConductanceFormula(doc.Current, doc.Resistance), ConsideredRecords(doc, h),
                        ours ? given : &own};
@@ -181,12 +181,12 @@ ConductanceRunResult Run(Document& doc, ConductanceObserver& observer, Reference
 
 } // namespace
 
-ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+ConductanceRunResult ComputeConductance(Measurement& doc, ConductanceObserver& observer,
                                         ReferenceSearch search) {
     return Run(doc, observer, search, nullptr);
 }
 
-ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+ConductanceRunResult ComputeConductance(Measurement& doc, ConductanceObserver& observer,
                                         const LocalSlopes& slopes) {
     return Run(doc, observer, ReferenceSearch::Indexed, &slopes);
 }

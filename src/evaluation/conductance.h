@@ -69,11 +69,11 @@ struct ConductanceRunResult {
 // it is 0.001 until a record qualifies) and keeps its value when no record qualifies. A
 // sample whose potential is exactly 0, every sample when the resistance is 0, and a result
 // too large for a Real get conductance 0: no infinity or NaN ever reaches a sample.
-ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+ConductanceRunResult ComputeConductance(Measurement& doc, ConductanceObserver& observer,
                                         ReferenceSearch search = ReferenceSearch::Indexed);
 // The same run on the local slopes formed beforehand (FitRecordingSlopes of doc.Samples);
 // slopes of another half or length are formed again.
-ConductanceRunResult ComputeConductance(Document& doc, ConductanceObserver& observer,
+ConductanceRunResult ComputeConductance(Measurement& doc, ConductanceObserver& observer,
                                         const LocalSlopes& slopes);
 
 } // namespace korvelin

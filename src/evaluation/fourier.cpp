@@ -98,8 +98,8 @@ int FourierLength(int first, int second, int count) {
     return n;
 }
 
-std::vector<std::string> ComputeFourier(Document& doc, int first, int second) {
-    const int n = FourierLength(first, second, static_cast<int>(doc.Samples.size()));
+std::vector<std::string> ComputeFourier(Measurement& doc, int first, int second) {
+    const int n = FourierLength(first, second, static_cast<int>(doc.Length()));
     if (n == 0) {
         return {};
     }

@@ -1,5 +1,5 @@
 // ComputeFourier: a radix-2 complex FFT of the conductance that follows the first picked
-// point, in nanosiemens, in the Document's FourierBuffer.
+// point, in nanosiemens, in the analysis's FourierBuffer.
 #pragma once
 
 #include <string>
@@ -25,6 +25,6 @@ int FourierLength(int first, int second, int count);
 // Returns the texts of slots 1 .. N in the 23-character exponent form, in slot order (the
 // result field shows them in turn and ends on slot N). Empty when N is 0, or when a value
 // does not fit a Real.
-std::vector<std::string> ComputeFourier(Document& doc, int first, int second);
+std::vector<std::string> ComputeFourier(Measurement& doc, int first, int second);
 
 } // namespace korvelin

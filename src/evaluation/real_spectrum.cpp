@@ -11,8 +11,8 @@
 
 namespace korvelin {
 
-std::vector<double> FourierConductances(const Document& doc, int first, int second) {
-    const int n = FourierLength(first, second, static_cast<int>(doc.Samples.size()));
+std::vector<double> FourierConductances(const Measurement& doc, int first, int second) {
+    const int n = FourierLength(first, second, static_cast<int>(doc.Length()));
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {

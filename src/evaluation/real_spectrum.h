@@ -20,7 +20,7 @@ struct SpectrumPoint {
 
 // The conductances ComputeFourier transforms for the points `first` and `second`: samples
 // first + 1 .. first + N, in nanosiemens. Empty when N is 0.
-std::vector<double> FourierConductances(const Document& doc, int first, int second);
+std::vector<double> FourierConductances(const Measurement& doc, int first, int second);
 
 // X(k) = sum over m of x(m) e^(-2 pi i k m / N), unnormalised, for k = 0 .. N / 2, by the fast
 // Fourier transform of a well-kept library; the frequencies of a recording sampled every

@@ -14,11 +14,11 @@ namespace {
 // The slopes of records 0 .. n: from `analytical` where its windows are the same (records
 // whose window k - h .. k + h does not reach past n), the others fitted here. Returns how
 // many leading records have their slope.
-int FitTableSlopes(const Document& doc, int h, int n, const LocalSlopes* analytical,
+int FitTableSlopes(const Measurement& doc, int h, int n, const LocalSlopes* analytical,
                    std::vector<double>& slopes) {
     slopes.resize(static_cast<std::size_t>(n + 1));
-    const bool shared = analytical != nullptr && analytical->Half == h &&
-                        analytical->Slopes.size() == doc.Samples.size();
+    const bool shared =
+        analytical != nullptr && analytical->Half == h && analytical->Slopes.size() == doc.Length();
     if (!shared) {
         return FitLocalSlopes(doc.Samples, h, n, slopes);
     }
@@ -39,9 +39,9 @@ int FitTableSlopes(const Document& doc, int h, int n, const LocalSlopes* analyti
     return n + 1;
 }
 
-bool Build(Document& doc, int pick, const LocalSlopes* analytical) {
+bool Build(Measurement& doc, int pick, const LocalSlopes* analytical) {
     const int h = UsableReferencePoints(doc.GraphSettings) / 2;
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     if (pick < h || pick > count - h) {
         return false;
     }
@@ -61,17 +61,17 @@ bool Build(Document& doc, int pick, const LocalSlopes* analytical) {
 
 } // namespace
 
-bool BuildReferenceTable(Document& doc, int pick) {
+bool BuildReferenceTable(Measurement& doc, int pick) {
     return Build(doc, pick, nullptr);
 }
 
-bool BuildReferenceTable(Document& doc, int pick, const LocalSlopes& analytical) {
+bool BuildReferenceTable(Measurement& doc, int pick, const LocalSlopes& analytical) {
     return Build(doc, pick, &analytical);
 }
 
-std::optional<std::string> StaleReferenceTableText(const Document& doc, int pick) {
+std::optional<std::string> StaleReferenceTableText(const Measurement& doc, int pick) {
     const int h = UsableReferencePoints(doc.GraphSettings) / 2;
-    const int count = static_cast<int>(doc.Samples.size());
+    const int count = static_cast<int>(doc.Length());
     if (pick <= count - h) {
         return std::nullopt;
     }

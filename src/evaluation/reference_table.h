@@ -19,15 +19,15 @@ namespace korvelin {
 // is. A fit that fails ends the build at once: its record keeps the new potential and its
 // old slope, and the records after it stay as they were. Returns true when every record up
 // to n was rewritten.
-bool BuildReferenceTable(Document& doc, int pick);
+bool BuildReferenceTable(Measurement& doc, int pick);
 // The same table, taking the slopes of records 0 .. n - h from the analytical slopes of the
 // recording where those windows are the same (half the reference points equal to theirs).
-bool BuildReferenceTable(Document& doc, int pick, const LocalSlopes& analytical);
+bool BuildReferenceTable(Measurement& doc, int pick, const LocalSlopes& analytical);
 
 // When a pick lies within h samples of the end, so that BuildReferenceTable leaves the table
 // as an earlier pick (or none) made it, the text that says so, the same wherever it is shown:
 // "the reference table was not rebuilt: the pick at sample 2995 lies within 3 samples of the
 // end, so the values use the earlier table". Nothing for any other pick.
-std::optional<std::string> StaleReferenceTableText(const Document& doc, int pick);
+std::optional<std::string> StaleReferenceTableText(const Measurement& doc, int pick);
 
 } // namespace korvelin

@@ -60,7 +60,7 @@ constexpr std::size_t MaxLineLength = 3 * MaxFieldLength + 4;
 
 } // namespace
 
-std::string BuildExportText(const Document& document) {
+std::string BuildExportText(const Measurement& document) {
     const ColumnUnit time = UnitOf(document.TimeRange, "s", 1);
     const ColumnUnit potential = UnitOf(document.PotentialRange, "V", 0);
     const ColumnUnit conductance = UnitOf(document.ConductanceRange, "S", 0);
@@ -159,9 +159,9 @@ std::string ProposedExportName(std::string_view fileTitle) {
     return proposed;
 }
 
-ExportResult WriteExport(const Document& document, const std::filesystem::path& path,
+ExportResult WriteExport(const Measurement& document, const std::filesystem::path& path,
                          std::optional<std::uintmax_t> freeBytes, std::string& error) {
-    if (!EnoughSpaceForExport(document.Samples.size(), freeBytes)) {
+    if (!EnoughSpaceForExport(document.Length(), freeBytes)) {
         return ExportResult::DiskFull;
     }
     const std::string text = BuildExportText(document);

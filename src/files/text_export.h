@@ -19,8 +19,8 @@
 
 namespace korvelin {
 
-// The whole export text of the Document's samples.
-std::string BuildExportText(const Document& document);
+// The whole export text of the recording's samples, in the units of the analysis's ranges.
+std::string BuildExportText(const Measurement& document);
 
 // 18 bytes per sample plus 1000 must be free; false also when the free space is unknown.
 bool EnoughSpaceForExport(std::size_t sampleCount, std::optional<std::uintmax_t> freeBytes);
@@ -60,8 +60,8 @@ enum class ExportResult {
 // Writes the export of `document` to `path`, after checking `freeBytes` (the caller gives the
 // free space of the target's file system, see FreeSpace). The text goes to a temporary file
 // beside `path` that replaces it only when complete. On Failed, `error` holds the reason.
-// The Document is never changed.
-ExportResult WriteExport(const Document& document, const std::filesystem::path& path,
+// The recording is never changed.
+ExportResult WriteExport(const Measurement& document, const std::filesystem::path& path,
                          std::optional<std::uintmax_t> freeBytes, std::string& error);
 
 } // namespace korvelin

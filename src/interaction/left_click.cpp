@@ -84,6 +84,7 @@ void EvaluateConductance(Document& doc, PickingView& view) {
     view.SetModeText(" Analysis");
     const ConductanceEvaluation evaluation =
         EvaluateConductanceAt(doc, doc.FirstPickIndex, view.ConductanceDrawing());
+    doc.CurveRestart = true; // the next segment drawn starts a curve of its own
     view.SetModeText("");
     view.SetWaitCursor(false);
     view.ResultShown(ShownConductanceRun{pick, before, evaluation.TableBuilt, evaluation.Run});
@@ -113,7 +114,7 @@ void PickFirstPoint(Document& doc, int x, bool ctrl, PickingView& view) {
 
 } // namespace
 
-ConductanceEvaluation EvaluateConductanceAt(Document& doc, std::int16_t pick,
+ConductanceEvaluation EvaluateConductanceAt(Measurement& doc, std::int16_t pick,
                                             ConductanceObserver& observer) {
     ConductanceEvaluation result;
     doc.AnalysisPickIndex = pick;
@@ -123,7 +124,6 @@ ConductanceEvaluation EvaluateConductanceAt(Document& doc, std::int16_t pick,
         FitRecordingSlopes(doc.Samples, UsableAnalyticalPoints(doc.GraphSettings) / 2);
     result.TableBuilt = BuildReferenceTable(doc, pick, analytical);
     result.Run = ComputeConductance(doc, observer, analytical);
-    doc.CurveRestart = true;
     return result;
 }
 

@@ -41,13 +41,13 @@ struct ClickKeys {
 };
 
 // What a Ctrl+click computes once its point is picked: AnalysisPickIndex becomes `pick`, the
-// reference table is built at it, the conductance of every sample follows (whatever the table
-// build did), and CurveRestart is set for the next segment.
+// reference table is built at it and the conductance of every sample follows (whatever the
+// table build did). The window then sets CurveRestart for the next segment.
 struct ConductanceEvaluation {
     bool TableBuilt = false;
     ConductanceRunResult Run;
 };
-ConductanceEvaluation EvaluateConductanceAt(Document& doc, std::int16_t pick,
+ConductanceEvaluation EvaluateConductanceAt(Measurement& doc, std::int16_t pick,
                                             ConductanceObserver& observer);
 
 // The left button went down at (x, y) in client pixels. Nothing happens for an empty

@@ -40,7 +40,7 @@ std::string Quantity(Extended value, const AxisRange& axis) {
 
 } // namespace
 
-bool InsidePlot(const Document& doc, int x, int y) {
+bool InsidePlot(const PlotView& doc, int x, int y) {
     const PlotRectangle& r = doc.PlotRect;
     return r.Left < x && x < r.Right && r.Top < y && y < r.Bottom;
 }
@@ -81,7 +81,7 @@ int PickSample(const Document& doc, int x) {
     return i;
 }
 
-PointValueTexts PointValues(const Document& doc, int index) {
+PointValueTexts PointValues(const Measurement& doc, int index) {
     const Sample& s = doc.Samples[index];
     return PointValueTexts{Quantity(s.Time, doc.TimeRange),
                            Quantity(s.Potential, doc.PotentialRange),

@@ -9,7 +9,7 @@
 namespace korvelin {
 
 // Whether a pointer position lies strictly inside PlotRect (the frame line is outside).
-bool InsidePlot(const Document& doc, int x, int y);
+bool InsidePlot(const PlotView& doc, int x, int y);
 
 // The index of the sample nearest in time to the time under pointer x, for a document with
 // at least one sample whose times ascend. The pointer time tp is stored as a Real; then
@@ -28,6 +28,6 @@ struct PointValueTexts {
     std::string Conductance;
     std::string SampleNumber;
 };
-PointValueTexts PointValues(const Document& doc, int index);
+PointValueTexts PointValues(const Measurement& doc, int index);
 
 } // namespace korvelin

@@ -26,7 +26,7 @@ PlotPens MakePlotPens(const GraphSettings& settings) {
     };
 }
 
-void UpdatePlotRect(Document& document, int width, int height) {
+void UpdatePlotRect(PlotView& document, int width, int height) {
     PlotRectangle& r = document.PlotRect;
     r.Left = 70;
     r.Top = 70;

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "document/document.h"
-#include "numeric/real.h"
 #include "graphics/canvas.h"
+#include "numeric/real.h"
 
 namespace korvelin {
 
@@ -46,7 +46,7 @@ inline constexpr int LabelPadding = 13;
 
 // The plot frame for a client area of `width` x `height` pixels: 70 from the left and top, 80
 // from the right and 25 from the bottom, at least 100 wide at its right and 80 at its bottom.
-void UpdatePlotRect(Document& document, int width, int height);
+void UpdatePlotRect(PlotView& document, int width, int height);
 
 // Scales, frame and both curves. The frame is drawn on the whole canvas, the curves within
 // the plot rectangle; the canvas is left without a clip.

@@ -131,7 +131,7 @@ void DrawLabels(const Document& d, Canvas& canvas) {
               TextAlign::Left);
 }
 
-void ForgetPicks(Document& d) {
+void ForgetPicks(PlotView& d) {
     d.FirstMark.X = -1;
     d.FirstMark.PotY = -1;
     d.SecondMark.X = -1;

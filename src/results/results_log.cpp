@@ -57,7 +57,7 @@ void FillSample(const ShownSample& shown, ResultsLogRow& row) {
     row.ConductanceText = AnsiToUtf8(shown.Texts.Conductance);
 }
 
-void FillAverages(const Document& doc, const ShownAverages& shown, ResultsLogRow& row) {
+void FillAverages(const Measurement& doc, const ShownAverages& shown, ResultsLogRow& row) {
     const AverageValues& values = shown.Values;
     row.Shown = PointsText(shown.First, shown.Second) + ": " + AnsiToUtf8(values.Text);
     row.AverageFromIndex = shown.First;
@@ -88,7 +88,7 @@ void FillFourier(const ShownFourier& shown, ResultsLogRow& row) {
     row.Conductances = shown.Conductances;
 }
 
-void FillRun(const Document& doc, const ShownConductanceRun& shown, ResultsLogRow& row) {
+void FillRun(const Measurement& doc, const ShownConductanceRun& shown, ResultsLogRow& row) {
     // As in korvelin-batch's table: a run that computed nothing failed, as --evaluate there
     // refuses it; any other run's values stand, and what qualifies them is the message.
     const bool computed = shown.Run.End != ConductanceRunEnd::NotRun;
@@ -146,7 +146,7 @@ std::string ClockTimeText(std::time_t time) {
     return std::string(text, length);
 }
 
-ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
+ResultsLogRow MakeResultsLogRow(const Measurement& doc, const ShownResult& result,
                                 std::string_view clockTime, std::string_view file) {
     ResultsLogRow row;
     row.Kind = ResultKindOf(result);

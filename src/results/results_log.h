@@ -171,7 +171,7 @@ std::vector<std::string> ResultsLogTableCells(const ResultsLogRow& row);
 std::string ClockTimeText(std::time_t time);
 
 // The row of `result`, just shown for the recording at `file` (UTF-8) in `doc`.
-ResultsLogRow MakeResultsLogRow(const Document& doc, const ShownResult& result,
+ResultsLogRow MakeResultsLogRow(const Measurement& doc, const ShownResult& result,
                                 std::string_view clockTime, std::string_view file);
 
 class ResultsLog {

@@ -61,7 +61,7 @@ std::string BatchText(const RunNote& note) {
 
 } // namespace
 
-std::optional<RunNote> StaleTableNote(const Document& doc, const ShownConductanceRun& shown) {
+std::optional<RunNote> StaleTableNote(const Measurement& doc, const ShownConductanceRun& shown) {
     if (shown.TableBuilt) {
         return std::nullopt;
     }
@@ -72,7 +72,7 @@ std::optional<RunNote> StaleTableNote(const Document& doc, const ShownConductanc
     return RunNote{RunNoteKind::TableStale, shown.Pick, 0, 0, std::move(*stale)};
 }
 
-std::vector<RunNote> ConductanceRunNotes(const Document& doc, const ShownConductanceRun& shown) {
+std::vector<RunNote> ConductanceRunNotes(const Measurement& doc, const ShownConductanceRun& shown) {
     const int pick = shown.Pick;
     std::vector<RunNote> notes;
     switch (shown.Run.End) {

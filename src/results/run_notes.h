@@ -38,11 +38,11 @@ enum class NoteReader { Log, Batch };
 
 // The notes on `shown`, run on the recording in `doc`, in the log's order: how the run
 // ended, then what the reference table rests on. A run that did all has none.
-std::vector<RunNote> ConductanceRunNotes(const Document& doc, const ShownConductanceRun& shown);
+std::vector<RunNote> ConductanceRunNotes(const Measurement& doc, const ShownConductanceRun& shown);
 
 // The note on a reference table left from an earlier pick, which the window shows in a
 // message box; none when the table was rebuilt or is not stale.
-std::optional<RunNote> StaleTableNote(const Document& doc, const ShownConductanceRun& shown);
+std::optional<RunNote> StaleTableNote(const Measurement& doc, const ShownConductanceRun& shown);
 
 // The words of `note` for `reader`.
 std::string NoteText(const RunNote& note, NoteReader reader);

@@ -19,14 +19,14 @@ std::string MessageFor(int code) {
 }
 
 // Confirms the dialog with `edit` applied to the fields as they stand. Whether the given
-// value is refused depends on its text alone, so it is judged first on a Document with the
+// value is refused depends on its text alone, so it is judged first on a measurement with the
 // defaults, where every other field passes: a damaged settings record may hold refused values
 // in fields that were not given, and their codes must neither be blamed on the given value
 // nor hide its own. Confirming the unchanged fields then stores what they already hold.
-template <typename Texts, typename Edit>
-std::optional<int> ApplyField(Document& doc, Texts (*from)(const Document&),
-                              std::vector<int> (*apply)(Document&, const Texts&), Edit edit) {
-    const auto probe = std::make_unique<Document>();
+template <typename Part, typename Texts, typename Edit>
+std::optional<int> ApplyField(Measurement& doc, Texts (*from)(const Part&),
+                              std::vector<int> (*apply)(Part&, const Texts&), Edit edit) {
+    const auto probe = std::make_unique<Measurement>();
     Texts probeTexts = from(*probe);
     edit(probeTexts);
     const std::vector<int> codes = apply(*probe, probeTexts);
@@ -50,7 +50,7 @@ std::string TooLong(int code) {
 }
 
 template <typename Edit>
-std::optional<std::string> ApplyAnalysisField(Document& doc, const std::string& text,
+std::optional<std::string> ApplyAnalysisField(Measurement& doc, const std::string& text,
                                               int refusedCode, Edit edit) {
     if (!Fits(text)) {
         return TooLong(refusedCode);
@@ -61,7 +61,7 @@ std::optional<std::string> ApplyAnalysisField(Document& doc, const std::string& 
     return std::nullopt;
 }
 
-std::optional<std::string> ApplyRange(Document& doc, const std::optional<TextPair>& pair,
+std::optional<std::string> ApplyRange(Measurement& doc, const std::optional<TextPair>& pair,
                                       RangeTexts AxisTexts::*axis, int refusedCode) {
     if (!pair) {
         return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<std::string> ApplyRange(Document& doc, const std::optional<TextPai
 
 } // namespace
 
-std::optional<std::string> ApplyAnalysisOptions(Document& doc, const RunOptions& options) {
+std::optional<std::string> ApplyAnalysisOptions(Measurement& doc, const RunOptions& options) {
     if (options.Resistance) {
         const auto edit = [&](AnalysisTexts& t) { t.Resistance.Set(*options.Resistance); };
         if (auto refused =
@@ -110,7 +110,7 @@ std::optional<std::string> ApplyAnalysisOptions(Document& doc, const RunOptions&
     return std::nullopt;
 }
 
-std::optional<std::string> ApplyRangeOptions(Document& doc, const RunOptions& options) {
+std::optional<std::string> ApplyRangeOptions(Measurement& doc, const RunOptions& options) {
     if (auto refused = ApplyRange(doc, options.TimeRange, &AxisTexts::Time, MessageTimeAxisError)) {
         return refused;
     }

@@ -39,7 +39,7 @@ int WorkerCount(int jobs, std::size_t recordings) {
 }
 
 // Runs the recordings on the workers. Each takes the next recording not yet taken, so that
-// only as many Documents exist as there are workers; the rows go to their recording's place.
+// only as many measurements exist as there are workers; the rows go to their recording's place.
 class ManyRuns {
 public:
     ManyRuns(const RunOptions& o, const ManyRecordings& many, const ManyRunsSetup& setup,
@@ -150,7 +150,7 @@ private:
 
 } // namespace
 
-// Each run allocates a Document and the evaluation's tables and frees them at its end. By
+// Each run allocates a measurement and the evaluation's tables and frees them at its end. By
 // default the C library gives such large blocks back to the system and the next run takes
 // them again, page by page: a tenth of the run's time. Kept instead, they serve the next
 // run, so memory still grows with the workers only.

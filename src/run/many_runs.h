@@ -75,7 +75,7 @@ void KeepFreedMemoryForTheNextRun();
 
 // Runs every recording of `many` with `options` and writes its outputs; `rows` gets each
 // recording's row of the results table in setup.Format, in input order. Only as many
-// Documents exist at a time as there are workers. Returns whether every recording succeeded.
+// measurements exist at a time as there are workers. Returns whether every recording succeeded.
 bool RunRecordings(const RunOptions& options, const ManyRecordings& many,
                    const ManyRunsSetup& setup, std::vector<std::string>& rows);
 

@@ -27,14 +27,14 @@ public:
     LogRowSink(std::string_view kind, std::optional<int> pickIndex, std::string_view file)
         : kind_(kind), pickIndex_(pickIndex), file_(file) {}
 
-    void Shown(const Document& doc, const ShownResult& result) override {
+    void Shown(const Measurement& doc, const ShownResult& result) override {
         if (ResultKindText(ResultKindOf(result)) == kind_) {
             row_ = MakeResultsLogRow(doc, result, "", file_);
         }
     }
-    void Finished(const Document& doc) override {
+    void Finished(const Measurement& doc) override {
         if (kind_ == "sample" && pickIndex_ && *pickIndex_ >= 0 &&
-            static_cast<std::size_t>(*pickIndex_) < doc.Samples.size()) {
+            static_cast<std::size_t>(*pickIndex_) < doc.Length()) {
             const int index = *pickIndex_;
             Shown(doc, ShownSample{index, doc.Samples[static_cast<std::size_t>(index)],
                                    PointValues(doc, index)});

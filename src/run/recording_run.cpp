@@ -102,7 +102,7 @@ Step RecordingRun::ApplyRangeOptions() {
 
 Step RecordingRun::ReadSampleIndex(std::string_view text, std::string_view option,
                                    int& index) const {
-    const int count = static_cast<int>(doc_->Samples.size());
+    const int count = static_cast<int>(doc_->Length());
     const std::optional<int> value = ReadIndex(text);
     if (!value) {
         return Refused(std::string(option) + ": invalid sample index " + Quoted(text),
@@ -152,7 +152,7 @@ Step RecordingRun::ReadIndexes() {
             return failure;
         }
         const auto [first, second] = fourierPoints_;
-        if (FourierLength(first, second, static_cast<int>(doc_->Samples.size())) == 0) {
+        if (FourierLength(first, second, static_cast<int>(doc_->Length())) == 0) {
             return Refused("--fourier: no sample follows the first point " + std::to_string(first),
                            TextOrigin::Program);
         }
@@ -170,13 +170,11 @@ Step RecordingRun::Evaluate() {
     if (!o_.Evaluate) {
         return std::nullopt;
     }
-    Document& doc = *doc_;
-    doc.FirstPickIndex = static_cast<std::int16_t>(evaluateAt_);
-    doc.FirstPicked = true;
-    doc.SecondPicked = false;
+    Measurement& doc = *doc_;
     SilentConductanceRun silent;
     const Sample before = doc.Samples[static_cast<std::size_t>(evaluateAt_)];
-    const auto [tableBuilt, run] = EvaluateConductanceAt(doc, doc.FirstPickIndex, silent);
+    const auto [tableBuilt, run] =
+        EvaluateConductanceAt(doc, static_cast<std::int16_t>(evaluateAt_), silent);
     const ShownConductanceRun shown{evaluateAt_, before, tableBuilt, run};
     Shown(shown);
     const std::vector<RunNote> notes = ConductanceRunNotes(doc, shown);

@@ -1,5 +1,5 @@
 // The run of one recording: the settings, the data file and every option applied to a
-// Document in their fixed order by the same core operations as the window's dialogs and
+// measurement in their fixed order by the same core operations as the window's dialogs and
 // commands. It gives back what the run came to: the results row, the texts it prints and its
 // outputs as bytes, which are written only when the whole run has succeeded.
 #pragma once
@@ -33,12 +33,12 @@ class PictureWriter {
 public:
     virtual ~PictureWriter() = default;
     // The client area of `size` as the window shows it: the plot painted on the window's
-    // background. Painting updates the Document's plot rectangle and scales.
-    virtual bool DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
-                          std::string& error) = 0;
-    // The report page, as Print puts it on paper. FileTitle holds the name the report shows
-    // as far as its field takes it; `fileTitle` is that name whole, in UTF-8.
-    virtual bool DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
+    // background, in a plot view of the picture's own.
+    virtual bool DrawPlot(const Measurement& doc, PictureFormat format, PictureSize size,
+                          std::string& bytes, std::string& error) = 0;
+    // The report page, as Print puts it on paper; `fileTitle` is the name the report shows, in
+    // UTF-8.
+    virtual bool DrawReport(const Measurement& doc, std::string_view fileTitle, std::string& bytes,
                             std::string& error) = 0;
 };
 
@@ -60,14 +60,14 @@ bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::str
 std::optional<std::string> RefusedStartSettings(const RunOptions& options,
                                                 const StartSettings& start);
 std::string RefusedRecordMessage(const std::string& record, const std::string& value);
-// Told of each result of a run as the window would have shown it, with the Document as it
+// Told of each result of a run as the window would have shown it, with the measurement as it
 // stands at that moment: for comparing a run with the rows of the window's results log.
 class ShownResultSink {
 public:
     virtual ~ShownResultSink() = default;
-    virtual void Shown(const Document& doc, const ShownResult& result) = 0;
+    virtual void Shown(const Measurement& doc, const ShownResult& result) = 0;
     // Once every step has succeeded.
-    virtual void Finished(const Document& doc) = 0;
+    virtual void Finished(const Measurement& doc) = 0;
 };
 
 // What a run shares with the other runs of the same command.
@@ -83,7 +83,7 @@ struct RunContext {
     // The ABF file of the recording, read once for all its sweeps of the run; null: the run
     // reads its sweep itself.
     const AbfReading* Abf = nullptr;
-    bool KeepDocument = false;        // the outcome keeps the evaluated Document
+    bool KeepDocument = false;        // the outcome keeps the evaluated measurement
     ShownResultSink* Shown = nullptr; // null: nobody asks
 };
 
@@ -105,8 +105,8 @@ struct RecordingOutcome {
     std::vector<OutputBytes> Outputs; // the files, to be written together
     std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
     std::string Channel;              // of an ABF recording, once chosen
-    // The Document as the run left it, when the context asked for it and the run succeeded.
-    std::shared_ptr<const Document> Evaluated;
+    // The measurement as the run left it, when the context asked for it and the run succeeded.
+    std::shared_ptr<const Measurement> Evaluated;
     // What the run came from, failed or not; StartRecord is empty when the settings could
     // not be read.
     korvelin::Provenance Provenance;

@@ -48,12 +48,13 @@ inline std::string SystemReason(int error) {
 // As the window starts: the record named by --settings, else korvelin.ini of the current
 // directory when there is one, else the defaults; then the three axis ranges are parsed.
 // `record` is the name of the record taken, empty for the defaults.
-Step ReadStartSettingsInto(const RunOptions& o, Document& doc, std::string& record);
+Step ReadStartSettingsInto(const RunOptions& o, Measurement& doc, std::string& record);
 
 class RecordingRun {
 public:
     RecordingRun(const RunOptions& options, PictureWriter* pictures, const RunContext& context)
-        : o_(options), pictures_(pictures), context_(context), doc_(std::make_unique<Document>()) {}
+        : o_(options), pictures_(pictures), context_(context),
+          doc_(std::make_unique<Measurement>()) {}
 
     RecordingOutcome Outcome();
 
@@ -95,7 +96,7 @@ private:
     const RunOptions& o_;
     PictureWriter* pictures_;
     RunContext context_;
-    std::unique_ptr<Document> doc_;    // large: kept off the stack
+    std::unique_ptr<Measurement> doc_; // large: kept off the stack
     std::vector<OutputBytes> outputs_; // written together once every step has succeeded
     std::string printed_;              // what goes to the standard output, outputs named "-" too
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded

@@ -64,9 +64,8 @@ Step RecordingRun::CheckOutputPaths() {
 // korvelin.ini of the current directory is taken as the window takes it: when it is missing
 // or short the defaults stand. Only what would stop the window from starting (a FIFO, which
 // it would wait on) is an error here.
-Step ReadStartSettingsInto(const RunOptions& o, Document& doc, std::string& record) {
+Step ReadStartSettingsInto(const RunOptions& o, Measurement& doc, std::string& record) {
     std::error_code ec;
-    doc.StartDirectory = fs::current_path(ec).string();
     record.clear();
     doc.Header = ExperimentHeader::Defaults();
     doc.GraphSettings = GraphSettings::Defaults();
@@ -137,7 +136,6 @@ Step RecordingRun::ReadStartSettings() {
         }
     } else {
         settingsRecord_ = start->Record;
-        doc_->StartDirectory = start->Directory;
         doc_->Header = start->Header;
         doc_->GraphSettings = start->Graph;
         doc_->ParseRangesAfresh();
@@ -157,9 +155,7 @@ Step RecordingRun::ReadDataFile() {
         recordingSha256_ = *context_.DataSha256;
     }
     fileTitle_ = path.filename().string();
-    doc_->FileTitle.Set(fileTitle_);
     if (context_.Data != nullptr) {
-        doc_->ExportNamePending = true;
         ApplyExperimentData(*doc_, ExperimentData(*context_.Data));
         return std::nullopt;
     }
@@ -203,7 +199,6 @@ void RecordingRun::HashExperimentFile(const fs::path& path, ReadResult read,
 // the bytes that the recording's hash is taken of.
 Step RecordingRun::ReadAbfSweep() {
     doc_->Samples.clear();
-    doc_->ExportNamePending = true;
     AbfReading own;
     const AbfReading* reading = context_.Abf;
     if (reading == nullptr) {
@@ -279,7 +274,7 @@ Step RecordingRun::Export() {
         o_.Export, true,
         [this](const fs::path& target, bool standardOutput, std::string& bytes) -> Step {
             if (!standardOutput) {
-                const ExportRoom room = CheckExportRoom(target, doc_->Samples.size());
+                const ExportRoom room = CheckExportRoom(target, doc_->Length());
                 if (!room.Enough) {
                     return FileFailure(ExportRoomRefusal(target, room));
                 }
@@ -289,9 +284,7 @@ Step RecordingRun::Export() {
             // The standard output has no name to show.
             if (!standardOutput) {
                 fileTitle_ = target.filename().string();
-                doc_->FileTitle.Set(fileTitle_);
             }
-            doc_->ExportNamePending = false;
             return std::nullopt;
         });
 }
@@ -364,13 +357,14 @@ Step RecordingRun::Report() {
 } // namespace steps
 
 bool ReadStartSettings(const RunOptions& options, StartSettings& start, std::string& error) {
-    const auto doc = std::make_unique<Document>();
+    const auto doc = std::make_unique<Measurement>();
     std::string record;
     if (const steps::Step failure = steps::ReadStartSettingsInto(options, *doc, record)) {
         error = failure->Message;
         return false;
     }
-    start = {doc->Header, doc->GraphSettings, doc->StartDirectory, record};
+    std::error_code ec;
+    start = {doc->Header, doc->GraphSettings, std::filesystem::current_path(ec).string(), record};
     return true;
 }
 
@@ -383,7 +377,7 @@ std::optional<std::string> RefusedStartSettings(const RunOptions& options,
     if (start.Record.empty()) {
         return std::nullopt;
     }
-    const auto doc = std::make_unique<Document>();
+    const auto doc = std::make_unique<Measurement>();
     doc->Header = start.Header;
     doc->GraphSettings = start.Graph;
     doc->ParseRangesAfresh();

@@ -8,14 +8,14 @@ namespace korvelin {
 namespace steps {
 namespace {
 
-std::optional<Real> SampleTime(const Document& doc, int index) {
+std::optional<Real> SampleTime(const Measurement& doc, int index) {
     return doc.Samples[static_cast<std::size_t>(index)].Time;
 }
 
 // The evaluation parsed the current and the resistance at its start (a text that does not
 // parse kept the value before); without one, the texts stand for themselves.
-void Settings(const Document& doc, bool evaluated, ResultRow& row) {
-    row.Samples = static_cast<long long>(doc.Samples.size());
+void Settings(const Measurement& doc, bool evaluated, ResultRow& row) {
+    row.Samples = static_cast<long long>(doc.Length());
     row.SamplingPeriod = doc.Header.SamplingPeriod;
     row.ReferencePoints = doc.GraphSettings.ReferencePoints;
     row.AnalyticalPoints = doc.GraphSettings.AnalyticalPoints;
@@ -35,7 +35,7 @@ void Settings(const Document& doc, bool evaluated, ResultRow& row) {
 } // namespace
 
 ResultRow RecordingRun::Results() const {
-    const Document& doc = *doc_;
+    const Measurement& doc = *doc_;
     const bool evaluated = o_.Evaluate.has_value();
     ResultRow row;
     Settings(doc, evaluated, row);

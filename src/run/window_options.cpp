@@ -16,7 +16,7 @@ void LogProvenance::Started(const SettingsImage& record) {
     DecodeSettings(record, header, startGraph_);
 }
 
-void LogProvenance::RecordingOpened(const std::filesystem::path& path, const Document& doc) {
+void LogProvenance::RecordingOpened(const std::filesystem::path& path, const Measurement& doc) {
     std::string error;
     if (!FileSha256(path, recordingSha256_, error)) {
         recordingSha256_.clear();
@@ -39,7 +39,7 @@ void SetRange(std::optional<TextPair>& option, const RangeTexts& range) {
 
 // The time and potential ranges come from the recording's header when it is opened, the
 // conductance range from the settings the run starts with.
-void LogProvenance::AddRangeOptions(const Document& doc, RunOptions& options) const {
+void LogProvenance::AddRangeOptions(const Measurement& doc, RunOptions& options) const {
     const AxisTexts now = ParametersTextsFrom(doc);
     options.TimeRange.reset();
     options.PotentialRange.reset();
@@ -55,7 +55,7 @@ void LogProvenance::AddRangeOptions(const Document& doc, RunOptions& options) co
     }
 }
 
-RunOptions LogProvenance::AnalysisOptions(const Document& doc) const {
+RunOptions LogProvenance::AnalysisOptions(const Measurement& doc) const {
     RunOptions options;
     const GraphSettings& now = doc.GraphSettings;
     if (now.ResistanceText.View() != startGraph_.ResistanceText.View()) {
@@ -70,7 +70,7 @@ RunOptions LogProvenance::AnalysisOptions(const Document& doc) const {
     return options;
 }
 
-RunOptions LogProvenance::OptionsFor(const Document& doc, const ShownResult& result) {
+RunOptions LogProvenance::OptionsFor(const Measurement& doc, const ShownResult& result) {
     if (const auto* run = std::get_if<ShownConductanceRun>(&result)) {
         evaluation_ = AnalysisOptions(doc);
         evaluation_->Evaluate = std::to_string(run->Pick);
@@ -86,7 +86,8 @@ RunOptions LogProvenance::OptionsFor(const Document& doc, const ShownResult& res
     return options;
 }
 
-void LogProvenance::Describe(const Document& doc, const ShownResult& result, ResultsLogRow& row) {
+void LogProvenance::Describe(const Measurement& doc, const ShownResult& result,
+                             ResultsLogRow& row) {
     row.RecordingSha256 = recordingSha256_;
     row.SettingsSha256 = start_ ? Sha256Hex(*start_) : std::string();
     row.KorvelinVersion = KorvelinVersion();

@@ -21,21 +21,21 @@ public:
     void Started(const SettingsImage& record);
     // A recording was opened from `path` into `doc`: its hash and its axis ranges are taken,
     // and the last Ctrl+click is one of another recording's.
-    void RecordingOpened(const std::filesystem::path& path, const Document& doc);
+    void RecordingOpened(const std::filesystem::path& path, const Measurement& doc);
 
     // Fills the provenance columns of `row`, made for `result` just shown in `doc`.
-    void Describe(const Document& doc, const ShownResult& result, ResultsLogRow& row);
+    void Describe(const Measurement& doc, const ShownResult& result, ResultsLogRow& row);
 
     // The options `result` stands for: the Analysis dialog's values that differ from the
     // start, as they stood at the last Ctrl+click (which computed the conductance), the axis
     // ranges that a zoom or the Parameters dialog changed since the recording was opened (as
     // they stand: they give the texts their units), that Ctrl+click as --evaluate, then
     // --average or --fourier for a second pick.
-    RunOptions OptionsFor(const Document& doc, const ShownResult& result);
+    RunOptions OptionsFor(const Measurement& doc, const ShownResult& result);
 
 private:
-    RunOptions AnalysisOptions(const Document& doc) const;
-    void AddRangeOptions(const Document& doc, RunOptions& options) const;
+    RunOptions AnalysisOptions(const Measurement& doc) const;
+    void AddRangeOptions(const Measurement& doc, RunOptions& options) const;
 
     std::optional<SettingsImage> start_;
     GraphSettings startGraph_;

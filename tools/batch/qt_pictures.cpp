@@ -63,17 +63,27 @@ bool DrawSvg(Document& doc, PictureSize size, std::string& bytes) {
 
 } // namespace
 
-bool QtPictures::DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
-                          std::string& error) {
-    UpdatePlotRect(doc, size.Width, size.Height);
-    return format == PictureFormat::Png ? DrawPng(doc, size, bytes, error)
-                                        : DrawSvg(doc, size, bytes);
+// The picture's own window: the measurement with a plot view and session of their own, as a
+// window that has just opened the recording paints it. A paint sets the plot rectangle,
+// scales and curve state afresh and forgets the picks, so nothing of another view matters.
+std::unique_ptr<Document> PictureDocument(const Measurement& measurement) {
+    auto document = std::make_unique<Document>();
+    static_cast<Measurement&>(*document) = measurement;
+    return document;
 }
 
-bool QtPictures::DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
-                            std::string& error) {
+bool QtPictures::DrawPlot(const Measurement& measurement, PictureFormat format, PictureSize size,
+                          std::string& bytes, std::string& error) {
+    const std::unique_ptr<Document> doc = PictureDocument(measurement);
+    UpdatePlotRect(*doc, size.Width, size.Height);
+    return format == PictureFormat::Png ? DrawPng(*doc, size, bytes, error)
+                                        : DrawSvg(*doc, size, bytes);
+}
+
+bool QtPictures::DrawReport(const Measurement& measurement, std::string_view fileTitle,
+                            std::string& bytes, std::string& error) {
     // The report shows the file name in the program's character set, as the window keeps it.
-    const auto page = std::make_unique<Document>(doc);
+    const std::unique_ptr<Document> page = PictureDocument(measurement);
     page->FileTitle.Set(
         ToAnsi(QString::fromUtf8(fileTitle.data(), static_cast<qsizetype>(fileTitle.size()))));
     return DrawReportPdf(*page, bytes, error);

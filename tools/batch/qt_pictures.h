@@ -10,9 +10,9 @@ namespace korvelin::batch {
 // Needs a QGuiApplication (fonts); the offscreen platform serves.
 class QtPictures final : public PictureWriter {
 public:
-    bool DrawPlot(Document& doc, PictureFormat format, PictureSize size, std::string& bytes,
-                  std::string& error) override;
-    bool DrawReport(const Document& doc, std::string_view fileTitle, std::string& bytes,
+    bool DrawPlot(const Measurement& doc, PictureFormat format, PictureSize size,
+                  std::string& bytes, std::string& error) override;
+    bool DrawReport(const Measurement& doc, std::string_view fileTitle, std::string& bytes,
                     std::string& error) override;
 };
 

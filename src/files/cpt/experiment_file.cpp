@@ -227,37 +227,45 @@ std::string CannotOpenFileMessage(std::string_view fileName) {
     return message;
 }
 
-void ApplyExperimentData(Document& document, ExperimentData&& data) {
-    document.Samples = std::move(data.Samples);
-    document.Header = data.Header;
-    document.TitleText.Set(WindowTitleFor(document.FileTitle.View()));
-    ParseTimeRange(document.TimeRangeText(), document.TimeRange);
-    ParsePotentialRange(document.PotentialRangeText(), document.PotentialRange);
-    document.DescriptionText.Set(BuildDescription(document.Header));
+void ApplyExperimentData(Measurement& measurement, ExperimentData&& data) {
+    measurement.Samples = std::move(data.Samples);
+    measurement.Header = data.Header;
+    ParseTimeRange(measurement.TimeRangeText(), measurement.TimeRange);
+    ParsePotentialRange(measurement.PotentialRangeText(), measurement.PotentialRange);
+    measurement.DescriptionText.Set(BuildDescription(measurement.Header));
 }
 
-ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
+ReadResult ReadExperimentFile(Measurement& measurement, const std::filesystem::path& path,
                               std::string& reason, std::vector<std::uint8_t>& image) {
-    document.Samples.clear();
-    document.ExportNamePending = true;
+    measurement.Samples.clear();
     ExperimentData data;
-    data.Samples = std::move(document.Samples); // empty, but with its room
+    data.Samples = std::move(measurement.Samples); // empty, but with its room
     ReadResult result = ReadExperimentImage(path, image, reason);
     if (result == ReadResult::Ok) {
         result = DecodeExperimentFile(image, data);
     }
     if (result == ReadResult::Ok) {
-        ApplyExperimentData(document, std::move(data));
+        ApplyExperimentData(measurement, std::move(data));
     } else {
-        document.Samples = std::move(data.Samples);
+        measurement.Samples = std::move(data.Samples);
     }
     return result;
+}
+
+void ApplyExperimentData(Document& document, ExperimentData&& data) {
+    ApplyExperimentData(static_cast<Measurement&>(document), std::move(data));
+    document.TitleText.Set(WindowTitleFor(document.FileTitle.View()));
 }
 
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
                               std::string& reason) {
     std::vector<std::uint8_t> image;
-    return ReadExperimentFile(document, path, reason, image);
+    document.ExportNamePending = true;
+    const ReadResult result = ReadExperimentFile(document, path, reason, image);
+    if (result == ReadResult::Ok) {
+        document.TitleText.Set(WindowTitleFor(document.FileTitle.View()));
+    }
+    return result;
 }
 
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path) {

@@ -79,20 +79,24 @@ std::vector<std::uint8_t> EncodeExperimentFile(std::span<const Sample> samples,
 // The description text built from a header: eleven lines joined by CR LF.
 std::string BuildDescription(const ExperimentHeader& header);
 
-// Opening a data file, everything but the drawing: the samples are emptied and the export
-// name is asked for again at the next Save, whatever the file holds. On Ok the file's samples
-// and header replace the Document's, TitleText is built from FileTitle (which the caller sets
-// to the chosen file's name first), the time and potential ranges are parsed again from the
-// new header (a pair that does not parse leaves its range as it was) and DescriptionText is
-// rebuilt. Otherwise the header, ranges, title and description stay as they were, so the
-// plot simply shows no curve. On Unreadable, `reason` says why.
+// Reading a data file into a recording and its analysis: the samples are emptied whatever
+// the file holds. On Ok the file's samples and header replace the recording's, the time and
+// potential ranges are parsed again from the new header (a pair that does not parse leaves
+// its range as it was) and DescriptionText is rebuilt. Otherwise the header, ranges and
+// description stay as they were, so the plot simply shows no curve. On Unreadable, `reason`
+// says why. `image` is left with the bytes read, as ReadExperimentImage gives them, so that
+// the caller can hash the file without reading it again.
+ReadResult ReadExperimentFile(Measurement& measurement, const std::filesystem::path& path,
+                              std::string& reason, std::vector<std::uint8_t>& image);
+void ApplyExperimentData(Measurement& measurement, ExperimentData&& data);
+
+// Opening a data file in the window, everything but the drawing: the same, and the session
+// follows. The export name is asked for again at the next Save, whatever the file holds; on
+// Ok TitleText is built from FileTitle (which the caller sets to the chosen file's name
+// first), otherwise the title stays as it was.
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
                               std::string& reason);
 ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path);
-// The same, leaving in `image` the bytes read, as ReadExperimentImage gives them, so that the
-// caller can hash the file without reading it again.
-ReadResult ReadExperimentFile(Document& document, const std::filesystem::path& path,
-                              std::string& reason, std::vector<std::uint8_t>& image);
 void ApplyExperimentData(Document& document, ExperimentData&& data);
 
 // The caption after loading: "Korvelin - [" name "]".
