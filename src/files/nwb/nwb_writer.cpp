@@ -298,9 +298,10 @@ bool WriteEvaluation(NwbBuilder& b, const NwbRecordingFile& file) {
                 "the results row of the evaluation with its provenance, and the settings "
                 "record it started from",
                 columns, 1);
-    for (const auto& [column, cell] : e.Row) {
-        ok = ok && b.Column(table + "/" + column, "VectorData", "the results table's " + column,
-                            [&](const std::string& p) { return h5.Texts(p, {cell}); });
+    for (const auto& cell : e.Row) {
+        ok = ok &&
+             b.Column(table + "/" + cell.first, "VectorData", "the results table's " + cell.first,
+                      [&](const std::string& p) { return h5.Texts(p, {cell.second}); });
     }
     return ok &&
            b.Column(table + "/" + std::string(SettingsColumn), "VectorData",
