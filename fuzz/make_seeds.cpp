@@ -20,6 +20,7 @@
 #include "evaluation_input.h"
 #include "files/abf/abf_file.h"
 #include "files/cpt/experiment_file.h"
+#include "files/nwb/nwb_writer.h"
 #include "results/result_table.h"
 #include "slope_kernel_input.h"
 #include "support/kit.h"
@@ -313,6 +314,28 @@ int main(int argc, char** argv) {
             return 1;
         }
         WriteSeed(out / "fuzz_abf_file", name, AsText(file));
+    }
+    // Small NWB files of our own writer: a sweep on a grid of times, two with timestamps.
+    {
+        ExperimentData grid;
+        grid.Header = ExperimentHeader::Defaults();
+        for (int k = 0; k < 16; ++k) {
+            grid.Samples.push_back({Real::Make(k / 64.0L), Real::Make(-0.05L + 1e-3L * k), {}});
+        }
+        ExperimentData stamped = grid;
+        stamped.Samples[3].Time = Real::Make(0.05L);
+        const std::pair<std::string, NwbRecordingFile> nwbSeeds[] = {
+            {"grid", {{{1, grid}}, "electrode", std::nullopt}},
+            {"timestamps", {{{2, stamped}, {1, grid}}, "IN 0", std::nullopt}}};
+        for (const auto& [name, file] : nwbSeeds) {
+            Bytes image;
+            std::string error;
+            if (!MakeNwbImage(file, image, error)) {
+                std::cerr << "korvelin-fuzz-seeds: the " << name << " seed: " << error << "\n";
+                return 1;
+            }
+            WriteSeed(out / "fuzz_nwb_file", name, AsText(image));
+        }
     }
     // Results tables as --recompute reads them, with quoted cells and an options line.
     const std::vector<std::string> header = {"file", "status", "average_text", "options"};

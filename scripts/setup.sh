@@ -11,7 +11,16 @@ korvelin_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgtest-dev l
                    desktop-file-utils appstream shared-mime-info
                    libglib2.0-bin libeigen3-dev help2man nlohmann-json3-dev python3-neo libssl-dev
                    pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
-                   clang-format slurm-wlm munge snakemake) # the last three: the cluster tests
+                   clang-format slurm-wlm munge snakemake # these three: the cluster tests
+                   libhdf5-dev pkg-config)
+# What the reference NWB libraries beside the project (../shared/oracles/nwb), which the NWB
+# tests use, need from Debian; a clone without them skips those tests.
+korvelin_nwb_oracle_list="$KORVELIN_ROOT/../shared/oracles/nwb/debian-packages.txt"
+if [ -r "$korvelin_nwb_oracle_list" ]; then
+    # Words separated by spaces or lines; read ends at the end of the file with status 1.
+    read -r -d '' -a korvelin_nwb_oracle_packages < "$korvelin_nwb_oracle_list" || true
+    korvelin_packages+=("${korvelin_nwb_oracle_packages[@]}")
+fi
 # The sanitizer run and the fuzz targets (scripts/sanitize.sh): clang with its sanitizer and
 # libFuzzer runtimes, and llvm-symbolizer for readable reports.
 korvelin_sanitize_packages=(clang libclang-rt-14-dev llvm)

@@ -2,4 +2,4 @@
 // Its own header comes first, so that the include path itself is shown to work.
 #include "evaluation/averages.h"
 
-#include "files/experiment_file.h"
+#include "files/cpt/experiment_file.h"

@@ -1,4 +1,5 @@
 // korvelin-make-cpt: writes experiment data files from columns of time and potential.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -7,6 +8,7 @@
 #include "document/shown_text.h"
 #include "document/version_text.h"
 #include "files/abf/abf_file.h"
+#include "nwb_files.h"
 #include "output/output_registry.h"
 #include "output_names.h"
 #include "sweep_inputs.h"
@@ -65,8 +67,18 @@ int MakeCpt(int argc, char** argv) {
         return options.SweepGiven ? makecpt::ConvertAtfSweeps(options, in, conversion, error)
                                   : makecpt::Convert(options, in, conversion, error);
     };
+    const bool nwbInput = options.Input != "-" && makecpt::HasNwbExtension(options.Input);
     if (abf) {
         if (!makecpt::ConvertAbf(options, conversion, error)) {
+            return Fail(error, 1);
+        }
+    } else if (nwbInput) {
+        if (!makecpt::ConvertNwb(options, conversion, error)) {
+            return Fail(error, 1);
+        }
+    } else if (options.Input != "-" && makecpt::HasNwbExtension(options.Output) &&
+               std::filesystem::path(options.Input).extension() == ".cpt") {
+        if (!makecpt::ConvertExperimentFile(options, conversion, error)) {
             return Fail(error, 1);
         }
     } else if (options.Input == "-") {
@@ -81,6 +93,10 @@ int MakeCpt(int argc, char** argv) {
         if (!convert(in)) {
             return Fail(InInput(options.Input, error), 1);
         }
+    }
+    if (makecpt::HasNwbExtension(options.Output) &&
+        !makecpt::ConversionToNwb(options, conversion, error)) {
+        return Fail(error, 2);
     }
     // One recording split owns its series; the sweeps of --sweep all are named otherwise.
     if (options.Split && !options.Sweep.All) {

@@ -93,7 +93,9 @@ std::string Usage() {
            "as acquisition programs export them, or an Axon Text File (ATF). An INPUT named\n"
            "*.abf is read as an Axon Binary Format recording (ABF 1 or 2): one sweep of one\n"
            "channel, with times from the start of the sweep, potentials in volts from the\n"
-           "channel's own unit and scaling, and the period of the file.\n"
+           "channel's own unit and scaling, and the period of the file. An INPUT named *.nwb\n"
+           "is read for its current-clamp series; an OUTPUT named *.nwb is one NWB file\n"
+           "holding every chosen sweep, and may be made from an experiment data file too.\n"
            "\n"
            "Columns are separated by tabs, semicolons, commas or spaces: the first of these\n"
            "that the first line holds, in that order (in a file separated by spaces, commas\n"
@@ -275,6 +277,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             return false;
         }
     }
+    o.CurrentGiven = currentGiven;
     options = std::move(o);
     return true;
 }

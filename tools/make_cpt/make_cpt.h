@@ -31,6 +31,7 @@ struct Options {
     std::string Channel;
     AbfSweepChoice Sweep;
     bool SweepGiven = false;
+    bool CurrentGiven = false; // an NWB file's own current stands unless --current is given
 };
 
 std::string Usage();

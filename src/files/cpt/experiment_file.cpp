@@ -87,6 +87,11 @@ ReadResult DecodeExperimentFile(std::span<const std::uint8_t> bytes, ExperimentD
 
 ReadResult ReadExperimentImage(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
                                std::string& reason) {
+    return ReadRegularFileImage(path, LongestExperimentImage + 1, bytes, reason);
+}
+
+ReadResult ReadRegularFileImage(const std::filesystem::path& path, std::size_t limit,
+                                std::vector<std::uint8_t>& bytes, std::string& reason) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -113,19 +118,18 @@ ReadResult ReadExperimentImage(const std::filesystem::path& path, std::vector<st
         ::close(fd);
         return ReadResult::Unreadable;
     }
-    // Read in pieces up to one byte beyond the longest valid file, so that neither a huge file
-    // nor one whose size cannot be known in advance makes us hold more than a valid file would
-    // need, and yet an image no longer than the longest file is known to be the whole file.
-    constexpr std::size_t Limit = LongestExperimentImage + 1;
+    // Read in pieces up to the limit, so that neither a huge file nor one whose size cannot be
+    // known in advance makes us hold more than a valid file would need, and yet an image
+    // shorter than the limit is known to be the whole file.
     constexpr std::size_t Piece = 32 * 1024;
     bytes.clear();
     std::error_code unknown;
     const std::uintmax_t size = std::filesystem::file_size(path, unknown);
     bytes.reserve(
-        unknown ? Piece : static_cast<std::size_t>(std::min<std::uintmax_t>(size, Limit - 1) + 1));
-    while (bytes.size() < Limit) {
+        unknown ? Piece : static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit - 1) + 1));
+    while (bytes.size() < limit) {
         const std::size_t have = bytes.size();
-        const std::size_t want = std::min(Limit, have + std::max(Piece, bytes.capacity() - have));
+        const std::size_t want = std::min(limit, have + std::max(Piece, bytes.capacity() - have));
         bytes.resize(want);
         errno = 0;
         const std::size_t got = std::fread(bytes.data() + have, 1, want - have, file.get());

@@ -65,6 +65,10 @@ inline constexpr std::size_t LongestExperimentImage = ExperimentFileSize(MaxSamp
 // why in the system's words. A FIFO or device is refused without waiting on it.
 ReadResult ReadExperimentImage(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
                                std::string& reason);
+// The same for any format: at most `limit` bytes, so that an image shorter than `limit` is
+// the whole file.
+ReadResult ReadRegularFileImage(const std::filesystem::path& path, std::size_t limit,
+                                std::vector<std::uint8_t>& bytes, std::string& reason);
 // Reads at most the longest valid file's worth of bytes from `path` and decodes them. On
 // Unreadable, `reason` says why in the system's words.
 ReadResult ReadExperimentData(const std::filesystem::path& path, ExperimentData& data,

@@ -1,0 +1,56 @@
+// Reading the current-clamp series of an NWB 2 file as recordings: the CurrentClampSeries of
+// /acquisition, ordered by sweep number, then name. Values are data x conversion + offset in
+// volts (another unit is refused), times come from starting_time and rate or from timestamps,
+// bias_current is the measuring current. Chunked and compressed datasets are read as any
+// other. Only what the file's own bytes hold is read: links to other files, external and
+// virtual datasets are refused, and every count is checked before anything is allocated.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/cpt/experiment_file.h"
+
+namespace korvelin {
+
+struct NwbSeries {
+    std::string Name; // in /acquisition
+    std::optional<std::uint64_t> SweepNumber;
+    std::string Electrode;                  // the name of the electrode it was recorded on
+    std::vector<double> Times;              // seconds
+    std::vector<double> Potentials;         // volts
+    std::optional<double> BiasCurrent;      // amperes
+    std::optional<ExperimentHeader> Header; // the header our own writer stored with it
+};
+
+struct NwbContents {
+    std::vector<NwbSeries> Series;
+    std::string SessionDescription;
+    std::string SessionStart;
+};
+
+// The most samples of one series that are read.
+inline constexpr std::size_t MaxNwbSeriesSamples = std::size_t{1} << 25;
+// The largest file that is read (it is held in memory whole).
+inline constexpr std::size_t MaxNwbFileSize = std::size_t{1} << 31;
+
+// On failure `error` says why in a sentence that follows the file's name: "is not an HDF5
+// file", "holds no current-clamp series: /acquisition holds ...".
+bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error);
+bool ReadNwbFile(const std::filesystem::path& path, NwbContents& contents, std::string& error);
+
+// Whether `bytes` begin as an HDF5 file does.
+bool LooksLikeHdf5(std::span<const std::uint8_t> bytes);
+
+// Series `index` of `contents` as an experiment data file: the header our writer stored, or
+// the defaults with the session's lines, the times' period and ranges that hold the samples;
+// the measuring current from bias_current. Refused: more samples than a file holds, values a
+// stored number cannot hold, times that go back.
+bool NwbExperimentData(const NwbContents& contents, std::size_t index, ExperimentData& data,
+                       std::string& error);
+
+} // namespace korvelin

@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""Holds our NWB files against the reference NWB libraries, and our reader against theirs.
+
+Every kind of file nwb_fixture_tool writes must pass check_nwb.py (no validation error, a full
+read, no CRITICAL or ERROR finding) and read back with pynwb to exactly the values written.
+Files that pynwb writes (compressed, chunked, timestamped, scaled) must read with our reader
+to exactly pynwb's values, and a file without a current-clamp series must be refused naming
+what it holds. Exits 77 (skipped) when the libraries or their Debian packages are missing.
+
+usage: nwb_oracle_check.py TOOL ORACLE_DIR FIXTURES WORK_DIR
+"""
+import json, os, subprocess, sys
+
+tool, oracle, fixtures, work = sys.argv[1:5]
+checker = os.path.join(oracle, "check_nwb.py")
+if not os.path.isfile(checker):
+    print(f"skipped: the reference NWB libraries are not at {oracle}")
+    sys.exit(77)
+sys.path[:0] = [os.path.join(oracle, "meta"), os.path.join(oracle, "lib")]
+try:
+    import warnings
+    warnings.filterwarnings("ignore")
+    import numpy as np
+    from datetime import datetime, timezone
+    from pynwb import NWBFile, NWBHDF5IO, TimeSeries
+    from pynwb.icephys import CurrentClampSeries, VoltageClampSeries
+    from hdmf.backends.hdf5.h5_utils import H5DataIO
+except ImportError as e:
+    print(f"skipped: the reference NWB libraries cannot be loaded ({e}); "
+          f"install {os.path.join(oracle, 'debian-packages.txt')}")
+    sys.exit(77)
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL:", text)
+
+
+def checked(path):
+    run = subprocess.run(["/usr/bin/python3", checker, "--quiet", path], capture_output=True, text=True)
+    result = json.loads(run.stdout)
+    if not result["ok"]:
+        fail(f"{path}: check_nwb.py: {json.dumps(result)[:2000]}")
+    return result
+
+
+def pynwb_values(path):
+    out = {}
+    with NWBHDF5IO(path, "r", load_namespaces=True) as io:
+        nwb = io.read()
+        for name, s in nwb.acquisition.items():
+            data = np.asarray(s.data[:], dtype=np.float64) * s.conversion + s.offset
+            times = s.timestamps[:] if s.timestamps is not None else \
+                np.arange(len(data)) / s.rate + s.starting_time
+            out[name] = {"values": data.tolist(), "times": np.asarray(times, dtype=np.float64).tolist(),
+                         "bias_current": s.bias_current, "sweep_number": int(s.sweep_number),
+                         "electrode": s.electrode.name}
+        rows = len(nwb.intracellular_recordings) if nwb.intracellular_recordings is not None else 0
+        evaluation = None
+        if "evaluation" in nwb.processing:
+            module = nwb.processing["evaluation"]
+            table = module["results"].to_dataframe()
+            evaluation = {"conductance": np.asarray(module["conductance"].data[:]).tolist(),
+                          "row": {c: table[c].iloc[0] for c in table.columns if c != "settings_record"},
+                          "settings_record": [int(b) for b in table["settings_record"].iloc[0]]}
+    return out, rows, evaluation
+
+
+def check_written():
+    folder = os.path.join(work, "written")
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run([tool, "write", folder, fixtures], check=True)
+    with open(os.path.join(folder, "expected.json")) as f:
+        expected = json.load(f)
+    for name, want in expected.items():
+        path = os.path.join(folder, name)
+        checked(path)
+        got, rows, evaluation = pynwb_values(path)
+        if rows != len(want["series"]):
+            fail(f"{name}: {rows} intracellular recordings for {len(want['series'])} sweeps")
+        for series in want["series"]:
+            read = got.get(series["name"])
+            if read is None:
+                fail(f"{name}: pynwb finds no {series['name']}")
+                continue
+            for key in ("values", "times", "bias_current", "sweep_number"):
+                if read[key] != series[key]:
+                    fail(f"{name}/{series['name']}: pynwb reads other {key}")
+            if read["electrode"] != want["electrode"]:
+                fail(f"{name}: electrode {read['electrode']}")
+        if "conductance" in want and evaluation != {k: want[k] for k in ("conductance", "row", "settings_record")}:
+            fail(f"{name}: the evaluation reads back otherwise: {str(evaluation)[:300]}")
+
+
+def pynwb_file(path, series):
+    nwb = NWBFile(session_description="written by the reference library", identifier=os.path.basename(path),
+                  session_start_time=datetime(2023, 5, 6, 7, 8, 9, tzinfo=timezone.utc))
+    device = nwb.create_device(name="amp")
+    electrode = nwb.create_icephys_electrode(name="elec0", description="pipette", device=device)
+    for make in series:
+        nwb.add_acquisition(make(electrode))
+    with NWBHDF5IO(path, "w") as io:
+        io.write(nwb)
+
+
+def check_read():
+    folder = os.path.join(work, "by_pynwb")
+    os.makedirs(folder, exist_ok=True)
+    rng = np.random.default_rng(7)
+    wave = rng.normal(-0.06, 0.005, 3000)
+    counts = rng.integers(-2000, 2000, 1200).astype(np.int16)
+    kinds = {
+        "compressed": [lambda e: CurrentClampSeries(
+            name="cc", data=H5DataIO(wave, compression="gzip", compression_opts=4, chunks=(500,)),
+            electrode=e, gain=1.0, rate=20000.0, starting_time=0.25, sweep_number=np.uint32(3),
+            bias_current=-5e-11)],
+        "timestamped": [lambda e: CurrentClampSeries(
+            name="stamped", data=wave[:400], electrode=e, gain=1.0,
+            timestamps=np.cumsum(rng.uniform(1e-4, 2e-4, 400)), sweep_number=np.uint32(1),
+            bias_current=2e-10)],
+        "scaled_sweeps": [lambda e, k=k: CurrentClampSeries(
+            name=f"s{k}", data=H5DataIO(counts + k, compression="gzip", chunks=True), electrode=e,
+            gain=1.0, rate=10000.0, conversion=3.0517578125e-05, offset=-0.01,
+            sweep_number=np.uint32(9 - k), bias_current=1e-11 * k) for k in range(3)],
+    }
+    for kind, series in kinds.items():
+        path = os.path.join(folder, kind + ".nwb")
+        pynwb_file(path, series)
+        want, _, _ = pynwb_values(path)
+        run = subprocess.run([tool, "dump", path], capture_output=True, text=True, check=True)
+        got = json.loads(run.stdout)
+        if "error" in got:
+            fail(f"{kind}: our reader refuses it: {got['error']}")
+            continue
+        order = sorted(want, key=lambda n: (want[n]["sweep_number"], n))
+        if [s["name"] for s in got["series"]] != order:
+            fail(f"{kind}: series in the order {[s['name'] for s in got['series']]}, not {order}")
+        for s in got["series"]:
+            w = want[s["name"]]
+            for key in ("values", "times", "bias_current", "sweep_number", "electrode"):
+                if s[key] != w[key]:
+                    fail(f"{kind}/{s['name']}: our reader reads other {key}")
+    path = os.path.join(folder, "voltage_clamp.nwb")
+    pynwb_file(path, [lambda e: VoltageClampSeries(name="vc", data=wave[:10], electrode=e, gain=1.0, rate=1e3),
+                      lambda e: TimeSeries(name="temperature", data=wave[:10], unit="degC", rate=1.0)])
+    got = json.loads(subprocess.run([tool, "dump", path], capture_output=True, text=True).stdout)
+    want = "holds no current-clamp series: /acquisition holds temperature (TimeSeries), vc (VoltageClampSeries)"
+    if want not in got.get("error", ""):
+        fail(f"voltage_clamp: {got}")
+
+
+check_written()
+check_read()
+print(f"{len(failures)} failures")
+sys.exit(1 if failures else 0)

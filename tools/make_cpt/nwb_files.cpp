@@ -1,0 +1,125 @@
+// korvelin-make-cpt and NWB files.
+#include "nwb_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "files/nwb/nwb_reader.h"
+#include "files/nwb/nwb_writer.h"
+#include "units/units.h"
+
+namespace korvelin::makecpt {
+namespace {
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+} // namespace
+
+bool HasNwbExtension(const std::string& path) {
+    return Lowered(std::filesystem::path(path).extension().string()) == ".nwb";
+}
+
+bool ConvertNwb(const Options& options, Conversion& conversion, std::string& error) {
+    const std::string name = FileName(options.Input);
+    NwbContents contents;
+    if (!ReadNwbFile(options.Input, contents, error)) {
+        error = name + " " + error;
+        return false;
+    }
+    const std::size_t count = contents.Series.size();
+    if (!options.Sweep.All && options.Sweep.Number > count) {
+        error = "--sweep: " + name + " has " + std::to_string(count) + " current-clamp series";
+        return false;
+    }
+    Real amperes;
+    if (options.CurrentGiven && ParseCurrent(options.Header.CurrentText.View(), amperes)) {
+        for (NwbSeries& series : contents.Series) {
+            series.BiasCurrent = static_cast<double>(Extended(amperes));
+        }
+    }
+    Conversion made;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!options.Sweep.All && i + 1 != options.Sweep.Number) {
+            continue;
+        }
+        ExperimentData data;
+        if (!NwbExperimentData(contents, i, data, error)) {
+            error = name + ": " + error;
+            return false;
+        }
+        if (options.CurrentGiven) {
+            data.Header.CurrentText = options.Header.CurrentText;
+        }
+        OutputFile file;
+        file.Path = options.Sweep.All ? SweepPath(options.Output, i + 1, count) : options.Output;
+        file.Named = options.Sweep.All ? NamedBy::Program : NamedBy::User;
+        file.Bytes = EncodeExperimentFile(data.Samples, data.Header);
+        file.Summary = file.Path + ": " + std::to_string(data.Samples.size()) +
+                       " samples of /acquisition/" + contents.Series[i].Name;
+        made.Files.push_back(std::move(file));
+    }
+    conversion = std::move(made);
+    return true;
+}
+
+bool ConvertExperimentFile(const Options& options, Conversion& conversion, std::string& error) {
+    ExperimentData data;
+    std::string reason;
+    const ReadResult read = ReadExperimentData(options.Input, data, reason);
+    if (read != ReadResult::Ok) {
+        error = read == ReadResult::Unreadable ? CannotOpenFileMessage(options.Input) + " " + reason
+                                               : MalformedFileMessage(options.Input);
+        return false;
+    }
+    if (options.CurrentGiven) {
+        data.Header.CurrentText = options.Header.CurrentText;
+    }
+    Conversion made;
+    made.Files.push_back(
+        {options.Output, EncodeExperimentFile(data.Samples, data.Header), "", NamedBy::User});
+    conversion = std::move(made);
+    return true;
+}
+
+bool ConversionToNwb(const Options& options, Conversion& conversion, std::string& error) {
+    if (options.Split) {
+        error = "--split makes experiment data files; an NWB file holds each sweep whole";
+        return false;
+    }
+    NwbRecordingFile nwb;
+    std::size_t samples = 0;
+    for (std::size_t i = 0; i < conversion.Files.size(); ++i) {
+        NwbSweep sweep;
+        sweep.SweepNumber = static_cast<std::uint32_t>(
+            options.Sweep.All || !options.SweepGiven ? i + 1 : options.Sweep.Number);
+        if (DecodeExperimentFile(conversion.Files[i].Bytes, sweep.Data) != ReadResult::Ok) {
+            error = "the recording made for " + conversion.Files[i].Path + " cannot be read back";
+            return false;
+        }
+        samples += sweep.Data.Samples.size();
+        nwb.Sweeps.push_back(std::move(sweep));
+    }
+    OutputFile file;
+    file.Path = options.Output;
+    if (!MakeNwbImage(nwb, file.Bytes, error)) {
+        error = options.Output + ": " + error;
+        return false;
+    }
+    file.Summary = options.Output + ": " + std::to_string(nwb.Sweeps.size()) +
+                   (nwb.Sweeps.size() == 1 ? " sweep, " : " sweeps, ") + std::to_string(samples) +
+                   " samples";
+    conversion.Files.clear();
+    conversion.Files.push_back(std::move(file));
+    return true;
+}
+
+} // namespace korvelin::makecpt

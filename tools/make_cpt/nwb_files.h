@@ -1,0 +1,25 @@
+// korvelin-make-cpt and NWB files: an .nwb input read as its current-clamp series, and the
+// recordings of any input written as one NWB file for -o OUT.nwb.
+#pragma once
+
+#include <string>
+
+#include "convert.h"
+
+namespace korvelin::makecpt {
+
+bool HasNwbExtension(const std::string& path);
+
+// The chosen series (--sweep N: the N-th in sweep-number order; all: every one) of the NWB
+// file options.Input, each as an experiment data file; --current replaces the file's own.
+bool ConvertNwb(const Options& options, Conversion& conversion, std::string& error);
+
+// An experiment data file as it stands, for -o OUT.nwb: it becomes the file's one series.
+bool ConvertExperimentFile(const Options& options, Conversion& conversion, std::string& error);
+
+// Makes the recordings of `conversion` into the one NWB file options.Output, one series per
+// recording on one electrode, numbered by their sweeps. --split is refused: an NWB series
+// holds a whole sweep.
+bool ConversionToNwb(const Options& options, Conversion& conversion, std::string& error);
+
+} // namespace korvelin::makecpt
