@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/windows_ansi.h"
+#include "evaluation/real_store.h"
 #include "units/readable_range.h"
 
 namespace korvelin {
@@ -55,11 +56,62 @@ std::optional<std::size_t> FindChannel(const AbfLayout& layout, std::string_view
     return std::nullopt;
 }
 
-Extended UnitsPerVolt(std::string_view unit) {
-    return unit == "mV" ? 1e3L : unit == "V" ? 1.0L : 1e6L;
+double UnitsPerVolt(std::string_view unit) {
+    return unit == "mV" ? 1e3 : unit == "V" ? 1.0 : 1e6;
+}
+
+// A value that x87 arithmetic forms, stored as a Real (its value, as a double); false when it
+// does not fit one.
+[[gnu::noinline]] bool StoreX87(Extended x, double& stored) {
+    const std::optional<Real> real = Real::FromExtended(x);
+    if (!real) {
+        return false;
+    }
+    stored = static_cast<double>(real->value());
+    return true;
+}
+
+// `x87()` stored as a Real, where `near` is the exact value of what x87() rounds to 64 bits,
+// rounded to a double. Both roundings are monotonic and keep every 40-bit midpoint, so the two
+// lie on the same side of each midpoint unless `near` is one: only then, or out of a Real's
+// range, is the x87 value formed.
+template <typename X87> inline bool StoreNearOr(double near, X87 x87, double& stored) {
+    if (StoreNear(near, false, stored) == QuickStore::Stored) [[likely]] {
+        return true;
+    }
+    return StoreX87(x87(), stored);
+}
+
+constexpr std::uint64_t ExactInDouble = std::uint64_t{1} << 53;
+
+// Sample k's time, k x period.
+inline bool StoreTime(std::uint64_t k, double period, double& stored) {
+    const auto x87 = [=] { return static_cast<Extended>(k) * period; };
+    if (k >= ExactInDouble) [[unlikely]] {
+        return StoreX87(x87(), stored);
+    }
+    return StoreNearOr(static_cast<double>(k) * period, x87, stored);
+}
+
+inline bool StoreVolts(double value, double unitsPerVolt, double& stored) {
+    return StoreNearOr(
+        value / unitsPerVolt, [=] { return static_cast<Extended>(value) / unitsPerVolt; }, stored);
+}
+
+template <typename Store> std::optional<Real> Stored(Store store) {
+    double stored = 0;
+    return store(stored) ? std::optional(Real::FromExact(stored)) : std::nullopt;
 }
 
 } // namespace
+
+std::optional<Real> AbfSampleTime(std::uint64_t k, double period) {
+    return Stored([=](double& stored) { return StoreTime(k, period, stored); });
+}
+
+std::optional<Real> AbfVolts(double value, double unitsPerVolt) {
+    return Stored([=](double& stored) { return StoreVolts(value, unitsPerVolt, stored); });
+}
 
 bool ParseAbfSweepChoice(std::string_view text, AbfSweepChoice& choice) {
     if (text == "all") {
@@ -138,21 +190,23 @@ bool AbfSweepSamplesOf(const AbfLayout& layout, std::size_t sweep, std::size_t c
                        const std::vector<double>& values, AbfSweepSamples& samples,
                        std::string& error) {
     const auto step = static_cast<std::size_t>(std::max(every, 1));
-    const Extended period = layout.SamplingPeriod;
-    const Extended perVolt = UnitsPerVolt(layout.Channels[channel].Unit);
+    const double period = layout.SamplingPeriod;
+    const double perVolt = UnitsPerVolt(layout.Channels[channel].Unit);
     AbfSweepSamples made;
     made.Total = static_cast<std::size_t>(layout.SweepSamples(sweep));
     made.Period = period;
+    made.Samples.resize(values.size());
     for (std::size_t j = 0; j < values.size(); ++j) {
         const std::size_t k = j * step;
-        const auto time = Real::FromExtended(static_cast<Extended>(k) * period);
-        const auto potential = Real::FromExtended(static_cast<Extended>(values[j]) / perVolt);
-        if (!time || !potential) {
+        double time = 0;
+        double potential = 0;
+        if (!StoreTime(k, period, time) || !StoreVolts(values[j], perVolt, potential))
+            [[unlikely]] {
             error = "sample " + std::to_string(k) + " of sweep " + std::to_string(sweep + 1) +
                     " is beyond the range of the file's numbers";
             return false;
         }
-        made.Samples.push_back({*time, *potential, Real()});
+        made.Samples[j] = {Real::FromExact(time), Real::FromExact(potential), Real()};
     }
     samples = std::move(made);
     return true;

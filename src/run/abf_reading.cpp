@@ -59,11 +59,26 @@ constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
 
 // Where the kept samples of one sweep lie: sample j at First + j x Step bytes, Count of them.
 struct SampleRun {
-    std::size_t Sweep;
+    std::vector<std::uint8_t>* Kept;
     std::uint64_t First;
     std::uint64_t Step;
     std::uint64_t Count;
 };
+
+// Appends `count` samples of `size` bytes, `step` bytes apart from `from` on, to `kept`.
+void KeepSamples(const std::uint8_t* from, std::uint64_t step, std::uint64_t size,
+                 std::uint64_t count, std::vector<std::uint8_t>& kept) {
+    const std::size_t at = kept.size();
+    kept.resize(at + static_cast<std::size_t>(count * size));
+    std::uint8_t* to = kept.data() + at;
+    if (step == size) {
+        std::memcpy(to, from, static_cast<std::size_t>(count * size));
+        return;
+    }
+    for (std::uint64_t j = 0; j < count; ++j, from += step, to += size) {
+        std::memcpy(to, from, static_cast<std::size_t>(size));
+    }
+}
 
 } // namespace
 
@@ -122,7 +137,7 @@ void AbfReading::PassFile() {
             const std::uint64_t samples = layout.SweepSamples(sweep);
             const std::uint64_t count =
                 std::min<std::uint64_t>(Limit, (samples + every - 1) / every);
-            runs.push_back({sweep,
+            runs.push_back({&kept.Raw,
                             layout.DataOffset + layout.Sweeps[sweep].First * sampleBytes +
                                 channel_ * sampleBytes,
                             every * frameBytes, count});
@@ -148,6 +163,8 @@ void AbfReading::PassFile() {
                 return false;
             }
             changed = changed || !header_->Matches(offset, block);
+            // The samples' offsets and steps are multiples of their size, and so is a block's
+            // length but the last: no sample lies across two blocks.
             const std::uint64_t end = offset + block.size();
             while (next < runs.size()) {
                 const SampleRun& run = runs[next];
@@ -155,10 +172,10 @@ void AbfReading::PassFile() {
                 if (at + sampleBytes > end) {
                     break;
                 }
-                const std::uint8_t* raw = block.data() + (at - offset);
-                std::vector<std::uint8_t>& kept = sweeps_[run.Sweep].Raw;
-                kept.insert(kept.end(), raw, raw + sampleBytes);
-                if (++taken == run.Count) {
+                const std::uint64_t count =
+                    std::min(run.Count - taken, (end - sampleBytes - at) / run.Step + 1);
+                KeepSamples(block.data() + (at - offset), run.Step, sampleBytes, count, *run.Kept);
+                if ((taken += count) == run.Count) {
                     ++next;
                     taken = 0;
                 }
