@@ -50,20 +50,29 @@ inline bool IsRealMidpoint(double x) {
     return (std::bit_cast<std::uint64_t>(x) & 0x1FFF) == 0x1000;
 }
 
+// A double's bits rounded to 40 significant bits, ties to even (a carry may reach the exponent).
+inline std::uint64_t RoundedTo40Bits(std::uint64_t bits) {
+    const std::uint64_t odd = (bits >> 13) & 1;
+    return (bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF};
+}
+
+// A Real's binades, 2^-128 .. 2^126, as a double's biased exponents: below them lie 0 and
+// what becomes +0, above them what does not fit (and infinities and NaN).
+inline constexpr std::uint64_t RealLowestExponent = 1023 - 128;
+inline constexpr std::uint64_t RealHighestExponent = 1023 + 126;
+inline bool OutsideRealBinades(std::uint64_t bits) {
+    const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+    return exponent - RealLowestExponent > RealHighestExponent - RealLowestExponent;
+}
+
 inline QuickStore StoreNear(double near, bool exact, double& stored) {
     const auto bits = std::bit_cast<std::uint64_t>(near);
     if (IsRealMidpoint(near) & !exact) {
         return QuickStore::Undecided;
     }
-    const std::uint64_t odd = (bits >> 13) & 1;
-    const std::uint64_t rounded = (bits + 0xFFF + odd) & ~std::uint64_t{0x1FFF};
-    // A Real's binades, 2^-128 .. 2^126, as a double's biased exponents: below them lie 0 and
-    // what becomes +0, above them what does not fit (and infinities and NaN).
-    constexpr std::uint64_t lowest = 1023 - 128;
-    constexpr std::uint64_t highest = 1023 + 126;
-    const std::uint64_t exponent = (rounded >> 52) & 0x7FF;
-    if (exponent - lowest > highest - lowest) [[unlikely]] {
-        if (exponent > highest) {
+    const std::uint64_t rounded = RoundedTo40Bits(bits);
+    if (OutsideRealBinades(rounded)) [[unlikely]] {
+        if (((rounded >> 52) & 0x7FF) > RealHighestExponent) {
             return QuickStore::Unfit;
         }
         stored = 0;

@@ -3,8 +3,11 @@
 #include "files/abf_recording.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <tuple>
 
 #include "document/document.h"
 #include "document/windows_ansi.h"
@@ -96,6 +99,44 @@ inline bool StoreTime(std::uint64_t k, double period, double& stored) {
 inline bool StoreVolts(double value, double unitsPerVolt, double& stored) {
     return StoreNearOr(
         value / unitsPerVolt, [=] { return static_cast<Extended>(value) / unitsPerVolt; }, stored);
+}
+
+// `near` rounded to a Real on its bits; `rare` is set where that may not be what StoreNearOr
+// gives (a midpoint, or outside a Real's normal binades: 0 too). Without a branch.
+inline double RoundedOnBits(double near, bool& rare) {
+    const auto bits = std::bit_cast<std::uint64_t>(near);
+    const std::uint64_t rounded = RoundedTo40Bits(bits);
+    rare = rare | IsRealMidpoint(near) | OutsideRealBinades(rounded);
+    return std::bit_cast<double>(rounded);
+}
+
+// Samples are made this many at a time without a branch on their values; a stretch with a
+// rare value is made again one sample at a time.
+constexpr std::size_t Stretch = 64;
+
+// Samples [first, end) from values[first] on, sample j at j x step periods; whether one of
+// them may be rare.
+bool MakeStretch(const double* values, std::size_t first, std::size_t end, std::size_t step,
+                 double period, double perVolt, Sample* out) {
+    bool rare = (end - 1) * step >= ExactInDouble;
+    for (std::size_t j = first; j < end; ++j) {
+        const double time = RoundedOnBits(static_cast<double>(j * step) * period, rare);
+        const double potential = RoundedOnBits(values[j] / perVolt, rare);
+        out[j] = {Real::FromExact(time), Real::FromExact(potential), Real()};
+    }
+    return rare;
+}
+
+// The least and the greatest potential of `samples` (not empty).
+std::pair<Real, Real> PotentialRange(const std::vector<Sample>& samples) {
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (const Sample& sample : samples) {
+        const auto potential = static_cast<double>(sample.Potential.value());
+        lowest = std::min(lowest, potential);
+        highest = std::max(highest, potential);
+    }
+    return {Real::FromExact(lowest), Real::FromExact(highest)};
 }
 
 template <typename Store> std::optional<Real> Stored(Store store) {
@@ -195,18 +236,25 @@ bool AbfSweepSamplesOf(const AbfLayout& layout, std::size_t sweep, std::size_t c
     AbfSweepSamples made;
     made.Total = static_cast<std::size_t>(layout.SweepSamples(sweep));
     made.Period = period;
-    made.Samples.resize(values.size());
-    for (std::size_t j = 0; j < values.size(); ++j) {
-        const std::size_t k = j * step;
-        double time = 0;
-        double potential = 0;
-        if (!StoreTime(k, period, time) || !StoreVolts(values[j], perVolt, potential))
-            [[unlikely]] {
-            error = "sample " + std::to_string(k) + " of sweep " + std::to_string(sweep + 1) +
-                    " is beyond the range of the file's numbers";
-            return false;
+    std::vector<Sample>& out = made.Samples;
+    out.resize(values.size());
+    for (std::size_t first = 0; first < values.size(); first += Stretch) {
+        const std::size_t end = std::min(values.size(), first + Stretch);
+        const bool rare = MakeStretch(values.data(), first, end, step, period, perVolt, out.data());
+        for (std::size_t j = first; rare && j < end; ++j) {
+            const std::size_t k = j * step;
+            double time = 0;
+            double potential = 0;
+            if (!StoreTime(k, period, time) || !StoreVolts(values[j], perVolt, potential)) {
+                error = "sample " + std::to_string(k) + " of sweep " + std::to_string(sweep + 1) +
+                        " is beyond the range of the file's numbers";
+                return false;
+            }
+            out[j] = {Real::FromExact(time), Real::FromExact(potential), Real()};
         }
-        made.Samples[j] = {Real::FromExact(time), Real::FromExact(potential), Real()};
+    }
+    if (!out.empty()) {
+        std::tie(made.Lowest, made.Highest) = PotentialRange(out);
     }
     samples = std::move(made);
     return true;
@@ -292,11 +340,7 @@ ExperimentData AbfExperimentDataOf(const AbfLayout& layout, std::string_view fil
     if (const auto texts = ReadableRange(kept.front().Time, kept.back().Time, Quantity::Time)) {
         made.Header.TimeRangeText = *texts;
     }
-    const auto [low, high] =
-        std::minmax_element(kept.begin(), kept.end(), [](const Sample& a, const Sample& b) {
-            return Extended(a.Potential) < Extended(b.Potential);
-        });
-    if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
+    if (const auto texts = ReadableRange(samples.Lowest, samples.Highest, Quantity::Potential)) {
         made.Header.PotentialRangeText = *texts;
     }
     for (const auto& [line, text] : AbfDescriptionLines(layout, fileName, run.Sweep, channel)) {

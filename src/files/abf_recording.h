@@ -42,6 +42,8 @@ struct AbfSweepSamples {
     std::vector<Sample> Samples; // every `every`-th sample, at most `keep` of them
     std::size_t Total = 0;       // the samples of the sweep
     Extended Period = 0;         // seconds between two samples of the sweep
+    Real Lowest;                 // the least and the greatest potential of Samples
+    Real Highest;
 };
 
 // The samples of `sweep` of the potential channel `channel`: times from the start of the

@@ -14,8 +14,6 @@
 #include "run/recording_list.h"
 #include "run/run_options.h"
 
-#include <sys/mman.h>
-
 namespace korvelin {
 
 // The bytes of a file, keeping a copy of each part read: the header's parts, which the pass
@@ -73,23 +71,6 @@ void KeepSamples(const std::uint8_t* from, std::uint64_t step, std::uint64_t siz
     }
 }
 
-// Room for the kept samples of every sweep, not cleared. In huge pages where the system has
-// them: the pass then fills it without a page fault every few thousand samples.
-std::uint8_t* KeptBytes(std::size_t bytes) {
-    constexpr std::size_t HugePage = 2 << 20;
-    if (bytes < HugePage) {
-        return static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(bytes, 1)));
-    }
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* room = std::aligned_alloc(HugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-    if (room != nullptr) {
-        ::madvise(room, rounded, MADV_HUGEPAGE); // only a hint: without it, small pages
-    }
-#endif
-    return static_cast<std::uint8_t*>(room);
-}
-
 } // namespace
 
 void AbfReading::FreeBytes::operator()(std::uint8_t* bytes) const {
@@ -110,6 +91,7 @@ void AbfReading::Prepare(const std::filesystem::path& path, const AbfSweepRun& r
     opened_ = Open(path);
     if (opened_) {
         ChooseSweeps(sweeps);
+        PlanPass();
     }
 }
 
@@ -182,23 +164,25 @@ bool AbfReading::Open(const std::filesystem::path& path) {
 void AbfReading::ChooseSweeps(const std::vector<std::size_t>& sweeps) {
     for (const std::size_t sweep : sweeps) {
         Kept& kept = sweeps_[sweep];
-        std::vector<std::size_t> chosen;
         AbfSweepRun run = run_;
         run.Sweep = sweep;
-        if (ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error)) {
+        std::vector<std::size_t> chosen;
+        // Only a sweep beyond the file's needs its message: the choice lists every sweep.
+        if (sweep >= file_.SweepCount()) {
+            ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error);
+        } else {
             kept.Error = AbfSweepTooLong(file_.Layout(), name_, run);
         }
     }
 }
 
-// The file from its first byte to its last, once: each block goes into the hash, is checked
-// against the header as parsed, and gives the samples of the sweeps that lie in it.
-void AbfReading::PassFile() {
+// Where the kept samples of each sweep lie in the file, in the file's order, and room for them.
+void AbfReading::PlanPass() {
     const AbfLayout& layout = file_.Layout();
     const std::uint64_t sampleBytes = layout.SampleBytes();
     const std::uint64_t frameBytes = sampleBytes * layout.Channels.size();
     const auto every = static_cast<std::uint64_t>(std::max(run_.Every, 1));
-    std::vector<SampleRun> runs;
+    std::vector<SampleRun>& runs = runs_;
     std::size_t keptBytes = 0;
     for (auto& [sweep, kept] : sweeps_) {
         if (kept.Error.empty()) {
@@ -216,12 +200,22 @@ void AbfReading::PassFile() {
     if (runs.empty()) {
         return; // nothing to read: refused before the file is read through
     }
-    kept_.reset(KeptBytes(keptBytes));
+    kept_.reset(static_cast<std::uint8_t*>(std::malloc(keptBytes)));
     if (!kept_) {
         throw std::bad_alloc();
     }
     std::sort(runs.begin(), runs.end(),
               [](const SampleRun& a, const SampleRun& b) { return a.First < b.First; });
+}
+
+// The file from its first byte to its last, once: each block goes into the hash, is checked
+// against the header as parsed, and gives the samples of the sweeps that lie in it.
+void AbfReading::PassFile() {
+    const std::uint64_t sampleBytes = file_.Layout().SampleBytes();
+    const std::vector<SampleRun>& runs = runs_;
+    if (runs.empty()) {
+        return; // nothing to read: refused before the file is read through
+    }
     FileBytes& file = header_->File();
     std::vector<std::uint8_t> block;
     std::uint64_t offset = 0;
@@ -302,12 +296,8 @@ const std::string& AbfReading::Sha256() const {
 bool AbfReading::MakeSweep(std::size_t sweep, const Kept& kept, ExperimentData& data,
                            std::string& error) const {
     const AbfLayout& layout = file_.Layout();
-    const std::uint8_t* raw = kept_.get() + kept.At;
-    std::vector<double> values;
-    values.reserve(kept.Bytes / layout.SampleBytes());
-    for (std::size_t at = 0; at < kept.Bytes; at += layout.SampleBytes()) {
-        values.push_back(AbfValue(layout, channel_, raw + at));
-    }
+    const std::vector<double> values =
+        AbfValues(layout, channel_, kept_.get() + kept.At, kept.Bytes / layout.SampleBytes());
     AbfSweepRun run = run_;
     run.Sweep = sweep;
     AbfSweepSamples samples;

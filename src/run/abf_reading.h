@@ -67,6 +67,7 @@ private:
     };
     bool Open(const std::filesystem::path& path);
     void ChooseSweeps(const std::vector<std::size_t>& sweeps);
+    void PlanPass();
     void PassFile();
     // Marks runs[ready] up to runs[next] ready, and `ready` = `next`.
     void Passed(const std::vector<SampleRun>& runs, std::size_t& ready, std::size_t next);
@@ -89,6 +90,7 @@ private:
     std::string error_; // of the whole file
     std::string sha256_;
     std::map<std::size_t, Kept> sweeps_;              // its shape is fixed once prepared
+    std::vector<SampleRun> runs_;                     // in the file's order
     std::unique_ptr<std::uint8_t[], FreeBytes> kept_; // the kept samples of every sweep
     mutable std::mutex lock_;
     mutable std::condition_variable progress_;

@@ -435,6 +435,43 @@ TEST(AbfSamples, PotentialsAreTheX87OnesForEveryStoredValue) {
     }
 }
 
+// A whole sweep, made many samples at a time, with the rare values (midpoints, zeros) among
+// ordinary ones, with and without --every; and one value beyond a Real's range refused.
+TEST(AbfSamples, ASweepHasTheX87TimesAndPotentialsAndTheirRange) {
+    AbfLayout layout;
+    layout.SamplingPeriod = 20e-6;
+    layout.Channels = {AbfChannel{"IN 0", "mV", 0.1, 0}};
+    std::vector<double> values;
+    for (int k = 0; k < 3000; ++k) {
+        values.push_back((k % 700 - 350) * 0.030517578125);
+    }
+    const std::vector<double> near = NearMidpoints(40, 1e3);
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        values[k * 37] = near[k] * (k % 2 == 0 ? 1 : -1);
+    }
+    values[2999] = 0;
+    for (const int every : {1, 3}) {
+        SCOPED_TRACE(every);
+        layout.Sweeps = {{0, values.size() * static_cast<std::size_t>(every)}};
+        AbfSweepSamples made;
+        std::string error;
+        ASSERT_TRUE(AbfSweepSamplesOf(layout, 0, 0, every, values, made, error)) << error;
+        ASSERT_EQ(made.Samples.size(), values.size());
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            ASSERT_EQ(BytesOf(made.Samples[j].Time), BytesOf(X87Time(j * every, 20e-6))) << j;
+            ASSERT_EQ(BytesOf(made.Samples[j].Potential), BytesOf(X87Volts(values[j], 1e3))) << j;
+        }
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        EXPECT_EQ(BytesOf(made.Lowest), BytesOf(X87Volts(*low, 1e3)));
+        EXPECT_EQ(BytesOf(made.Highest), BytesOf(X87Volts(*high, 1e3)));
+    }
+    values[1234] = 1e300;
+    AbfSweepSamples made;
+    std::string error;
+    EXPECT_FALSE(AbfSweepSamplesOf(layout, 0, 0, 1, values, made, error));
+    EXPECT_EQ(error, "sample 1234 of sweep 1 is beyond the range of the file's numbers");
+}
+
 TEST(AbfSamples, TimesAreTheX87OnesOverLongSweepsAndAwkwardPeriods) {
     std::vector<double> periods = {5e-5, 1e-4, 1.0 / 3, 0x1p-20, 20e-6, 1e-9, 1e30, 1e300};
     for (const float interval : {10.0f, 12.5f, 33.3f, 0.7f}) {
