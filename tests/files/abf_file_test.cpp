@@ -445,7 +445,7 @@ TEST(AbfSamples, ASweepHasTheX87TimesAndPotentialsAndTheirRange) {
     for (int k = 0; k < 3000; ++k) {
         values.push_back((k % 700 - 350) * 0.030517578125);
     }
-    const std::vector<double> near = NearMidpoints(40, 1e3);
+    const std::vector<double> near = NearMidpoints(20, 1e3); // 60 values, 37 apart
     for (std::size_t k = 0; k < near.size(); ++k) {
         values[k * 37] = near[k] * (k % 2 == 0 ? 1 : -1);
     }
