@@ -40,7 +40,8 @@ MAY_USE = {
     "document": ["numeric", "units", "output"],
     "evaluation": ["document", "units", "numeric"],
     "interaction": ["evaluation", "document", "units", "numeric"],
-    "files": ["document", "units", "numeric", "output"],
+    # evaluation for its exact kernels alone (the 40-bit store of the ABF samples).
+    "files": ["evaluation", "document", "units", "numeric", "output"],
     "results": ["interaction", "files", "evaluation", "document", "units", "numeric", "output"],
     "run": ["results", "files", "interaction", "evaluation", "document", "units", "numeric",
             "output"],

@@ -3,8 +3,10 @@
 #include "run/abf_reading.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "document/document.h"
 #include "files/abf/abf_source.h"
@@ -57,28 +59,90 @@ namespace {
 constexpr std::size_t BlockBytes = 1 << 20;
 constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
 
-// Where the kept samples of one sweep lie: sample j at First + j x Step bytes, Count of them.
-struct SampleRun {
-    std::size_t Sweep;
-    std::uint64_t First;
-    std::uint64_t Step;
-    std::uint64_t Count;
-};
+// Copies `count` samples of `size` bytes, `step` bytes apart from `from` on, to `to`.
+void KeepSamples(const std::uint8_t* from, std::uint64_t step, std::uint64_t size,
+                 std::uint64_t count, std::uint8_t* to) {
+    if (step == size) {
+        std::memcpy(to, from, static_cast<std::size_t>(count * size));
+        return;
+    }
+    for (std::uint64_t j = 0; j < count; ++j, from += step, to += size) {
+        std::memcpy(to, from, static_cast<std::size_t>(size));
+    }
+}
 
 } // namespace
 
+void AbfReading::FreeBytes::operator()(std::uint8_t* bytes) const {
+    std::free(bytes);
+}
+
 void AbfReading::Read(const std::filesystem::path& path, const AbfSweepRun& run,
                       const std::vector<std::size_t>& sweeps) {
+    Prepare(path, run, sweeps);
+    Pass();
+}
+
+void AbfReading::Prepare(const std::filesystem::path& path, const AbfSweepRun& run,
+                         const std::vector<std::size_t>& sweeps) {
+    path_ = path;
     name_ = path.filename().string();
     run_ = run;
-    if (!Open(path)) {
-        // A file that is no ABF recording keeps its hash, as any other does.
-        std::string unread;
-        FileSha256(path, sha256_, unread);
+    opened_ = Open(path);
+    if (opened_) {
+        ChooseSweeps(sweeps);
+        PlanPass();
+    }
+}
+
+void AbfReading::Pass() {
+    try {
+        if (opened_) {
+            PassFile();
+        } else {
+            // A file that is no ABF recording keeps its hash, as any other does.
+            std::string unread;
+            FileSha256(path_, sha256_, unread);
+        }
+    } catch (...) {
+        Ended(std::current_exception());
+        throw;
+    }
+    Ended(nullptr);
+}
+
+// Once a block: waking the waiting threads once a sweep would cost the pass more than the
+// waiting costs them.
+void AbfReading::Passed(const std::vector<SampleRun>& runs, std::size_t& ready, std::size_t next) {
+    if (ready == next) {
         return;
     }
-    ChooseSweeps(sweeps);
-    PassFile();
+    const std::lock_guard lock(lock_);
+    for (; ready < next; ++ready) {
+        runs[ready].Into->Ready = true;
+    }
+    progress_.notify_all();
+}
+
+void AbfReading::Ended(std::exception_ptr failure) {
+    const std::lock_guard lock(lock_);
+    ended_ = true;
+    failure_ = std::move(failure);
+    progress_.notify_all();
+}
+
+bool AbfReading::WaitForSamples(const Kept& kept) const {
+    std::unique_lock lock(lock_);
+    progress_.wait(lock, [&] { return kept.Ready || ended_; });
+    return kept.Ready;
+}
+
+void AbfReading::WaitForEnd() const {
+    std::unique_lock lock(lock_);
+    progress_.wait(lock, [&] { return ended_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
 }
 
 bool AbfReading::Open(const std::filesystem::path& path) {
@@ -100,44 +164,63 @@ bool AbfReading::Open(const std::filesystem::path& path) {
 void AbfReading::ChooseSweeps(const std::vector<std::size_t>& sweeps) {
     for (const std::size_t sweep : sweeps) {
         Kept& kept = sweeps_[sweep];
-        std::vector<std::size_t> chosen;
         AbfSweepRun run = run_;
         run.Sweep = sweep;
-        if (ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error)) {
+        std::vector<std::size_t> chosen;
+        // Only a sweep beyond the file's needs its message: the choice lists every sweep.
+        if (sweep >= file_.SweepCount()) {
+            ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error);
+        } else {
             kept.Error = AbfSweepTooLong(file_.Layout(), name_, run);
         }
     }
 }
 
-// The file from its first byte to its last, once: each block goes into the hash, is checked
-// against the header as parsed, and gives the samples of the sweeps that lie in it.
-void AbfReading::PassFile() {
+// Where the kept samples of each sweep lie in the file, in the file's order, and room for them.
+void AbfReading::PlanPass() {
     const AbfLayout& layout = file_.Layout();
     const std::uint64_t sampleBytes = layout.SampleBytes();
     const std::uint64_t frameBytes = sampleBytes * layout.Channels.size();
     const auto every = static_cast<std::uint64_t>(std::max(run_.Every, 1));
-    std::vector<SampleRun> runs;
+    std::vector<SampleRun>& runs = runs_;
+    std::size_t keptBytes = 0;
     for (auto& [sweep, kept] : sweeps_) {
         if (kept.Error.empty()) {
             const std::uint64_t samples = layout.SweepSamples(sweep);
             const std::uint64_t count =
                 std::min<std::uint64_t>(Limit, (samples + every - 1) / every);
-            runs.push_back({sweep,
+            runs.push_back({&kept,
                             layout.DataOffset + layout.Sweeps[sweep].First * sampleBytes +
                                 channel_ * sampleBytes,
                             every * frameBytes, count});
-            kept.Raw.reserve(static_cast<std::size_t>(count * sampleBytes));
+            kept.At = keptBytes;
+            keptBytes += static_cast<std::size_t>(count * sampleBytes);
         }
     }
     if (runs.empty()) {
         return; // nothing to read: refused before the file is read through
     }
+    kept_.reset(static_cast<std::uint8_t*>(std::malloc(keptBytes)));
+    if (!kept_) {
+        throw std::bad_alloc();
+    }
     std::sort(runs.begin(), runs.end(),
               [](const SampleRun& a, const SampleRun& b) { return a.First < b.First; });
+}
+
+// The file from its first byte to its last, once: each block goes into the hash, is checked
+// against the header as parsed, and gives the samples of the sweeps that lie in it.
+void AbfReading::PassFile() {
+    const std::uint64_t sampleBytes = file_.Layout().SampleBytes();
+    const std::vector<SampleRun>& runs = runs_;
+    if (runs.empty()) {
+        return; // nothing to read: refused before the file is read through
+    }
     FileBytes& file = header_->File();
     std::vector<std::uint8_t> block;
     std::uint64_t offset = 0;
-    std::size_t next = 0; // the run whose samples come next
+    std::size_t next = 0;  // the run whose samples come next
+    std::size_t ready = 0; // the runs before it that have been said to be ready
     std::uint64_t taken = 0;
     bool changed = false;
     const std::string sha256 = Sha256Hex([&](const Sha256Pieces& hash) {
@@ -148,6 +231,8 @@ void AbfReading::PassFile() {
                 return false;
             }
             changed = changed || !header_->Matches(offset, block);
+            // The samples' offsets and steps are multiples of their size, and so is a block's
+            // length but the last: no sample lies across two blocks.
             const std::uint64_t end = offset + block.size();
             while (next < runs.size()) {
                 const SampleRun& run = runs[next];
@@ -155,14 +240,18 @@ void AbfReading::PassFile() {
                 if (at + sampleBytes > end) {
                     break;
                 }
-                const std::uint8_t* raw = block.data() + (at - offset);
-                std::vector<std::uint8_t>& kept = sweeps_[run.Sweep].Raw;
-                kept.insert(kept.end(), raw, raw + sampleBytes);
-                if (++taken == run.Count) {
+                const std::uint64_t count =
+                    std::min(run.Count - taken, (end - sampleBytes - at) / run.Step + 1);
+                Kept& kept = *run.Into;
+                KeepSamples(block.data() + (at - offset), run.Step, sampleBytes, count,
+                            kept_.get() + kept.At + kept.Bytes);
+                kept.Bytes += static_cast<std::size_t>(count * sampleBytes);
+                if ((taken += count) == run.Count) {
                     ++next;
                     taken = 0;
                 }
             }
+            Passed(runs, ready, next);
         }
         return true;
     });
@@ -175,24 +264,40 @@ void AbfReading::PassFile() {
 }
 
 bool AbfReading::Sweep(std::size_t sweep, ExperimentData& data, std::string& error) const {
+    const auto found = sweeps_.find(sweep);
+    const Kept* kept = found == sweeps_.end() ? nullptr : &found->second;
+    ExperimentData made;
+    std::string sweepError;
+    const bool madeOk = kept != nullptr && kept->Error.empty() && WaitForSamples(*kept) &&
+                        MakeSweep(sweep, *kept, made, sweepError);
+    WaitForEnd();
     if (!error_.empty()) {
         error = error_;
         return false;
     }
-    const auto found = sweeps_.find(sweep);
-    if (found == sweeps_.end() || !found->second.Error.empty()) {
-        error = found == sweeps_.end()
-                    ? name_ + ": sweep " + std::to_string(sweep + 1) + " was not read"
-                    : found->second.Error;
+    if (kept == nullptr || !kept->Error.empty()) {
+        error = kept == nullptr ? name_ + ": sweep " + std::to_string(sweep + 1) + " was not read"
+                                : kept->Error;
         return false;
     }
-    const AbfLayout& layout = file_.Layout();
-    const std::vector<std::uint8_t>& raw = found->second.Raw;
-    std::vector<double> values;
-    values.reserve(raw.size() / layout.SampleBytes());
-    for (std::size_t at = 0; at < raw.size(); at += layout.SampleBytes()) {
-        values.push_back(AbfValue(layout, channel_, raw.data() + at));
+    if (!madeOk) {
+        error = std::move(sweepError);
+        return false;
     }
+    data = std::move(made);
+    return true;
+}
+
+const std::string& AbfReading::Sha256() const {
+    WaitForEnd();
+    return sha256_;
+}
+
+bool AbfReading::MakeSweep(std::size_t sweep, const Kept& kept, ExperimentData& data,
+                           std::string& error) const {
+    const AbfLayout& layout = file_.Layout();
+    const std::vector<double> values =
+        AbfValues(layout, channel_, kept_.get() + kept.At, kept.Bytes / layout.SampleBytes());
     AbfSweepRun run = run_;
     run.Sweep = sweep;
     AbfSweepSamples samples;
@@ -221,13 +326,21 @@ std::shared_ptr<const AbfReading> SharedAbfReadings::Take(const Recording& recor
         return nullptr;
     }
     File& file = found->second;
-    const std::lock_guard lock(file.Lock);
-    if (!file.Reading) {
-        auto reading = std::make_shared<AbfReading>();
-        reading->Read(recording.Path, run_, file.Sweeps);
-        file.Reading = std::move(reading);
+    std::shared_ptr<AbfReading> made;
+    std::shared_ptr<const AbfReading> reading;
+    {
+        const std::lock_guard lock(file.Lock);
+        if (!file.Reading) {
+            made = std::make_shared<AbfReading>();
+            made->Prepare(recording.Path, run_, file.Sweeps);
+            file.Reading = made;
+        }
+        reading = file.Reading;
     }
-    return file.Reading;
+    if (made) {
+        made->Pass(); // the other workers take their sweeps as it goes
+    }
+    return reading;
 }
 
 void SharedAbfReadings::Done(const Recording& recording) {

@@ -205,13 +205,14 @@ Step RecordingRun::ReadAbfSweep() {
         own.Read(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, {o_.Sweep});
         reading = &own;
     }
+    ExperimentData data;
+    std::string error;
+    const bool read = reading->Sweep(o_.Sweep, data, error); // the hash is known after it
     if (context_.DataSha256 == nullptr) {
         recordingSha256_ = reading->Sha256();
     }
     channel_ = reading->ChannelName();
-    ExperimentData data;
-    std::string error;
-    if (!reading->Sweep(o_.Sweep, data, error)) {
+    if (!read) {
         // The reader's messages begin with the file's name or with the program's own words
         // ("--channel: ...").
         const bool named = error.starts_with(fs::path(o_.DataFile).filename().string());

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "files/cpt/experiment_file.h"
+#include "run/abf_reading.h"
 #include "run/many_runs.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"
@@ -152,6 +155,68 @@ TEST(RecordingHash, IsNotTakenOfAnAbfFileWhoseSweepIsRefusedUnread) {
     options.Every = 2;
     EXPECT_EQ(RunRecording(options, nullptr, RunContext{}).Provenance.RecordingSha256,
               Sha256Hex(testing::ReadBytes(options.DataFile)));
+}
+
+// The sweeps of an ABF file are taken while its one pass goes on, but each waits for the pass
+// to end: a header that changed meanwhile, or a file cut short, fails every sweep, however
+// early its samples were read, and a sweep that stands has the hash of the whole file.
+TEST(AbfReading, EverySweepTakenDuringThePassHasWhatItsEndFinds) {
+    testing::TempDir dir;
+    const fs::path path = dir / "ramp.abf";
+    const std::vector<std::uint8_t> original =
+        testing::ReadBytes(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf");
+    constexpr std::size_t Synch = 76 + 16 * 15; // the sweep table, after the samples
+    const std::size_t synchAt =
+        std::size_t{original[Synch]} * 512 + std::size_t{original[Synch + 1]} * 512 * 256;
+    struct Case {
+        const char* Name;
+        std::function<void()> Change; // between the header's parsing and the pass
+        std::string Error;            // of every sweep; empty when they stand
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, ""},
+        {"header changed",
+         [&] { // in place: the reading has the file open
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(static_cast<std::streamoff>(synchAt + 4));
+             file.put(static_cast<char>(original[synchAt + 4] ^ 1));
+         },
+         "ramp.abf changed while it was read"},
+        {"cut short", [&] { fs::resize_file(path, original.size() / 2); },
+         "Cannot read ramp.abf as an ABF recording: it cannot be read to its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutFile(path, original);
+        AbfReading reading;
+        reading.Prepare(path, {"", 0, 2}, {0, 1});
+        c.Change();
+        struct Taken {
+            bool Read = false;
+            ExperimentData Data;
+            std::string Error;
+        };
+        Taken taken[2];
+        std::thread second(
+            [&] { taken[1].Read = reading.Sweep(1, taken[1].Data, taken[1].Error); });
+        reading.Pass();
+        taken[0].Read = reading.Sweep(0, taken[0].Data, taken[0].Error);
+        second.join();
+        for (std::size_t sweep = 0; sweep < 2; ++sweep) {
+            EXPECT_EQ(taken[sweep].Read, c.Error.empty()) << sweep;
+            EXPECT_EQ(taken[sweep].Error, c.Error) << sweep;
+        }
+        if (c.Error.empty()) {
+            EXPECT_EQ(reading.Sha256(), Sha256Hex(original));
+            AbfReading once;
+            once.Read(path, {"", 0, 2}, {1});
+            ExperimentData alone;
+            std::string error;
+            ASSERT_TRUE(once.Sweep(1, alone, error)) << error;
+            EXPECT_EQ(EncodeExperimentFile(taken[1].Data.Samples, taken[1].Data.Header),
+                      EncodeExperimentFile(alone.Samples, alone.Header));
+        }
+    }
 }
 
 // A run that memory running out ends gets a row whose message says so, not "std::bad_alloc".

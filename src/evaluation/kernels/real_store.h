@@ -59,18 +59,22 @@ enum class QuickStore { Stored, Unfit, Undecided };
 // side of every 40-bit midpoint as `near` unless `near` is one (then it is Undecided).
 // Branches only on what is rare (a midpoint, a result out of a Real's range), so that a chain
 // of stores waits only for the rounding on the bits.
+// A Real's binades, 2^-128 .. 2^126, as a double's biased exponents: below them lie 0 and
+// what becomes +0, above them what does not fit (and infinities and NaN).
+inline constexpr std::uint64_t RealLowestExponent = 1023 - 128;
+inline constexpr std::uint64_t RealHighestExponent = 1023 + 126;
+constexpr bool OutsideRealBinades(double x) {
+    const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF;
+    return exponent - RealLowestExponent > RealHighestExponent - RealLowestExponent;
+}
+
 inline QuickStore StoreNear(double near, bool exact, double& stored) {
     if (IsRealMidpoint(near) & !exact) {
         return QuickStore::Undecided;
     }
     const double rounded = RoundTo40Bits(near);
-    // A Real's binades, 2^-128 .. 2^126, as a double's biased exponents: below them lie 0 and
-    // what becomes +0, above them what does not fit (and infinities and NaN).
-    constexpr std::uint64_t lowest = 1023 - 128;
-    constexpr std::uint64_t highest = 1023 + 126;
-    const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(rounded) >> 52) & 0x7FF;
-    if (exponent - lowest > highest - lowest) [[unlikely]] {
-        if (exponent > highest) {
+    if (OutsideRealBinades(rounded)) [[unlikely]] {
+        if (((std::bit_cast<std::uint64_t>(rounded) >> 52) & 0x7FF) > RealHighestExponent) {
             return QuickStore::Unfit;
         }
         stored = 0;

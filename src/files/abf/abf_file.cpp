@@ -33,6 +33,23 @@ double AbfValue(const AbfLayout& layout, std::size_t channel, const std::uint8_t
     return value * layout.Channels[channel].Gain + layout.Channels[channel].Offset;
 }
 
+std::vector<double> AbfValues(const AbfLayout& layout, std::size_t channel, const std::uint8_t* raw,
+                              std::size_t count) {
+    const double gain = layout.Channels[channel].Gain;
+    const double offset = layout.Channels[channel].Offset;
+    std::vector<double> values(count);
+    if (layout.Format == AbfSampleFormat::Int16) {
+        for (std::size_t k = 0; k < count; ++k) {
+            values[k] = static_cast<double>(bytes::ReadI16(raw + 2 * k)) * gain + offset;
+        }
+    } else {
+        for (std::size_t k = 0; k < count; ++k) {
+            values[k] = static_cast<double>(bytes::ReadF32(raw + 4 * k)) * gain + offset;
+        }
+    }
+    return values;
+}
+
 bool AbfFile::Open(const std::filesystem::path& path, std::string& error) {
     auto file = std::make_unique<FileBytes>();
     std::string reason;

@@ -48,6 +48,9 @@ private:
 
 // The value in its channel's unit of the raw sample at `raw` of channel `channel`.
 double AbfValue(const AbfLayout& layout, std::size_t channel, const std::uint8_t* raw);
+// The values of `count` raw samples of channel `channel` stored one after another at `raw`.
+std::vector<double> AbfValues(const AbfLayout& layout, std::size_t channel, const std::uint8_t* raw,
+                              std::size_t count);
 
 // Whether a path's extension is ".abf" in any case.
 bool HasAbfExtension(const std::filesystem::path& path);

@@ -3,11 +3,15 @@
 #include "files/abf/abf_recording.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <tuple>
 
 #include "document/document.h"
 #include "document/windows_ansi.h"
+#include "evaluation/kernels/real_store.h"
 #include "units/readable_range.h"
 
 namespace korvelin {
@@ -55,11 +59,99 @@ std::optional<std::size_t> FindChannel(const AbfLayout& layout, std::string_view
     return std::nullopt;
 }
 
-Extended UnitsPerVolt(std::string_view unit) {
-    return unit == "mV" ? 1e3L : unit == "V" ? 1.0L : 1e6L;
+double UnitsPerVolt(std::string_view unit) {
+    return unit == "mV" ? 1e3 : unit == "V" ? 1.0 : 1e6;
+}
+
+// A value that x87 arithmetic forms, stored as a Real (its value, as a double); false when it
+// does not fit one.
+[[gnu::noinline]] bool StoreX87(Extended x, double& stored) {
+    const std::optional<Real> real = Real::FromExtended(x);
+    if (!real) {
+        return false;
+    }
+    stored = static_cast<double>(real->value());
+    return true;
+}
+
+// `x87()` stored as a Real, where `near` is the exact value of what x87() rounds to 64 bits,
+// rounded to a double. Both roundings are monotonic and keep every 40-bit midpoint, so the two
+// lie on the same side of each midpoint unless `near` is one: only then, or out of a Real's
+// range, is the x87 value formed.
+template <typename X87> inline bool StoreNearOr(double near, X87 x87, double& stored) {
+    if (StoreNear(near, false, stored) == QuickStore::Stored) [[likely]] {
+        return true;
+    }
+    return StoreX87(x87(), stored);
+}
+
+constexpr std::uint64_t ExactInDouble = std::uint64_t{1} << 53;
+
+// Sample k's time, k x period.
+inline bool StoreTime(std::uint64_t k, double period, double& stored) {
+    const auto x87 = [=] { return static_cast<Extended>(k) * period; };
+    if (k >= ExactInDouble) [[unlikely]] {
+        return StoreX87(x87(), stored);
+    }
+    return StoreNearOr(static_cast<double>(k) * period, x87, stored);
+}
+
+inline bool StoreVolts(double value, double unitsPerVolt, double& stored) {
+    return StoreNearOr(
+        value / unitsPerVolt, [=] { return static_cast<Extended>(value) / unitsPerVolt; }, stored);
+}
+
+// `near` rounded to a Real on its bits; `rare` is set where that may not be what StoreNearOr
+// gives (a midpoint, or outside a Real's normal binades: 0 too). Without a branch.
+inline double RoundedOnBits(double near, bool& rare) {
+    const double rounded = RoundTo40Bits(near);
+    rare = rare | IsRealMidpoint(near) | OutsideRealBinades(rounded);
+    return rounded;
+}
+
+// Samples are made this many at a time without a branch on their values; a stretch with a
+// rare value is made again one sample at a time.
+constexpr std::size_t Stretch = 64;
+
+// Samples [first, end) from values[first] on, sample j at j x step periods; whether one of
+// them may be rare.
+bool MakeStretch(const double* values, std::size_t first, std::size_t end, std::size_t step,
+                 double period, double perVolt, Sample* out) {
+    bool rare = (end - 1) * step >= ExactInDouble;
+    for (std::size_t j = first; j < end; ++j) {
+        const double time = RoundedOnBits(static_cast<double>(j * step) * period, rare);
+        const double potential = RoundedOnBits(values[j] / perVolt, rare);
+        out[j] = {Real::FromExact(time), Real::FromExact(potential), Real()};
+    }
+    return rare;
+}
+
+// The least and the greatest potential of `samples` (not empty).
+std::pair<Real, Real> PotentialRange(const std::vector<Sample>& samples) {
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (const Sample& sample : samples) {
+        const auto potential = static_cast<double>(sample.Potential.value());
+        lowest = std::min(lowest, potential);
+        highest = std::max(highest, potential);
+    }
+    return {Real::FromExact(lowest), Real::FromExact(highest)};
+}
+
+template <typename Store> std::optional<Real> Stored(Store store) {
+    double stored = 0;
+    return store(stored) ? std::optional(Real::FromExact(stored)) : std::nullopt;
 }
 
 } // namespace
+
+std::optional<Real> AbfSampleTime(std::uint64_t k, double period) {
+    return Stored([=](double& stored) { return StoreTime(k, period, stored); });
+}
+
+std::optional<Real> AbfVolts(double value, double unitsPerVolt) {
+    return Stored([=](double& stored) { return StoreVolts(value, unitsPerVolt, stored); });
+}
 
 bool ParseAbfSweepChoice(std::string_view text, AbfSweepChoice& choice) {
     if (text == "all") {
@@ -159,21 +251,30 @@ bool AbfSweepSamplesOf(const AbfLayout& layout, std::size_t sweep, std::size_t c
                        const std::vector<double>& values, AbfSweepSamples& samples,
                        std::string& error) {
     const auto step = static_cast<std::size_t>(std::max(every, 1));
-    const Extended period = layout.SamplingPeriod;
-    const Extended perVolt = UnitsPerVolt(layout.Channels[channel].Unit);
+    const double period = layout.SamplingPeriod;
+    const double perVolt = UnitsPerVolt(layout.Channels[channel].Unit);
     AbfSweepSamples made;
     made.Total = static_cast<std::size_t>(layout.SweepSamples(sweep));
     made.Period = period;
-    for (std::size_t j = 0; j < values.size(); ++j) {
-        const std::size_t k = j * step;
-        const auto time = Real::FromExtended(static_cast<Extended>(k) * period);
-        const auto potential = Real::FromExtended(static_cast<Extended>(values[j]) / perVolt);
-        if (!time || !potential) {
-            error = "sample " + std::to_string(k) + " of sweep " + std::to_string(sweep + 1) +
-                    " is beyond the range of the file's numbers";
-            return false;
+    std::vector<Sample>& out = made.Samples;
+    out.resize(values.size());
+    for (std::size_t first = 0; first < values.size(); first += Stretch) {
+        const std::size_t end = std::min(values.size(), first + Stretch);
+        const bool rare = MakeStretch(values.data(), first, end, step, period, perVolt, out.data());
+        for (std::size_t j = first; rare && j < end; ++j) {
+            const std::size_t k = j * step;
+            double time = 0;
+            double potential = 0;
+            if (!StoreTime(k, period, time) || !StoreVolts(values[j], perVolt, potential)) {
+                error = "sample " + std::to_string(k) + " of sweep " + std::to_string(sweep + 1) +
+                        " is beyond the range of the file's numbers";
+                return false;
+            }
+            out[j] = {Real::FromExact(time), Real::FromExact(potential), Real()};
         }
-        made.Samples.push_back({*time, *potential, Real()});
+    }
+    if (!out.empty()) {
+        std::tie(made.Lowest, made.Highest) = PotentialRange(out);
     }
     samples = std::move(made);
     return true;
@@ -259,11 +360,7 @@ ExperimentData AbfExperimentDataOf(const AbfLayout& layout, std::string_view fil
     if (const auto texts = ReadableRange(kept.front().Time, kept.back().Time, Quantity::Time)) {
         made.Header.TimeRangeText = *texts;
     }
-    const auto [low, high] =
-        std::minmax_element(kept.begin(), kept.end(), [](const Sample& a, const Sample& b) {
-            return Extended(a.Potential) < Extended(b.Potential);
-        });
-    if (const auto texts = ReadableRange(low->Potential, high->Potential, Quantity::Potential)) {
+    if (const auto texts = ReadableRange(samples.Lowest, samples.Highest, Quantity::Potential)) {
         made.Header.PotentialRangeText = *texts;
     }
     for (const auto& [line, text] : AbfDescriptionLines(layout, fileName, run.Sweep, channel)) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +51,8 @@ struct AbfSweepSamples {
     std::vector<Sample> Samples; // every `every`-th sample, at most `keep` of them
     std::size_t Total = 0;       // the samples of the sweep
     Extended Period = 0;         // seconds between two samples of the sweep
+    Real Lowest;                 // the least and the greatest potential of Samples
+    Real Highest;
 };
 
 // The samples of `sweep` of the potential channel `channel`: times from the start of the
@@ -60,6 +64,11 @@ bool ReadAbfSweepSamples(AbfFile& file, std::size_t sweep, std::size_t channel, 
 bool AbfSweepSamplesOf(const AbfLayout& layout, std::size_t sweep, std::size_t channel, int every,
                        const std::vector<double>& values, AbfSweepSamples& samples,
                        std::string& error);
+
+// The time of sample k, k x period, and a value in volts, `value` / `unitsPerVolt` (1, 1e3 or
+// 1e6), each formed as in x87 arithmetic and rounded to a Real; nullopt beyond a Real's range.
+std::optional<Real> AbfSampleTime(std::uint64_t k, double period);
+std::optional<Real> AbfVolts(double value, double unitsPerVolt);
 
 // The header lines (number, UTF-8 text) that say where a sweep comes from: the acquisition
 // date and time of day (lines 0 and 1) when the file's are possible, then as comments the

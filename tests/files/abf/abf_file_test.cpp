@@ -10,6 +10,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include "document/byte_codec.h"
 #include "files/abf/abf_file.h"
+#include "files/abf/abf_recording.h"
 #include "support/kit.h"
 
 namespace korvelin {
@@ -410,6 +412,144 @@ TEST(AbfFile, NamesTheProtocolByItsFileName) {
     EXPECT_EQ(ProtocolNameFromPath("S:/Protocols/ic ramp.pro"), "ic ramp");
     EXPECT_EQ(ProtocolNameFromPath("(untitled)"), "");
     EXPECT_EQ(ProtocolNameFromPath(std::string("\0junk", 5)), "");
+}
+
+// The times and potentials of an ABF sweep as x87 arithmetic forms them and rounds them to a
+// Real, which the double arithmetic must give bit for bit.
+std::optional<Real> X87Time(std::uint64_t k, double period) {
+    return Real::FromExtended(static_cast<Extended>(k) * period);
+}
+std::optional<Real> X87Volts(double value, double unitsPerVolt) {
+    return Real::FromExtended(static_cast<Extended>(value) / unitsPerVolt);
+}
+std::string BytesOf(const std::optional<Real>& real) {
+    if (!real) {
+        return "none";
+    }
+    const Real::Bytes bytes = real->ToBytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+constexpr double UnitsPerVolt[] = {1.0, 1e3, 1e6};
+
+// 1 + (2i + 1) 2^-40: halfway between two neighbouring 40-bit numbers, and the doubles
+// beside it.
+std::vector<double> NearMidpoints(std::uint64_t count, double scale) {
+    std::vector<double> near;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const double midpoint = (1 + static_cast<double>(2 * i * 7919 + 1) * 0x1p-40) * scale;
+        near.insert(near.end(),
+                    {midpoint, std::nextafter(midpoint, 0.0), std::nextafter(midpoint, 4 * scale)});
+    }
+    return near;
+}
+
+TEST(AbfSamples, PotentialsAreTheX87OnesForEveryStoredValue) {
+    // Every 16-bit sample through the scaling of each fixture's channels and some others,
+    // then values whose quotient lies on or beside a rounding midpoint, and floats.
+    std::vector<std::pair<double, double>> scalings = {
+        {1.0, 0.0}, {0.030517578125, 0.0}, {1.0 / 3.2768, -12.3}, {0.1, 0.5}, {-7e-5, 1e-9}};
+    for (const auto& entry : std::filesystem::directory_iterator(FixtureDir)) {
+        AbfFile file;
+        std::string error;
+        if (file.Open(entry.path(), error)) {
+            for (const AbfChannel& channel : file.Layout().Channels) {
+                scalings.emplace_back(channel.Gain, channel.Offset);
+            }
+        }
+    }
+    const auto check = [](double value) {
+        for (const double perVolt : UnitsPerVolt) {
+            ASSERT_EQ(BytesOf(AbfVolts(value, perVolt)), BytesOf(X87Volts(value, perVolt)))
+                << std::hexfloat << value << " / " << perVolt;
+        }
+    };
+    for (const auto& [gain, offset] : scalings) {
+        for (int raw = -32768; raw <= 32767; ++raw) {
+            check(raw * gain + offset);
+        }
+    }
+    for (const double scale : UnitsPerVolt) {
+        for (const double near : NearMidpoints(20000, scale)) {
+            check(near);
+            check(-near);
+        }
+    }
+    std::mt19937 random(2024);
+    for (int i = 0; i < 200000; ++i) {
+        check(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(random()))));
+    }
+    for (const double edge : {0.0, -0.0, 1.7e38, -1.7e38, 1e-40, 0x1p-128, 0x1p-127 * 0.999999,
+                              HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        check(edge);
+        check(edge * 1e6);
+    }
+}
+
+// A whole sweep, made many samples at a time, with the rare values (midpoints, zeros) among
+// ordinary ones, with and without --every; and one value beyond a Real's range refused.
+TEST(AbfSamples, ASweepHasTheX87TimesAndPotentialsAndTheirRange) {
+    AbfLayout layout;
+    layout.SamplingPeriod = 20e-6;
+    layout.Channels = {AbfChannel{"IN 0", "mV", 0.1, 0}};
+    std::vector<double> values;
+    for (int k = 0; k < 3000; ++k) {
+        values.push_back((k % 700 - 350) * 0.030517578125);
+    }
+    const std::vector<double> near = NearMidpoints(20, 1e3); // 60 values, 37 apart
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        values[k * 37] = near[k] * (k % 2 == 0 ? 1 : -1);
+    }
+    values[2999] = 0;
+    for (const int every : {1, 3}) {
+        SCOPED_TRACE(every);
+        layout.Sweeps = {{0, values.size() * static_cast<std::size_t>(every)}};
+        AbfSweepSamples made;
+        std::string error;
+        ASSERT_TRUE(AbfSweepSamplesOf(layout, 0, 0, every, values, made, error)) << error;
+        ASSERT_EQ(made.Samples.size(), values.size());
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            ASSERT_EQ(BytesOf(made.Samples[j].Time), BytesOf(X87Time(j * every, 20e-6))) << j;
+            ASSERT_EQ(BytesOf(made.Samples[j].Potential), BytesOf(X87Volts(values[j], 1e3))) << j;
+        }
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        EXPECT_EQ(BytesOf(made.Lowest), BytesOf(X87Volts(*low, 1e3)));
+        EXPECT_EQ(BytesOf(made.Highest), BytesOf(X87Volts(*high, 1e3)));
+    }
+    values[1234] = 1e300;
+    AbfSweepSamples made;
+    std::string error;
+    EXPECT_FALSE(AbfSweepSamplesOf(layout, 0, 0, 1, values, made, error));
+    EXPECT_EQ(error, "sample 1234 of sweep 1 is beyond the range of the file's numbers");
+}
+
+TEST(AbfSamples, TimesAreTheX87OnesOverLongSweepsAndAwkwardPeriods) {
+    std::vector<double> periods = {5e-5, 1e-4, 1.0 / 3, 0x1p-20, 20e-6, 1e-9, 1e30, 1e300};
+    for (const float interval : {10.0f, 12.5f, 33.3f, 0.7f}) {
+        periods.push_back(static_cast<double>(interval) * 1e-6); // as the headers give it
+    }
+    for (const double near : NearMidpoints(200, 0x1p-14)) {
+        periods.insert(periods.end(), {near, near / 3, near / 5});
+    }
+    std::mt19937_64 random(2025);
+    for (int i = 0; i < 200; ++i) {
+        periods.push_back(std::ldexp(1 + static_cast<double>(random() >> 12) * 0x1p-52,
+                                     static_cast<int>(random() % 60) - 40));
+    }
+    std::vector<std::uint64_t> steps;
+    for (std::uint64_t k = 0; k < 5000; ++k) {
+        steps.push_back(k);
+    }
+    for (const int bits : {31, 32, 40, 52, 53, 54, 63}) {
+        const std::uint64_t top = std::uint64_t{1} << bits;
+        steps.insert(steps.end(), {top - 3, top - 1, top, top + 1, top + 3});
+        steps.push_back(random() % top);
+    }
+    for (const double period : periods) {
+        for (const std::uint64_t k : steps) {
+            ASSERT_EQ(BytesOf(AbfSampleTime(k, period)), BytesOf(X87Time(k, period)))
+                << k << " x " << std::hexfloat << period;
+        }
+    }
 }
 
 } // namespace
