@@ -23,6 +23,7 @@ struct Options {
     bool TimeRangeGiven = false;
     bool PotentialRangeGiven = false;
     bool PeriodGiven = false;
+    bool CurrentGiven = false;
     ColumnSetup Columns;
     bool Split = false; // writes NAME-01.cpt, NAME-02.cpt ... instead of refusing long input
     std::array<bool, ExperimentHeader::LineCount> LinesGiven{}; // by --date, --line ...
