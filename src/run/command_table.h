@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/option_table.h"
 #include "run/command_options.h"
-#include "run/option_table.h"
 
 namespace korvelin {
 

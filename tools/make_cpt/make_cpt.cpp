@@ -1,23 +1,18 @@
-// korvelin-make-cpt: the command line.
+// korvelin-make-cpt: the command line, read by its own option table, from which --help is made too.
 #include "make_cpt.h"
 
-#include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "document/document.h"
+#include "document/option_table.h"
 #include "files/recording_checks.h"
 #include "units/units.h"
 
 namespace korvelin::makecpt {
 namespace {
 
-// Header lines that have an option of their own.
-struct NamedLine {
-    std::string_view Option;
-    int Line;
-};
-constexpr NamedLine NamedLines[] = {
-    {"--date", 0}, {"--time-of-day", 1}, {"--name", 2}, {"--operator", 3}};
+using Option = OptionEntry<Options>;
 
 bool ReadWholeNumber(std::string_view text, int low, int high, int& value) {
     int n = 0;
@@ -29,58 +24,186 @@ bool ReadWholeNumber(std::string_view text, int low, int high, int& value) {
     return true;
 }
 
-enum class Parsed { NotMine, Done, Failed };
+// The stores of the options, each returning its refusal or an empty text.
+namespace stores {
 
-// The options that choose columns, units and how a long recording is cut.
-Parsed ParseColumnOption(const std::vector<std::string>& args, std::size_t& i, Options& o,
-                         std::string& error) {
+template <auto Field> std::string Flag(Options& o, const OptionValues&, const Option&) {
+    o.*Field = true;
+    return {};
+}
+
+std::string Output(Options& o, const OptionValues& v, const Option&) {
+    o.Output = v[0];
+    return {};
+}
+
+template <int ColumnSetup::*Field>
+std::string Column(Options& o, const OptionValues& v, const Option& option) {
+    if (!ReadWholeNumber(v[0], 1, 1000000, o.Columns.*Field)) {
+        return std::string(option.Name) + ": " + QuotedText(v[0]) +
+               " is not a column number, 1 or more";
+    }
+    return {};
+}
+
+template <Quantity Kind, std::optional<ColumnUnit> ColumnSetup::*Field>
+std::string Unit(Options& o, const OptionValues& v, const Option& option) {
+    const auto unit = FindColumnUnit(v[0], Kind);
+    if (!unit) {
+        return std::string(option.Name) + ": " + QuotedText(v[0]) + " is none of " +
+               std::string(ColumnUnitNames(Kind));
+    }
+    o.Columns.*Field = unit;
+    return {};
+}
+
+std::string Every(Options& o, const OptionValues& v, const Option& option) {
+    return ReadAbfEvery(option.Name, v[0], o.Columns.Every, 1000000000);
+}
+
+std::string Channel(Options& o, const OptionValues& v, const Option& option) {
+    if (v[0].empty()) {
+        return std::string(option.Name) + ": give a channel's name or its number, from 1";
+    }
+    o.Channel = v[0];
+    return {};
+}
+
+std::string Sweep(Options& o, const OptionValues& v, const Option& option) {
+    std::string refused = ReadAbfSweepChoice(option.Name, v[0], o.Sweep);
+    o.SweepGiven = refused.empty();
+    return refused;
+}
+
+// A header text; `given` marks it as chosen on the command line.
+template <std::size_t N>
+std::string HeaderText(const Option& option, const std::string& value, FixedText<N>& text,
+                       bool& given) {
+    std::string refused;
+    if (!SetHeaderText(option.Name, value, text, refused)) {
+        return refused;
+    }
+    given = true;
+    return {};
+}
+
+template <RangeTexts ExperimentHeader::*Texts, bool Options::*Given>
+std::string Range(Options& o, const OptionValues& v, const Option& option) {
+    RangeTexts& texts = o.Header.*Texts;
+    if (std::string refused = HeaderText(option, v[0], texts.Min, o.*Given); !refused.empty()) {
+        return refused;
+    }
+    return HeaderText(option, v[1], texts.Max, o.*Given);
+}
+
+std::string Current(Options& o, const OptionValues& v, const Option& option) {
+    return HeaderText(option, v[0], o.Header.CurrentText, o.CurrentGiven);
+}
+
+std::string Period(Options& o, const OptionValues& v, const Option& option) {
+    std::string refused;
+    if (!ParsePeriod(option.Name, v[0], o.Header.SamplingPeriod, refused)) {
+        return refused;
+    }
+    o.PeriodGiven = true;
+    return {};
+}
+
+std::string SetLine(Options& o, std::size_t line, const Option& option, const std::string& text) {
+    return HeaderText(option, text, o.Header.HeaderLines[line], o.LinesGiven[line]);
+}
+
+// The header lines that have an option of their own.
+template <std::size_t Line>
+std::string NamedLine(Options& o, const OptionValues& v, const Option& option) {
+    return SetLine(o, Line, option, v[0]);
+}
+
+std::string Line(Options& o, const OptionValues& v, const Option& option) {
+    const std::string& n = v[0];
+    if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
+        return std::string(option.Name) + ": the line number must be 0 to 9, not " + QuotedText(n);
+    }
+    return SetLine(o, static_cast<std::size_t>(n[0] - '0'), option, v[1]);
+}
+
+} // namespace stores
+
+// The options, in the order --help lists them. A short name is an entry of its own, without
+// a label: its long name's entry shows both.
+constexpr Option OptionTable[] = {
+    {"-o", 1, stores::Output},
+    {"--output", 1, stores::Output, "-o, --output FILE",
+     "the experiment data file to write (required)"},
+    {"--time-column", 1, stores::Column<&ColumnSetup::TimeColumn>, "--time-column N",
+     "the column of the times, default 1"},
+    {"--potential-column", 1, stores::Column<&ColumnSetup::PotentialColumn>, "--potential-column N",
+     "the column of the potentials, default 2"},
+    {"--time-unit", 1, stores::Unit<Quantity::Time, &ColumnSetup::TimeUnit>, "--time-unit s|ms|us",
+     "the unit of the times, instead of the title's"},
+    {"--potential-unit", 1, stores::Unit<Quantity::Potential, &ColumnSetup::PotentialUnit>,
+     "--potential-unit V|mV|uV",
+     "the unit of the potentials, instead of the title's\n"
+     "(\xC2\xB5 may stand for u)"},
+    {"--split", 0, stores::Flag<&Options::Split>, "--split",
+     "writes OUTPUT-01.cpt, OUTPUT-02.cpt ... of at most\n"
+     "16379 samples each, with their times kept"},
+    {"--every", 1, stores::Every, "--every K",
+     "keeps every K-th sample, starting with the first,\n"
+     "and multiplies the period by K"},
+    {"--channel", 1, stores::Channel, "--channel NAME|N",
+     "of an ABF file, the channel to read, by its name or\n"
+     "number from 1; by default the first channel in V,\n"
+     "mV or \xC2\xB5V. A file without one is refused."},
+    {"--sweep", 1, stores::Sweep, "--sweep N|all",
+     "of an ABF file or an ATF with columns \"Trace #1\",\n"
+     "\"Trace #2\" ..., the sweep to read, from 1 (default\n"
+     "1); all writes OUTPUT-s01.cpt, OUTPUT-s02.cpt ...,\n"
+     "all of them or none"},
+    {"--time-range", 2, stores::Range<&ExperimentHeader::TimeRangeText, &Options::TimeRangeGiven>,
+     "--time-range MIN MAX",
+     "time axis texts; by default the recording's times,\n"
+     "rounded outward, as in \"0\" \"3 s\""},
+    {"--potential-range", 2,
+     stores::Range<&ExperimentHeader::PotentialRangeText, &Options::PotentialRangeGiven>,
+     "--potential-range MIN MAX",
+     "potential axis texts; by default the recording's\n"
+     "potentials, rounded outward, as in \"-60\" \"-10 mV\""},
+    {"--current", 1, stores::Current, "--current TEXT",
+     "measuring current, default \"1 uA\"; an ABF file needs\n"
+     "it: the file's command waveform is not a measuring\n"
+     "current"},
+    {"--period", 1, stores::Period, "--period TIME",
+     "sampling period in seconds or with a unit; by\n"
+     "default the mean step of the times (0.01 s when\n"
+     "there are fewer than two times)"},
+    {"--date", 1, stores::NamedLine<0>, "--date TEXT", "header line 0"},
+    {"--time-of-day", 1, stores::NamedLine<1>, "--time-of-day TEXT", "header line 1"},
+    {"--name", 1, stores::NamedLine<2>, "--name TEXT", "header line 2"},
+    {"--operator", 1, stores::NamedLine<3>, "--operator TEXT", "header line 3"},
+    {"--line", 2, stores::Line, "--line N TEXT", "header line N, 0 to 9 (4 to 9 are comments)"},
+    {"-h", 0, stores::Flag<&Options::Help>},
+    {"--help", 0, stores::Flag<&Options::Help>, "-h, --help", "this text"},
+    {"--version", 0, stores::Flag<&Options::Version>, "--version", "the version of this program"},
+};
+
+// Takes the values of the option `args[i]` and stores them; `i` moves past them.
+bool TakeOption(const Option& option, const std::vector<std::string>& args, std::size_t& i,
+                Options& o, std::string& error) {
     const std::string& arg = args[i];
-    const bool time = arg.starts_with("--time-");
-    if (arg == "--split") {
-        o.Split = true;
-        return Parsed::Done;
+    const auto count = static_cast<std::size_t>(option.Arity);
+    if (args.size() - i - 1 < count) {
+        error = arg + " needs " + (count == 1 ? "a value" : std::to_string(count) + " values");
+        return false;
     }
-    if (arg != "--time-column" && arg != "--potential-column" && arg != "--time-unit" &&
-        arg != "--potential-unit" && arg != "--every" && arg != "--channel" && arg != "--sweep") {
-        return Parsed::NotMine;
+    const auto first = args.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+    const OptionValues values(first, first + static_cast<std::ptrdiff_t>(count));
+    i += count;
+    if (std::string refused = option.Store(o, values, option); !refused.empty()) {
+        error = std::move(refused);
+        return false;
     }
-    if (i + 1 == args.size()) {
-        error = arg + " needs a value";
-        return Parsed::Failed;
-    }
-    const std::string& value = args[++i];
-    if (arg == "--channel") {
-        if (value.empty()) {
-            error = "--channel: give a channel's name or its number, from 1";
-            return Parsed::Failed;
-        }
-        o.Channel = value;
-    } else if (arg == "--sweep") {
-        if (error = ReadAbfSweepChoice(arg, value, o.Sweep); !error.empty()) {
-            return Parsed::Failed;
-        }
-        o.SweepGiven = true;
-    } else if (arg == "--every") {
-        if (error = ReadAbfEvery(arg, value, o.Columns.Every, 1000000000); !error.empty()) {
-            return Parsed::Failed;
-        }
-    } else if (arg.ends_with("-column")) {
-        if (!ReadWholeNumber(value, 1, 1000000,
-                             time ? o.Columns.TimeColumn : o.Columns.PotentialColumn)) {
-            error = arg + ": " + QuotedText(value) + " is not a column number, 1 or more";
-            return Parsed::Failed;
-        }
-    } else {
-        const Quantity quantity = time ? Quantity::Time : Quantity::Potential;
-        const auto unit = FindColumnUnit(value, quantity);
-        if (!unit) {
-            error = arg + ": " + QuotedText(value) + " is none of " +
-                    std::string(ColumnUnitNames(quantity));
-            return Parsed::Failed;
-        }
-        (time ? o.Columns.TimeUnit : o.Columns.PotentialUnit) = unit;
-    }
-    return Parsed::Done;
+    return true;
 }
 
 } // namespace
@@ -114,43 +237,10 @@ std::string Usage() {
            "samples: a longer recording is refused unless --split or --every is given. When\n"
            "most potentials exceed 10 V, a warning suggests --potential-unit mV.\n"
            "\n"
-           "Options:\n"
-           "  -o, --output FILE          the experiment data file to write (required)\n"
-           "  --time-column N            the column of the times, default 1\n"
-           "  --potential-column N       the column of the potentials, default 2\n"
-           "  --time-unit s|ms|us        the unit of the times, instead of the title's\n"
-           "  --potential-unit V|mV|uV   the unit of the potentials, instead of the title's\n"
-           "                             (\xC2\xB5 may stand for u)\n"
-           "  --split                    writes OUTPUT-01.cpt, OUTPUT-02.cpt ... of at most\n"
-           "                             16379 samples each, with their times kept\n"
-           "  --every K                  keeps every K-th sample, starting with the first,\n"
-           "                             and multiplies the period by K\n"
-           "  --channel NAME|N           of an ABF file, the channel to read, by its name or\n"
-           "                             number from 1; by default the first channel in V,\n"
-           "                             mV or \xC2\xB5V. A file without one is refused.\n"
-           "  --sweep N|all              of an ABF file or an ATF with columns \"Trace #1\",\n"
-           "                             \"Trace #2\" ..., the sweep to read, from 1 (default\n"
-           "                             1); all writes OUTPUT-s01.cpt, OUTPUT-s02.cpt ...,\n"
-           "                             all of them or none\n"
-           "  --time-range MIN MAX       time axis texts; by default the recording's times,\n"
-           "                             rounded outward, as in \"0\" \"3 s\"\n"
-           "  --potential-range MIN MAX  potential axis texts; by default the recording's\n"
-           "                             potentials, rounded outward, as in \"-60\" \"-10 mV\"\n"
-           "  --current TEXT             measuring current, default \"1 uA\"; an ABF file needs\n"
-           "                             it: the file's command waveform is not a measuring\n"
-           "                             current\n"
-           "  --period TIME              sampling period in seconds or with a unit; by\n"
-           "                             default the mean step of the times (0.01 s when\n"
-           "                             there are fewer than two times)\n"
-           "  --date TEXT                header line 0\n"
-           "  --time-of-day TEXT         header line 1\n"
-           "  --name TEXT                header line 2\n"
-           "  --operator TEXT            header line 3\n"
-           "  --line N TEXT              header line N, 0 to 9 (4 to 9 are comments)\n"
-           "  -h, --help                 this text\n"
-           "  --version                  the version of this program\n"
-           "  --                         ends the options: the argument after it is the\n"
-           "                             input, even when its name starts with -\n"
+           "Options:\n" +
+           OptionHelp(std::span<const Option>(OptionTable), [](const Option&) { return true; }) +
+           OptionHelpLines("--", "ends the options: the argument after it is the\n"
+                                 "input, even when its name starts with -") +
            "\n"
            "Range and current texts hold at most 20 characters, header lines 63; they are\n"
            "stored in Windows ANSI (cp1252). With --split every file gets the potential range\n"
@@ -167,88 +257,18 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
     Options o;
     bool haveInput = false;
     bool optionsEnded = false;
-    bool currentGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (optionsEnded) {
-            if (haveInput) {
-                error = "more than one input file: " + arg;
+        if (const Option* option =
+                optionsEnded ? nullptr : FindOption(std::span<const Option>(OptionTable), arg)) {
+            if (!TakeOption(*option, args, i, o, error)) {
                 return false;
             }
-            o.Input = arg;
-            haveInput = true;
-            continue;
-        }
-        const auto need = [&](std::size_t count) {
-            if (i + count < args.size()) {
-                return true;
-            }
-            error = arg + " needs " + (count == 1 ? "a value" : std::to_string(count) + " values");
-            return false;
-        };
-        const auto* named = std::find_if(std::begin(NamedLines), std::end(NamedLines),
-                                         [&](const NamedLine& n) { return n.Option == arg; });
-        const Parsed column = ParseColumnOption(args, i, o, error);
-        if (column == Parsed::Failed) {
-            return false;
-        }
-        if (column == Parsed::Done) {
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            o.Help = true;
-        } else if (arg == "--version") {
-            o.Version = true;
-        } else if (arg == "-o" || arg == "--output") {
-            if (!need(1)) {
-                return false;
-            }
-            o.Output = args[++i];
-        } else if (arg == "--time-range" || arg == "--potential-range") {
-            const bool time = arg == "--time-range";
-            RangeTexts& texts = time ? o.Header.TimeRangeText : o.Header.PotentialRangeText;
-            (time ? o.TimeRangeGiven : o.PotentialRangeGiven) = true;
-            if (!need(2) || !SetHeaderText(arg, args[i + 1], texts.Min, error) ||
-                !SetHeaderText(arg, args[i + 2], texts.Max, error)) {
-                return false;
-            }
-            i += 2;
-        } else if (arg == "--current") {
-            if (!need(1) || !SetHeaderText(arg, args[++i], o.Header.CurrentText, error)) {
-                return false;
-            }
-            currentGiven = true;
-        } else if (arg == "--period") {
-            if (!need(1) || !ParsePeriod(arg, args[++i], o.Header.SamplingPeriod, error)) {
-                return false;
-            }
-            o.PeriodGiven = true;
-        } else if (named != std::end(NamedLines)) {
-            auto& line = o.Header.HeaderLines[static_cast<std::size_t>(named->Line)];
-            if (!need(1) || !SetHeaderText(arg, args[++i], line, error)) {
-                return false;
-            }
-            o.LinesGiven[static_cast<std::size_t>(named->Line)] = true;
-        } else if (arg == "--line") {
-            if (!need(2)) {
-                return false;
-            }
-            const std::string& n = args[i + 1];
-            if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
-                error = "--line: the line number must be 0 to 9, not " + QuotedText(n);
-                return false;
-            }
-            auto& line = o.Header.HeaderLines[static_cast<std::size_t>(n[0] - '0')];
-            if (!SetHeaderText(arg, args[i + 2], line, error)) {
-                return false;
-            }
-            o.LinesGiven[static_cast<std::size_t>(n[0] - '0')] = true;
-            i += 2;
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
         } else if (!haveInput) {
@@ -267,7 +287,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         if (!CheckHeader(o.Header, error)) {
             return false;
         }
-        if (!currentGiven && o.Input != "-" && HasAbfExtension(o.Input)) {
+        if (!o.CurrentGiven && o.Input != "-" && HasAbfExtension(o.Input)) {
             error = std::string(AbfCurrentMissing);
             return false;
         }
@@ -277,7 +297,6 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             return false;
         }
     }
-    o.CurrentGiven = currentGiven;
     options = std::move(o);
     return true;
 }

@@ -53,6 +53,60 @@ TEST(MakeCpt, ADoubleDashEndsTheOptionsAndVersionStandsAlone) {
     EXPECT_TRUE(o.Version);
 }
 
+// A short name is its long one; --help reads on, so that a slip after it is still refused.
+TEST(MakeCpt, ShortNamesAndHelpReadOn) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"-h", "--output", "x.cpt"}, o, error)) << error;
+    EXPECT_TRUE(o.Help);
+    EXPECT_EQ(o.Output, "x.cpt");
+    EXPECT_FALSE(ParseArguments({"--help", "--bogus"}, o, error));
+    EXPECT_EQ(error, "unknown option --bogus");
+}
+
+// The refusals of the command line itself name the option as it was typed.
+TEST(MakeCpt, RefusalsNameTheOptionAsTyped) {
+    const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+        {{"-o"}, "-o needs a value"},
+        {{"-o", "x.cpt", "--line", "4"}, "--line needs 2 values"},
+        {{"-o", "x.cpt", "--time-range", "0"}, "--time-range needs 2 values"},
+        {{"-o", "x.cpt", "-"}, ""}, // "-" is the standard input, no option
+        {{"-o", "x.cpt", "-x"}, "unknown option -x"},
+        {{"-o", "x.cpt", "--", "-x", "-y"}, "more than one input file: -y"},
+        {{"-o", "x.cpt", "--line", "x", "text"},
+         "--line: the line number must be 0 to 9, not \"x\""},
+        {{"-o", "x.cpt", "--time-column", "x"},
+         "--time-column: \"x\" is not a column number, 1 or more"},
+    };
+    for (const auto& [args, refusal] : cases) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(ParseArguments(args, o, error), refusal.empty()) << args.back();
+        EXPECT_EQ(error, refusal);
+    }
+}
+
+// --help lists each option once, by both its names, its further lines in the column, and
+// the end of the options after them.
+TEST(MakeCpt, HelpListsTheOptions) {
+    const std::string usage = Usage();
+    for (const std::string_view lines : {
+             "Options:\n"
+             "  -o, --output FILE          the experiment data file to write (required)\n",
+             "  --potential-unit V|mV|uV   the unit of the potentials, instead of the title's\n"
+             "                             (\xC2\xB5 may stand for u)\n",
+             "  --version                  the version of this program\n"
+             "  --                         ends the options: the argument after it is the\n"
+             "                             input, even when its name starts with -\n"
+             "\n"
+             "Range and current texts",
+         }) {
+        EXPECT_NE(usage.find(lines), std::string::npos) << lines;
+    }
+    EXPECT_EQ(usage.find("\n  -o "), std::string::npos);
+    EXPECT_EQ(usage.find("\n  -h "), std::string::npos);
+}
+
 TEST(MakeCpt, RefusedCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
         {"in.txt"},                                              // no output

@@ -16,7 +16,8 @@ template <typename Options> struct OptionEntry {
     std::string_view Name;
     int Arity;
     // Stores the values; returns the refusal when they cannot be stored, else an empty text.
-    std::string (*Store)(Options&, const OptionValues&);
+    // It is handed its own entry, whose name its refusals give.
+    std::string (*Store)(Options&, const OptionValues&, const OptionEntry&);
     // As --help shows it, "--time-range MIN MAX"; empty for an option --help tells of in its
     // prose instead.
     std::string_view Label = {};

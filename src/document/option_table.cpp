@@ -1,5 +1,5 @@
 // The lines of --help made from an option table.
-#include "run/option_table.h"
+#include "document/option_table.h"
 
 namespace korvelin {
 
