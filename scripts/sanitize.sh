@@ -43,10 +43,6 @@ fi
 runs="$KORVELIN_SANITIZE_BUILD/fuzz/runs"
 for fuzzer in "$KORVELIN_SANITIZE_BUILD"/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
-    # FIXME: Debian's HDF5 1.10.8 crashes on some damaged files (a global heap read, a
-    # metadata size taken as it stands) within seconds; run it by hand until the reader is
-    # kept apart from the program.
-    [ "$name" = fuzz_nwb_file ] && { echo "Not fuzzing $name (HDF5 crashes on damaged files)"; continue; }
     # New inputs go to a scratch corpus; the seeds are only read.
     rm -rf "${runs:?}/$name" && mkdir -p "$runs/$name/corpus"
     # No input of a few kilobytes may make the ABF reader allocate what its header announces.

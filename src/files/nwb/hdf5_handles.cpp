@@ -1,11 +1,21 @@
 // Owned HDF5 identifiers and the library's lock.
 #include "files/nwb/hdf5_handles.h"
 
+#include <new>
+
 namespace korvelin {
 
-std::unique_lock<std::mutex> Hdf5Lock() {
+namespace {
+
+std::mutex& Hdf5Mutex() {
     static std::mutex mutex;
-    std::unique_lock<std::mutex> lock(mutex);
+    return mutex;
+}
+
+} // namespace
+
+std::unique_lock<std::mutex> Hdf5Lock() {
+    std::unique_lock<std::mutex> lock(Hdf5Mutex());
     static const bool quiet = [] {
         // Errors are reported by the caller in its own words; HDF5's own printing on
         // standard error would only repeat them as a stack of internal function names.
@@ -13,6 +23,13 @@ std::unique_lock<std::mutex> Hdf5Lock() {
     }();
     (void)quiet;
     return lock;
+}
+
+void FreeHdf5LockInChild(std::unique_lock<std::mutex>& inherited) {
+    inherited.release();
+    std::mutex* mutex = &Hdf5Mutex();
+    mutex->~mutex();
+    new (mutex) std::mutex;
 }
 
 void Hdf5Handle::Close() {

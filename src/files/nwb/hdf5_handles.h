@@ -11,6 +11,9 @@ namespace korvelin {
 
 // Serialises all use of the HDF5 library and keeps its error printing off.
 std::unique_lock<std::mutex> Hdf5Lock();
+// In a child made by fork() while the parent held the lock: the child's own lock, free again.
+// The parent's holding thread does not exist in the child, so nothing else could free it.
+void FreeHdf5LockInChild(std::unique_lock<std::mutex>& inherited);
 
 // An HDF5 identifier closed with the function that fits its kind.
 class Hdf5Handle {

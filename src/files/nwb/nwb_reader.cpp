@@ -156,7 +156,8 @@ bool LooksLikeHdf5(std::span<const std::uint8_t> bytes) {
            std::memcmp(bytes.data(), Hdf5Signature, sizeof Hdf5Signature) == 0;
 }
 
-bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error) {
+bool ReadNwbImageHere(std::span<const std::uint8_t> image, NwbContents& contents,
+                      std::string& error) {
     if (!LooksLikeHdf5(image)) {
         error = "is not an HDF5 file";
         return false;

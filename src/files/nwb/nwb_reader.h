@@ -39,8 +39,13 @@ inline constexpr std::size_t MaxNwbSeriesSamples = std::size_t{1} << 25;
 inline constexpr std::size_t MaxNwbFileSize = std::size_t{1} << 31;
 
 // On failure `error` says why in a sentence that follows the file's name: "is not an HDF5
-// file", "holds no current-clamp series: /acquisition holds ...".
+// file", "holds no current-clamp series: /acquisition holds ...". The HDF5 library itself can
+// crash on a damaged file, so it reads the file in a child process of its own: a crash there,
+// or a read that does not end, is a refusal of the file, never the end of the program.
 bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error);
+// The same, in this process: for that child.
+bool ReadNwbImageHere(std::span<const std::uint8_t> image, NwbContents& contents,
+                      std::string& error);
 bool ReadNwbFile(const std::filesystem::path& path, NwbContents& contents, std::string& error);
 
 // Whether `bytes` begin as an HDF5 file does.

@@ -3,6 +3,8 @@
 // read is refused with a reason, whatever the bytes.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -153,6 +155,20 @@ TEST(NwbFile, RefusesDamagedFilesWithoutCrashing) {
         std::string reason;
         if (!ReadNwbImage(damaged, read, reason)) {
             EXPECT_FALSE(reason.empty()) << at;
+        }
+    }
+    // A few bytes set at random, which soon include some that make the HDF5 library itself
+    // crash: read apart from the program, such a file is refused and the program goes on.
+    std::mt19937 random(20270104);
+    for (int trial = 0; trial < 300; ++trial) {
+        auto damaged = image;
+        for (int n = 1 + static_cast<int>(random() % 8); n > 0; --n) {
+            damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        }
+        NwbContents read;
+        std::string reason;
+        if (!ReadNwbImage(damaged, read, reason)) {
+            EXPECT_FALSE(reason.empty()) << trial;
         }
     }
 }

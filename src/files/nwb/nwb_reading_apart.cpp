@@ -1,0 +1,269 @@
+// Reading an NWB file in a child process: HDF5 trusts parts of a file that a damaged one can
+// get wrong (a size in its metadata, a heap entry) and may then crash, so the library only
+// ever sees an outside file in a process that can be lost. The child sends back what it read
+// through a pipe; a child that dies, or takes longer than any real file does, is a refusal.
+#include "files/nwb/nwb_reader.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "files/nwb/hdf5_handles.h"
+
+namespace korvelin {
+namespace {
+
+// Far beyond what the largest file that is read takes.
+constexpr auto ReadingTimeLimit = std::chrono::seconds(120);
+
+class Message {
+public:
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        bytes_.insert(bytes_.end(), bytes, bytes + size);
+    }
+    void Count(std::uint64_t n) { Add(&n, sizeof n); }
+    void Text(const std::string& text) {
+        Count(text.size());
+        Add(text.data(), text.size());
+    }
+    void Numbers(const std::vector<double>& values) {
+        Count(values.size());
+        Add(values.data(), values.size() * sizeof(double));
+    }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Reads what Message wrote, refusing any count beyond the bytes that are left.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool Take(void* out, std::size_t size) {
+        if (size > bytes_.size() - at_) {
+            return false;
+        }
+        std::memcpy(out, bytes_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+    bool Count(std::uint64_t& n) { return Take(&n, sizeof n); }
+    bool Text(std::string& text) {
+        std::uint64_t size = 0;
+        if (!Count(size) || size > bytes_.size() - at_) {
+            return false;
+        }
+        text.assign(reinterpret_cast<const char*>(bytes_.data() + at_), size);
+        at_ += size;
+        return true;
+    }
+    bool Numbers(std::vector<double>& values) {
+        std::uint64_t count = 0;
+        if (!Count(count) || count > (bytes_.size() - at_) / sizeof(double)) {
+            return false;
+        }
+        values.resize(count);
+        return Take(values.data(), count * sizeof(double));
+    }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+void Write(Message& m, const NwbContents& contents) {
+    m.Text(contents.SessionDescription);
+    m.Text(contents.SessionStart);
+    m.Count(contents.Series.size());
+    for (const NwbSeries& s : contents.Series) {
+        m.Text(s.Name);
+        m.Count(s.SweepNumber.has_value());
+        m.Count(s.SweepNumber.value_or(0));
+        m.Text(s.Electrode);
+        m.Numbers(s.Times);
+        m.Numbers(s.Potentials);
+        m.Count(s.BiasCurrent.has_value());
+        const double bias = s.BiasCurrent.value_or(0);
+        m.Add(&bias, sizeof bias);
+        m.Count(s.Header.has_value());
+        if (s.Header) {
+            std::uint8_t header[ExperimentHeader::Size];
+            s.Header->Encode(header);
+            m.Add(header, sizeof header);
+        }
+    }
+}
+
+bool ReadSeries(Reader& r, NwbSeries& s) {
+    std::uint64_t hasSweep = 0, sweep = 0, hasBias = 0, hasHeader = 0;
+    double bias = 0;
+    if (!r.Text(s.Name) || !r.Count(hasSweep) || !r.Count(sweep) || !r.Text(s.Electrode) ||
+        !r.Numbers(s.Times) || !r.Numbers(s.Potentials) || !r.Count(hasBias) ||
+        !r.Take(&bias, sizeof bias) || !r.Count(hasHeader)) {
+        return false;
+    }
+    if (hasSweep) {
+        s.SweepNumber = sweep;
+    }
+    if (hasBias) {
+        s.BiasCurrent = bias;
+    }
+    if (hasHeader) {
+        std::uint8_t header[ExperimentHeader::Size];
+        if (!r.Take(header, sizeof header)) {
+            return false;
+        }
+        s.Header = ExperimentHeader::Decode(header);
+    }
+    return true;
+}
+
+bool Read(std::span<const std::uint8_t> bytes, NwbContents& contents) {
+    Reader r(bytes);
+    std::uint64_t count = 0;
+    if (!r.Text(contents.SessionDescription) || !r.Text(contents.SessionStart) || !r.Count(count)) {
+        return false;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        NwbSeries series;
+        if (!ReadSeries(r, series)) {
+            return false;
+        }
+        contents.Series.push_back(std::move(series));
+    }
+    return r.AtEnd();
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The child's answer: a byte for success, then the contents, or the error's text.
+[[noreturn]] void ReadInChild(std::span<const std::uint8_t> image, int fd,
+                              std::unique_lock<std::mutex>& inherited) {
+    FreeHdf5LockInChild(inherited);
+    // A crash ends the child as it stands: no handler of the parent's (a sanitizer's, a
+    // fuzzer's) takes it for the program's own.
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        ::signal(signal, SIG_DFL);
+    }
+    NwbContents contents;
+    std::string error;
+    Message m;
+    if (ReadNwbImageHere(image, contents, error)) {
+        m.Count(1);
+        Write(m, contents);
+    } else {
+        m.Count(0);
+        m.Text(error);
+    }
+    ::_exit(WriteAll(fd, m.Bytes()) ? 0 : 1);
+}
+
+// Everything the child sends until it closes the pipe; false when the time runs out.
+bool Collect(int fd, std::vector<std::uint8_t>& bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + ReadingTimeLimit;
+    std::uint8_t block[1 << 16];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            return false;
+        }
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return true;
+        }
+        bytes.insert(bytes.end(), block, block + n);
+    }
+}
+
+} // namespace
+
+bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error) {
+    if (!LooksLikeHdf5(image)) {
+        error = "is not an HDF5 file";
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        return false;
+    }
+    pid_t child = -1;
+    {
+        // No other thread is inside HDF5 while the child is made.
+        auto lock = Hdf5Lock();
+        child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            ReadInChild(image, fds[1], lock);
+        }
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        return false;
+    }
+    std::vector<std::uint8_t> answer;
+    const bool ended = Collect(fds[0], answer);
+    ::close(fds[0]);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = ended ? "is damaged: the HDF5 library could not read it"
+                      : "is damaged: reading it did not end";
+        return false;
+    }
+    Reader r(answer);
+    std::uint64_t read = 0;
+    NwbContents got;
+    if (r.Count(read) && read == 1 &&
+        Read(std::span<const std::uint8_t>(answer).subspan(sizeof read), got)) {
+        contents = std::move(got);
+        return true;
+    }
+    if (read == 0 && r.Text(error) && r.AtEnd()) {
+        return false;
+    }
+    error = "is damaged: the HDF5 library could not read it";
+    return false;
+}
+
+} // namespace korvelin
