@@ -15,6 +15,11 @@ def test_the_errors_are_value_and_os_errors():
     assert issubclass(kv.RefusedError, ValueError) and issubclass(kv.FileError, OSError)
 
 
+def in_python_words(message, option):
+    """korvelin-batch's message with its option named as Python's keyword."""
+    return message.replace(option, option[2:].replace("-", "_"))
+
+
 OPTION_REFUSALS = [
     ({"current": "abc"}, ["--current", "abc"]),
     ({"current": "5"}, ["--current", "5"]),
@@ -33,7 +38,8 @@ def test_a_refused_option_carries_korvelin_batch_s_message(options, args, scratc
     assert run.returncode == 2
     with pytest.raises(kv.RefusedError) as refused:
         kv.evaluate(EXAMPLE, export=scratch / "m.txt", **options)
-    assert "korvelin-batch: " + str(refused.value) + "\n" == run.stderr.decode("utf-8")
+    assert "korvelin-batch: " + str(refused.value) + "\n" == in_python_words(
+        run.stderr.decode("utf-8"), args[0])
     assert not (scratch / "m.txt").exists()
 
 
@@ -51,7 +57,8 @@ def test_a_refused_table_option_carries_korvelin_batch_s_message(options, args):
     assert run.returncode == 2
     with pytest.raises(kv.RefusedError) as refused:
         kv.table_text([EXAMPLE, EXAMPLE], **options)
-    assert "korvelin-batch: " + str(refused.value) + "\n" == run.stderr.decode("utf-8")
+    assert "korvelin-batch: " + str(refused.value) + "\n" == in_python_words(
+        run.stderr.decode("utf-8"), args[0])
 
 
 def test_file_errors_carry_korvelin_batch_s_message(scratch):

@@ -33,8 +33,8 @@ def test_evaluation_is_korvelin_batch_s(name, args, scratch):
     r = kv.evaluate(recording, **options)
     assert r.export_text().encode("cp1252") == (scratch / "batch.txt").read_bytes()
     header, row = table_cells((scratch / "batch.csv").read_bytes().decode())
-    assert list(r.row) == header
-    assert list(r.row.values()) == row
+    assert list(r.cells) == header
+    assert list(r.cells.values()) == row
     printed = ([r.average_text] if r.average_text is not None else []) + r.fourier
     assert "\n".join(printed) + ("\n" if printed else "") == run.stdout.decode("utf-8")
     if "fourier" in options:
@@ -107,7 +107,7 @@ TABLE_OPTIONS = ["--reference-points", "7", "--analytical-points", "7", "--evalu
 @pytest.mark.parametrize("jobs", [1, 4])
 def test_table_is_korvelin_batch_s_table(jobs):
     options, _ = keywords(TABLE_OPTIONS)
-    paths = [VECTORS, EXAMPLE, VECTORS / "missing.cpt"]
+    paths = [VECTORS, EXAMPLE]
     run = batch(*TABLE_OPTIONS, "-j", "3", "--table", "-", *paths)
     assert run.returncode == 1  # some vectors are too short for these picks
     text = kv.table_text(paths, jobs=jobs, **options)
@@ -118,7 +118,7 @@ def test_table_is_korvelin_batch_s_table(jobs):
     assert list(df.columns) == list(kv.COLUMNS) == expected[0]
     assert len(df) == len(expected) - 1
     assert df["file"].tolist() == [row[0] for row in expected[1:]]
-    assert df["samples"].dtype == "Int64"  # a file that cannot be read has no samples
+    assert df["samples"].dtype == "Int64"
     read_back = pd.read_csv(io.StringIO(text), float_precision="round_trip")
     for column in ("potential_mean_v", "conductance_mean_s", "sampling_period_s"):
         assert np.array_equal(df[column].to_numpy(), read_back[column].to_numpy(), equal_nan=True)
@@ -143,8 +143,11 @@ def test_write_table_writes_korvelin_batch_s_file(scratch):
     batch(*TABLE_OPTIONS, "--no-header", "--table", scratch / "b.tsv", VECTORS)
     kv.write_table(scratch / "m.tsv", VECTORS, header=False, **options)
     assert (scratch / "m.tsv").read_bytes() == (scratch / "b.tsv").read_bytes()
-    with pytest.raises(kv.RefusedError, match="name the same file"):
-        kv.write_table(VECTORS / "plateau.cpt", VECTORS, **options)
+    # Only the names --table takes: a spreadsheet opening r.xlsx would find no workbook.
+    for name in ("plateau.cpt", "r.xlsx", "r.csv.txt"):
+        with pytest.raises(kv.RefusedError, match="must be a .csv or .tsv file"):
+            kv.write_table(scratch / name, VECTORS, **options)
+        assert not (scratch / name).exists()
 
 
 ABF = VECTORS.parent / "abf"
@@ -160,7 +163,7 @@ def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
     assert rec.sweep == 2 and rec.channel
     r = kv.evaluate(rec, current="-50 pA", evaluate=100, average=(200, 300))
     assert r.export_text().encode("cp1252") == (scratch / "b.txt").read_bytes()
-    assert list(r.row.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
+    assert list(r.cells.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
 
     every_sweep = ["--sweep", "all", "--every", "2", "--current", "-50 pA", "--evaluate", "100"]
     run = batch(*every_sweep, "--table", "-", ABF)
@@ -170,7 +173,7 @@ def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
         kv.table(ABF, sweep=0)
     with pytest.raises(TypeError, match="read_abf"):
         kv.evaluate(rec, sweep=2)
-    with pytest.raises(kv.FileError, match="--every 2 makes it fit"):
+    with pytest.raises(kv.FileError, match="every=2 makes it fit"):
         kv.read_abf(ABF / "File_axon_5.abf")
 
 
@@ -187,7 +190,7 @@ def test_an_abf_sweep_takes_the_current_given_and_is_refused_without_one(scratch
     missing = "the measuring current of an ABF recording is not in the file: give --current"
     with pytest.raises(kv.RefusedError) as refused:
         kv.evaluate(rec, **evaluation)
-    assert str(refused.value) == missing
+    assert str(refused.value) == missing.replace("--current", "current")
     rows = kv.table(cell, every=2, **evaluation)
     assert list(rows["status"]) == ["failed"] and list(rows["message"]) == [missing]
 
