@@ -208,3 +208,75 @@ def test_abf_options_on_a_cpt_recording_are_refused():
         for option in ({"every": 2}, {"sweep": 2}, {"channel": "IN 0"}):
             with pytest.raises(TypeError):
                 kv.evaluate(source, **option)
+
+
+# A plain number is in SI base units and gives what its text gives; a range given as numbers
+# is written in the unit its larger end reads best in.
+SI_NUMBERS = [
+    ({"resistance": 1e9}, {"resistance": "1 G"}, "--resistance '1000000000 ohm'"),
+    ({"resistance": 2.5e10}, {"resistance": "25 Gohm"}, "--resistance '25000000000 ohm'"),
+    ({"time_range": (0, 3)}, {"time_range": ("0", "3 s")}, "--time-range 0 '3 s'"),
+    ({"time_range": (0.5, 2.5)}, {"time_range": ("0.5", "2.5 s")}, "--time-range 0.5 '2.5 s'"),
+    ({"potential_range": (-0.06, -0.01)}, {"potential_range": ("-60", "-10 mV")},
+     "--potential-range -60 '-10 mV'"),
+    ({"conductance_range": (0, 1e-7)}, {"conductance_range": ("0", "100 nS")},
+     "--conductance-range 0 '100 nS'"),
+    ({"conductance_range": (-2e-12, "5 nS")}, {"conductance_range": ("-2 pS", "5 nS")},
+     "--conductance-range '-2 pS' '5 nS'"),
+    ({"current": -1e-9}, {"current": "-1 nA"}, "--current '-1e-09 A'"),
+]
+
+
+@pytest.mark.parametrize("numbers,texts,written", SI_NUMBERS, ids=[w for *_, w in SI_NUMBERS])
+def test_a_plain_number_is_taken_in_si_units_as_its_text(numbers, texts, written):
+    picks = {"evaluate": 1150, "average": (1400, 2900)}
+    by_number = kv.evaluate(EXAMPLE, **numbers, **picks)
+    by_text = kv.evaluate(EXAMPLE, **texts, **picks)
+    assert by_number.export_text() == by_text.export_text()
+    assert by_number.average_text == by_text.average_text
+    assert by_number.row["options"].startswith(written)
+
+
+def test_row_values_are_typed_as_the_data_frame_s_columns_and_cells_stay_texts():
+    r = kv.evaluate(EXAMPLE, evaluate=1150, average=(1400, 2900))
+    df = kv.table(EXAMPLE, evaluate=1150, average=(1400, 2900))
+    assert r.cells == {name: cell for name, cell in zip(kv.COLUMNS, table_cells(
+        kv.table_text(EXAMPLE, evaluate=1150, average=(1400, 2900)))[1])}
+    assert r.row["samples"] == 3000 and type(r.row["samples"]) is int
+    assert r.row["conductance_mean_s"] == df["conductance_mean_s"][0]
+    assert type(r.row["conductance_mean_s"]) is float
+    assert r.row["sweep"] is None and r.row["fourier_n"] is None
+    assert r.row["average_text"] == "-26.15\u00b11.92 mV,  42.10\u00b17.37 nS"
+    for name, value in r.row.items():
+        assert value is None or type(value) is {"Int64": int, "float64": float}.get(
+            str(df[name].dtype), str), name
+
+
+def test_fourier_values_are_also_given_in_siemens():
+    r = kv.evaluate(EXAMPLE, fourier=(1400, 2900))
+    assert r.fourier_s[0] == float(r.fourier[0]) * 1e-9 or \
+        abs(r.fourier_s[0] / (float(r.fourier[0]) * 1e-9) - 1) < 1e-15
+    assert r.fourier_s.dtype == np.float64 and len(r.fourier_s) == len(r.fourier)
+    spectrum = r.spectrum
+    assert list(spectrum.columns) == ["k", "frequency_hz", "re_ns", "im_ns", "magnitude_ns",
+                                      "re_s", "im_s", "magnitude_s"]
+    assert np.allclose(spectrum["magnitude_s"], spectrum["magnitude_ns"] * 1e-9, rtol=1e-15)
+
+
+def test_a_recording_with_another_current_keeps_where_it_came_from(scratch):
+    rec = kv.read_abf(ABF / "171116sh_0016.abf", every=2)
+    changed = rec.with_current(-50e-12)
+    assert (changed.path, changed.sweep, changed.channel) == (rec.path, rec.sweep, rec.channel)
+    assert changed.current == "-5e-11 A" and rec.current != changed.current
+    evaluation = {"evaluate": 1150, "average": (1400, 2900)}
+    r = kv.evaluate(changed, **evaluation)
+    assert r.cells == kv.evaluate(rec, current=-50e-12, **evaluation).cells
+    assert r.row["recording_sha256"] == kv.evaluate(rec, current="-50 pA").row["recording_sha256"]
+    with pytest.raises(kv.RefusedError, match='current: "abc" is not a current'):
+        rec.with_current("abc")
+
+    frame = changed.to_dataframe(r)
+    assert list(frame.columns) == ["time_s", "potential_v", "conductance_s"]
+    assert np.array_equal(frame["time_s"], changed.time)
+    assert np.array_equal(frame["conductance_s"], r.conductance)
+    assert list(kv.read(EXAMPLE).to_dataframe().columns) == ["time_s", "potential_v"]
