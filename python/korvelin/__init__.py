@@ -3,13 +3,32 @@
 The module runs the same code as the window and korvelin-batch, so its results are theirs
 byte for byte:
 
-    import korvelin as kv
-    rec = kv.read("examples/relaxation.cpt")
-    r = kv.evaluate(rec, reference_points=51, analytical_points=51,
-                    conductance_range=("0", "100 nS"), evaluate=1150, average=(1400, 2900))
-    r.average_text      # '-26.15±1.92 mV,  42.2±4.1 nS'
-    r.conductance       # NumPy array in siemens, one value per sample
-    df = kv.table(["archive/"], evaluate=1150, average=(1400, 2900))
+    >>> import korvelin as kv
+    >>> rec = kv.read("examples/relaxation.cpt")
+    >>> r = kv.evaluate(rec, reference_points=51, analytical_points=51,
+    ...                 conductance_range=(0, 1e-7), evaluate=1150, average=(1400, 2900))
+    >>> r.average_text
+    '-26.15±1.92 mV,  42.2±4.1 nS'
+    >>> r.row["conductance_mean_s"]      # a float, in siemens
+    4.21579863905e-08
+    >>> df = kv.table(["examples/"], resistance="10 G", evaluate=1150, average=(1400, 2900))
+    >>> df.loc[0, "samples"], str(df["samples"].dtype)
+    (3000, 'Int64')
+
+Quantities are texts as korvelin-batch takes them ("10 G", "-50 pA", ("0", "100 nS")) or
+plain numbers in SI base units: seconds, volts, siemens, ohms and amperes. resistance=1e9 is
+1 G ohm; an axis range of numbers, time_range=(0, 3), is written in the largest of the axis's
+units in which its larger end is 1 or more (s, ms, us, ns; V, mV, uV; S, mS, uS, nS, pS), so
+(0, 3) reads ("0", "3 s") and (0, 1e-7) reads ("0", "100 nS"). A value of another type raises
+TypeError naming its keyword.
+
+Units: Recording.time is in s, potential in V, period in s; Result.conductance and the
+table's *_s columns in S (the columns' names end in their SI unit). Result.fourier and the
+spectrum's *_ns columns are nS, as korvelin-batch prints them; Result.fourier_s and the
+spectrum's re_s, im_s and magnitude_s are the same in S.
+
+pandas is needed by table(), Result.spectrum and Recording.to_dataframe() alone; the package
+recommends it (python3-pandas), and NumPy is a dependency.
 
 read(path)               a Recording from an experiment data file (*.cpt), or the first
                          sweep of an ABF recording (*.abf)
@@ -42,8 +61,7 @@ the run has succeeded; in table() they take {name} for each recording's name. sw
 and every apply to the ABF recordings of table, table_text and write_table, and so does
 shard=(K, N): only the K-th of N parts of the recordings, for merge_tables to put together.
 
-Texts are given as korvelin-batch takes them; numbers may be given where the option takes
-a number. Pictures (--plot, --report) need the window's drawing and are left to
+Pictures (--plot, --report) need the window's drawing and are left to
 korvelin-batch.
 
 A refused value raises RefusedError (a ValueError) with the dialog's message, such as
