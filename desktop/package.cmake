@@ -21,10 +21,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KORVELIN_PYTHON)
-  # The Python module: shlibdeps sees no interpreter in it, so its needs are named here.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy")
+  # The Python module: shlibdeps sees no interpreter in it, so its needs are named here. Its
+  # compiled part loads into the CPython it was built for alone. pandas is only recommended:
+  # the tables, the spectrum and to_dataframe import it when called, the rest runs without.
+  set(korvelin_cpython "${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}")
+  math(EXPR korvelin_next_minor "${Python_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${korvelin_cpython}), python3 (<< ${Python_VERSION_MAJOR}.${korvelin_next_minor}), python3-numpy")
+  set(korvelin_python_recommends ", python3-pandas")
 endif()
 # The file manager learns which program opens a .cpt from the caches these two build.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, desktop-file-utils, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-dejavu-core, desktop-file-utils, shared-mime-info${korvelin_python_recommends}")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -2,6 +2,7 @@
 // same run, and many recordings on the same workers as its -j, without the interpreter's lock.
 #include "python/module_parts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "document/version_text.h"
 #include "document/windows_ansi.h"
 #include "files/abf/abf_recording.h"
 #include "files/recording_checks.h"
@@ -200,6 +202,23 @@ bool RunInterruptibly(const RunOptions& o, const ManyRecordings& many, ManyRunsS
     return stop;
 }
 
+// sweep, channel and every choose what is read of ABF recordings: given with experiment data
+// files alone, they would choose nothing, and the table would not be what was asked for.
+void RefuseAbfChoiceWithoutAbf(const std::vector<std::string>& paths, const py::dict& given) {
+    const bool onlyExperimentFiles = std::all_of(paths.begin(), paths.end(), [](const auto& p) {
+        std::error_code error;
+        return EndsWithExtension(p, ".cpt") && !std::filesystem::is_directory(p, error);
+    });
+    for (const CommandOption& option : CommandOptionTable) {
+        const std::string keyword(option.Keyword);
+        if (onlyExperimentFiles && option.Kind == OptionKind::AbfChoice &&
+            given.contains(keyword)) {
+            throw Refused(keyword + ": chooses what is read of ABF recordings, and only "
+                                    "experiment data files (.cpt) are given");
+        }
+    }
+}
+
 // The results table of many recordings with the settings record its rows start from: CSV,
 // or TSV when `table` (the file it is to be written to, checked against the outputs) ends in
 // ".tsv".
@@ -211,6 +230,7 @@ ManyTable MakeTable(const std::vector<std::string>& paths, const py::dict& given
     if (paths.empty()) {
         throw Refused("no recording or folder given");
     }
+    RefuseAbfChoiceWithoutAbf(paths, given);
     const TableFormat format = table ? TableFormatFor(*table) : TableFormat::Csv;
     std::vector<std::string> rows;
     std::string error;
@@ -242,6 +262,15 @@ std::string Table(const std::vector<std::string>& paths, const py::dict& given, 
 // in TABLE.settings/, in one transaction.
 void WriteTable(const std::string& path, const std::vector<std::string>& paths,
                 const py::dict& given, int jobs, bool header) {
+    // The names --table takes, and a file for the standard output's "-".
+    CommandOptions checked;
+    const CommandOption& option = *FindCommandOption("--table");
+    if (std::string refused = option.Store(checked, {path}, option); !refused.empty()) {
+        throw Refused(refused);
+    }
+    if (path == StandardOutputName) {
+        throw Refused("path: - (standard output) is for korvelin-batch; give a file name");
+    }
     const ManyTable made = MakeTable(paths, given, jobs, path, header);
     std::string error;
     bool written = false;
@@ -341,6 +370,7 @@ void BindEvaluation(py::module_& m) {
     m.def("_recompute", &Recompute, py::arg("table"), py::arg("base"), py::arg("jobs"));
     m.attr("_keywords") = Keywords();
     m.attr("_schema") = Schema();
+    m.attr("_version") = std::string(KorvelinVersion());
 }
 
 } // namespace korvelin::python

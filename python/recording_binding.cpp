@@ -10,6 +10,7 @@
 #include "files/recording_checks.h"
 #include "output/output_file.h"
 #include "run/abf_reading.h"
+#include "run/command_table.h"
 #include "run/provenance.h"
 
 namespace korvelin::python {
@@ -229,6 +230,21 @@ void BindRecording(py::module_& m) {
                                    return py::str(r.AbfChannel);
                                })
         .def("__len__", [](const PyRecording& r) { return r.Data.Samples.size(); })
+        .def(
+            "_with_current",
+            [](const PyRecording& r, const std::string& current) {
+                // Refused as --current refuses it, before the recording holds it.
+                CommandOptions checked;
+                const CommandOption& option = *FindCommandOption("--current");
+                if (std::string refused = option.Store(checked, {current}, option);
+                    !refused.empty()) {
+                    throw Refused(refused);
+                }
+                PyRecording changed = r;
+                SetText("current", current, changed.Data.Header.CurrentText);
+                return changed;
+            },
+            py::arg("current"))
         .def("write", &Write, py::arg("path"));
     m.def("_read", &Read, py::arg("path"));
     m.def("_read_abf", &ReadAbf, py::arg("path"), py::arg("sweep"), py::arg("channel"),

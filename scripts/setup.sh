@@ -11,6 +11,7 @@ korvelin_packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgtest-dev l
                    desktop-file-utils appstream shared-mime-info
                    libglib2.0-bin libeigen3-dev help2man nlohmann-json3-dev python3-neo libssl-dev
                    pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
+                   jupyter-nbconvert python3-ipykernel # the example notebook, run as a test
                    clang-format slurm-wlm munge snakemake # these three: the cluster tests
                    libhdf5-dev pkg-config)
 # What the reference NWB libraries beside the project (../shared/oracles/nwb), which the NWB

@@ -19,8 +19,15 @@ folder = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file_
 options = dict(reference_points=51, analytical_points=51, conductance_range=("0", "100 nS"),
                evaluate=1150, average=(1400, 2900))
 
-# %% One recording: its samples as NumPy arrays, in seconds and volts.
-first = sorted(folder.rglob("*.cpt"))[0]
+# An ABF recording holds no measuring current: the folder's are taken at this one, in amperes.
+options["current"] = -50e-12
+
+# %% One recording: its samples as NumPy arrays, in seconds and volts. A folder may hold
+# experiment data files, ABF recordings or both.
+found = sorted(folder.rglob("*.cpt")) or sorted(folder.rglob("*.abf"))
+if not found:
+    sys.exit(f"{folder} holds no recording (*.cpt or *.abf)")
+first = found[0]
 rec = kv.read(first)
 print(f"{first.name}: {len(rec)} samples every {rec.period * 1e3:g} ms, current {rec.current}")
 

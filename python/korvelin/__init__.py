@@ -3,13 +3,32 @@
 The module runs the same code as the window and korvelin-batch, so its results are theirs
 byte for byte:
 
-    import korvelin as kv
-    rec = kv.read("examples/relaxation.cpt")
-    r = kv.evaluate(rec, reference_points=51, analytical_points=51,
-                    conductance_range=("0", "100 nS"), evaluate=1150, average=(1400, 2900))
-    r.average_text      # '-26.15±1.92 mV,  42.2±4.1 nS'
-    r.conductance       # NumPy array in siemens, one value per sample
-    df = kv.table(["archive/"], evaluate=1150, average=(1400, 2900))
+    >>> import korvelin as kv
+    >>> rec = kv.read("examples/relaxation.cpt")
+    >>> r = kv.evaluate(rec, reference_points=51, analytical_points=51,
+    ...                 conductance_range=(0, 1e-7), evaluate=1150, average=(1400, 2900))
+    >>> r.average_text
+    '-26.15±1.92 mV,  42.2±4.1 nS'
+    >>> r.row["conductance_mean_s"]      # a float, in siemens
+    4.21579863905e-08
+    >>> df = kv.table(["examples/"], resistance="10 G", evaluate=1150, average=(1400, 2900))
+    >>> df.loc[0, "samples"], str(df["samples"].dtype)
+    (3000, 'Int64')
+
+Quantities are texts as korvelin-batch takes them ("10 G", "-50 pA", ("0", "100 nS")) or
+plain numbers in SI base units: seconds, volts, siemens, ohms and amperes. resistance=1e9 is
+1 G ohm; an axis range of numbers, time_range=(0, 3), is written in the largest of the axis's
+units in which its larger end is 1 or more (s, ms, us, ns; V, mV, uV; S, mS, uS, nS, pS), so
+(0, 3) reads ("0", "3 s") and (0, 1e-7) reads ("0", "100 nS"). A value of another type raises
+TypeError naming its keyword.
+
+Units: Recording.time is in s, potential in V, period in s; Result.conductance and the
+table's *_s columns in S (the columns' names end in their SI unit). Result.fourier and the
+spectrum's *_ns columns are nS, as korvelin-batch prints them; Result.fourier_s and the
+spectrum's re_s, im_s and magnitude_s are the same in S.
+
+pandas is needed by table(), Result.spectrum and Recording.to_dataframe() alone; the package
+recommends it (python3-pandas), and NumPy is a dependency.
 
 read(path)               a Recording from an experiment data file (*.cpt), or the first
                          sweep of an ABF recording (*.abf)
@@ -42,8 +61,7 @@ the run has succeeded; in table() they take {name} for each recording's name. sw
 and every apply to the ABF recordings of table, table_text and write_table, and so does
 shard=(K, N): only the K-th of N parts of the recordings, for merge_tables to put together.
 
-Texts are given as korvelin-batch takes them; numbers may be given where the option takes
-a number. Pictures (--plot, --report) need the window's drawing and are left to
+Pictures (--plot, --report) need the window's drawing and are left to
 korvelin-batch.
 
 A refused value raises RefusedError (a ValueError) with the dialog's message, such as
@@ -55,14 +73,22 @@ written.
 
 import collections
 import csv
+import decimal
+import errno
+import functools
+import inspect
 import io
 import numbers
+import os
+import re
 import warnings
 
 import numpy as np
 
 from . import _korvelin
 from ._korvelin import FileError, RefusedError
+
+__version__ = _korvelin._version
 
 __all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "write_file",
            "recompute", "merge_tables", "Recording", "Result", "Recomputed",
@@ -102,6 +128,83 @@ def _keyword_lines():
 
 __doc__ += _keyword_lines()
 
+# What each keyword takes, for the signatures; every keyword of the option table has one.
+_PATH = "str | os.PathLike"
+_KEYWORD_TYPES = {
+    "settings": _PATH, "export": _PATH, "write_settings": _PATH, "spectrum": _PATH,
+    "current": "str | float", "resistance": "str | float",
+    "reference_points": "int | str", "analytical_points": "int | str", "evaluate": "int | str",
+    "time_range": "tuple[str | float, str | float]",
+    "potential_range": "tuple[str | float, str | float]",
+    "conductance_range": "tuple[str | float, str | float]",
+    "average": "tuple[int, int]", "fourier": "tuple[int, int]",
+    "sweep": "int | str", "channel": "str | int", "every": "int", "shard": "tuple[int, int]",
+}
+_KINDS = {keyword: kind for keyword, kind, *_ in _KEYWORDS}
+
+
+def _keyword_parameters(kinds, defaults=None):
+    """The keyword-only parameters of the option table's keywords of `kinds`, in its order."""
+    defaults = defaults or {}
+    return [inspect.Parameter(keyword, inspect.Parameter.KEYWORD_ONLY,
+                              default=defaults.get(keyword), annotation=_KEYWORD_TYPES[keyword])
+            for keyword, kind, *_ in _KEYWORDS if kind in kinds]
+
+
+def _keyword_doc(kinds):
+    lines = ["", "Keywords:"]
+    for keyword, kind, _, option, help_text in _KEYWORDS:
+        if kind in kinds:
+            lines.append(f"    {keyword}: {' '.join(help_text.split())} ({option})")
+    return "\n".join(lines) + "\n"
+
+
+def _python_words(message):
+    """A message of the program with its command-line options named as Python's keywords:
+    "--every 2 makes it fit" becomes "every=2 makes it fit"."""
+    keywords = {option: keyword for keyword, _, _, option, _ in _KEYWORDS}
+
+    def keyword(match):
+        name = keywords.get(match.group(1))
+        if name is None:
+            return match.group(0)
+        return f"{name}={match.group(2)}" if match.group(2) else name + match.group(3)
+
+    return re.sub(r"(--[a-z][a-z-]*)(?: ([-+]?\d[\w.+-]*)|(\W|$))", keyword, message)
+
+
+def _with_keywords(kinds, defaults=None):
+    """Gives a function taking **options the keyword-only parameters of the option table's
+    keywords of `kinds`, for help, inspect.signature and completion, and its errors the
+    keywords' names. The function itself still checks what it is given, so the table stays
+    the one list of the keywords."""
+
+    def decorate(function):
+        signature = inspect.signature(function)
+        parameters = [p for p in signature.parameters.values()
+                      if p.kind is not inspect.Parameter.VAR_KEYWORD]
+        parameters += _keyword_parameters(kinds, defaults)
+
+        @functools.wraps(function)
+        def call(*args, **kwargs):
+            try:
+                return function(*args, **kwargs)
+            except (RefusedError, FileError) as error:
+                worded = _python_words(str(error))
+                if worded == str(error):
+                    raise
+                raise type(error)(worded) from None
+
+        call.__signature__ = signature.replace(parameters=parameters)
+        call.__doc__ = (function.__doc__ or "") + "\n" + _keyword_doc(kinds)
+        return call
+
+    return decorate
+
+
+_RUN_KINDS = ("settings", "row", "output")
+_TABLE_KINDS = _RUN_KINDS + ("abf", "batch")
+
 
 def _text(name, value):
     if isinstance(value, str):
@@ -109,7 +212,7 @@ def _text(name, value):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         if hasattr(value, "__fspath__"):
             return str(value.__fspath__())
-        raise RefusedError(f"{name}: {value!r} is neither a text nor a number")
+        raise TypeError(f"{name} takes a text or a number, not {type(value).__name__}")
     if isinstance(value, numbers.Integral):
         return str(int(value))
     value = float(value)
@@ -119,10 +222,100 @@ def _text(name, value):
 def _path(name, value):
     """A file or folder name as the module hands it on. One with a NUL byte is refused as os
     refuses it: no file has such a name, and the part before the NUL names another file."""
+    if not isinstance(value, (str, os.PathLike)):
+        raise TypeError(f"{name} takes a file name (a text or a path), "
+                        f"not {type(value).__name__}")
     path = _text(name, value)
     if "\0" in path:
         raise RefusedError(f"{name}: embedded null byte in {path!r}")
     return path
+
+
+# The units a plain number is taken in, and the units an axis range given as numbers is
+# written in: of those, the largest in which the larger end is 1 or more (the smallest when
+# both ends are below it), as the readable ranges of recordings brought in from other files
+# choose theirs.
+_RANGE_UNITS = {
+    "time_range": (("s", 0), ("ms", -3), ("us", -6), ("ns", -9)),
+    "potential_range": (("V", 0), ("mV", -3), ("uV", -6)),
+    "conductance_range": (("S", 0), ("mS", -3), ("uS", -6), ("nS", -9), ("pS", -12)),
+}
+_EXAMPLES = {"current": '"-50 pA"', "resistance": '"10 G"', "time_range": '(0, 3) or ("0", "3 s")',
+             "potential_range": '(-0.06, -0.01) or ("-60", "-10 mV")',
+             "conductance_range": '(0, 1e-7) or ("0", "100 nS")', "average": "(1400, 2900)",
+             "fourier": "(1400, 2900)"}
+_SI_UNITS = {"current": "A", "resistance": "ohm", "time_range": "s", "potential_range": "V",
+             "conductance_range": "S"}
+
+
+def _decimal(value):
+    """A plain number as the exact decimal it reads as: 1e-7 is 1E-7, not its binary
+    neighbour."""
+    if isinstance(value, numbers.Integral):
+        return decimal.Decimal(int(value))
+    value = float(value)
+    if value != value or value in (float("inf"), float("-inf")):
+        raise RefusedError(f"{value!r} is not a finite number")
+    return decimal.Decimal(repr(value))
+
+
+def _decimal_of_text(text):
+    return decimal.Decimal(text.strip())
+
+
+def _decimal_text(value):
+    text = format(value.normalize(), "f")
+    return "0" if text in ("-0", "0") else text
+
+
+def _is_number(value):
+    return isinstance(value, numbers.Real) and not isinstance(value, bool)
+
+
+def _quantity(name, value):
+    """A current or resistance: a text as given, a plain number in amperes or ohms."""
+    if isinstance(value, str):
+        return value
+    if not _is_number(value):
+        raise TypeError(f"{name} takes a text such as {_EXAMPLES[name]} or a number in "
+                        f"{_SI_UNITS[name]}, not {type(value).__name__}")
+    # As current= has always been written into the options column: "-1e-09 A".
+    return f"{_text(name, value)} {_SI_UNITS[name]}"
+
+
+def _range(name, value):
+    """An axis range: texts as given, plain numbers in SI units written in one readable
+    unit, ("0", "3 s") for (0, 3)."""
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or len(value) != 2:
+        raise TypeError(f"{name} takes two values, texts or numbers in {_SI_UNITS[name]}, "
+                        f"as in {_EXAMPLES[name]}")
+    for end in value:
+        if not isinstance(end, str) and not _is_number(end):
+            raise TypeError(f"{name} takes texts or numbers in {_SI_UNITS[name]}, "
+                            f"not {type(end).__name__}")
+    low, high = value
+    numbers_given = [_decimal(end) for end in value if _is_number(end)]
+    if not numbers_given:
+        return (low, high)
+    largest = max(abs(number) for number in numbers_given)
+    units = _RANGE_UNITS[name]
+    unit, exponent = next(((u, e) for u, e in units if largest.scaleb(-e) >= 1), units[-1])
+
+    def written(end, with_unit):
+        if isinstance(end, str):
+            return end
+        text = _decimal_text(_decimal(end).scaleb(-exponent))
+        return f"{text} {unit}" if with_unit else text
+
+    # The minimum without a unit takes the maximum's; after a text maximum it needs its own.
+    return (written(low, isinstance(high, str)), written(high, True))
+
+
+def _pair(name, value):
+    """Two sample numbers or texts, as in average=(1400, 2900)."""
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or len(value) != 2:
+        raise TypeError(f"{name} takes two values, as in {_EXAMPLES[name]}")
+    return (_text(name, value[0]), _text(name, value[1]))
 
 
 def _options(given, abf=False):
@@ -134,16 +327,16 @@ def _options(given, abf=False):
             options[name] = str(_whole("every", value))
         elif abf and name == "shard":
             options[name] = _shard(value)
-        elif name == "current":
-            options[name] = _current(value)
+        elif name in ("current", "resistance"):
+            options[name] = _quantity(name, value)
+        elif name in _RANGE_UNITS:
+            options[name] = _range(name, value)
         elif name in _PATH_OPTIONS:
             options[name] = _path(name, value)
         elif name in _TEXT_OPTIONS or (abf and name in _ABF_OPTIONS):
             options[name] = _text(name, value)
         elif name in _PAIR_OPTIONS:
-            if isinstance(value, (str, bytes)) or len(value) != 2:
-                raise RefusedError(f"{name}: needs two values, as in (1400, 2900)")
-            options[name] = (_text(name, value[0]), _text(name, value[1]))
+            options[name] = _pair(name, value)
         elif name in _ABF_OPTIONS:
             raise TypeError(f"{name} chooses what is read from an ABF file: give it to read_abf")
         elif name in _TABLE_OPTIONS:
@@ -159,12 +352,6 @@ def _shard(value):
     if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or len(value) != 2:
         raise RefusedError("shard: needs two values, the part and the number of parts, as in (1, 4)")
     return f"{_whole('shard', value[0])}/{_whole('shard', value[1])}"
-
-
-def _current(value):
-    """A current text as --current takes it; a plain number is in amperes."""
-    text = _text("current", value)
-    return text + " A" if isinstance(value, numbers.Real) else text
 
 
 def _whole(name, value):
@@ -279,6 +466,30 @@ class Recording:
         where = f" from {self.path!r}" if self.path else ""
         return f"<korvelin.Recording of {len(self)} samples{where}>"
 
+    def with_current(self, current):
+        """The same recording with another measuring current: a text such as "-50 pA", or a
+        plain number in amperes. Its path, sweep, channel and file hash stay, and evaluate()
+        runs it as with current=, which its row's options then name."""
+        text = _quantity("current", current)
+        changed = Recording._wrap(self._core._with_current(text))
+        changed._current = text
+        return changed
+
+    def to_dataframe(self, result=None):
+        """The samples as a pandas.DataFrame: time_s (s) and potential_v (V), and with the
+        Result of evaluate() on this recording also conductance_s (S)."""
+        import pandas as pd
+        columns = {"time_s": self.time, "potential_v": self.potential}
+        if result is not None:
+            if not isinstance(result, Result):
+                raise TypeError(f"result takes a Result of evaluate(), not "
+                                f"{type(result).__name__}")
+            if len(result.conductance) != len(self):
+                raise RefusedError(f"result: holds {len(result.conductance)} samples, the "
+                                   f"recording {len(self)}")
+            columns["conductance_s"] = result.conductance
+        return pd.DataFrame(columns)
+
     def write(self, path):
         """Writes the recording as an experiment data file, whole or not at all.
 
@@ -310,9 +521,24 @@ class Result:
                            doc="The conductance of every sample in siemens.")
     average_text = property(lambda self: self._core.average_text,
                             doc="The averages as the status row shows them, or None.")
-    row = property(lambda self: self._core.row, doc="The results table's row: column to cell.")
+    cells = property(lambda self: self._core.row,
+                     doc="The results table's row as texts: column to cell, as --table writes it.")
     notes = property(lambda self: self._core.notes, doc="What qualifies the results.")
-    fourier = property(lambda self: self._core.fourier, doc="The Fourier values' texts.")
+    fourier = property(lambda self: self._core.fourier,
+                       doc="The Fourier values' texts, in nS, as korvelin-batch prints them.")
+
+    @property
+    def row(self):
+        """The results table's row, each value typed as its DataFrame column: int, float or
+        None for an empty number, str for a text."""
+        return {name: _value(_COLUMN_TYPES[name], cell) for name, cell in self.cells.items()}
+
+    @property
+    def fourier_s(self):
+        """The Fourier values in siemens, a NumPy float64 array, each the nearest double to
+        its text in nS."""
+        return np.array([float(_decimal_of_text(text).scaleb(-9)) for text in self.fourier],
+                        dtype=np.float64)
 
     def export_text(self):
         """The text export (tab-separated, CR LF), byte for byte as --export writes it."""
@@ -330,10 +556,17 @@ class Result:
 
     @property
     def spectrum(self):
-        """The Fourier spectrum as a pandas.DataFrame (k, frequency_hz, re_ns, im_ns,
-        magnitude_ns)."""
+        """The Fourier spectrum as a pandas.DataFrame: k, frequency_hz, and re_ns, im_ns and
+        magnitude_ns in nS as spectrum_text() writes them, then re_s, im_s and magnitude_s,
+        the same in siemens."""
         import pandas as pd
-        return pd.read_csv(io.StringIO(self.spectrum_text()), float_precision="round_trip")
+        texts = pd.read_csv(io.StringIO(self.spectrum_text()), dtype=str)
+        frame = pd.read_csv(io.StringIO(self.spectrum_text()), float_precision="round_trip")
+        for part in ("re", "im", "magnitude"):
+            frame[f"{part}_s"] = np.array(
+                [float(_decimal_of_text(text).scaleb(-9)) for text in texts[f"{part}_ns"]],
+                dtype=np.float64)
+        return frame
 
     def __repr__(self):
         return f"<korvelin.Result {self.row.get('status')!r}>"
@@ -351,7 +584,8 @@ def read(path):
     return Recording._wrap(_korvelin._read(path))
 
 
-def read_abf(path, sweep=1, channel=None, every=1):
+@_with_keywords(("abf",), {"sweep": 1, "every": 1})
+def read_abf(path, **options):
     """Reads one sweep (from 1) of an ABF recording into a Recording, as korvelin-batch and
     korvelin-make-cpt read it: the channel by its name or number from 1 (by default the first
     in V, mV or uV), potentials in volts, times from the sweep's start, every `every`-th
@@ -360,11 +594,17 @@ def read_abf(path, sweep=1, channel=None, every=1):
     carries them. The file holds no measuring current: evaluate() needs current= for it. A
     file that cannot be read, a sweep or channel it lacks, or a sweep longer than 16379 samples
     raises FileError."""
-    return Recording._wrap(_korvelin._read_abf(_path("path", path), _text("sweep", sweep),
-                                               "" if channel is None else _text("channel", channel),
-                                               _whole("every", every)))
+    for name in options:
+        if _KINDS.get(name) != "abf":
+            raise TypeError(f"read_abf() got an unexpected keyword argument {name!r}")
+    sweep, channel, every = (options.get(name) for name in ("sweep", "channel", "every"))
+    return Recording._wrap(_korvelin._read_abf(
+        _path("path", path), _text("sweep", 1 if sweep is None else sweep),
+        "" if channel is None else _text("channel", channel),
+        _whole("every", 1 if every is None else every)))
 
 
+@_with_keywords(_RUN_KINDS)
 def evaluate(recording, **options):
     """Evaluates one recording (a Recording, or the path of a file) with korvelin-batch's
     options as keyword arguments (see help(korvelin)), and returns a Result.
@@ -374,6 +614,9 @@ def evaluate(recording, **options):
     options = _options(options)
     if not isinstance(recording, Recording):
         recording = read(recording)
+    current = getattr(recording, "_current", None)
+    if current is not None and "current" not in options:
+        options["current"] = current
     return Result(_korvelin._evaluate(recording._core, options))
 
 
@@ -383,12 +626,23 @@ def _paths(paths):
     return [_path("paths", path) for path in paths]
 
 
+def _table_paths(paths):
+    """The recordings and folders of a table. One that does not exist raises FileError, as
+    read() does: only a file that is there but cannot be evaluated gets a failed row."""
+    paths = _paths(paths)
+    for path in paths:
+        if not os.path.lexists(path):
+            raise FileError(errno.ENOENT, f"Cannot open {path}: {os.strerror(errno.ENOENT)}")
+    return paths
+
+
 def _jobs(jobs):
     if isinstance(jobs, bool) or not isinstance(jobs, numbers.Integral) or jobs < 0:
         raise RefusedError(f"jobs: {jobs!r} is not a number of workers, 0 or more")
     return int(jobs)
 
 
+@_with_keywords(_TABLE_KINDS)
 def write_table(path, paths, jobs=0, header=True, **options):
     """Evaluates many recordings (see table_text) and writes their results table to `path`
     whole, as korvelin-batch --table does: CSV, or tab-separated text for a name ending in
@@ -396,7 +650,8 @@ def write_table(path, paths, jobs=0, header=True, **options):
     recording or an output of the run, and its folder must exist (RefusedError). The settings
     record its rows start from goes beside it, into TABLE.settings/, in the same write, so
     that recompute() can check it: keep the two together."""
-    _korvelin._write_table(_path("path", path), _paths(paths), _options(options, abf=True),
+    checked = _options(options, abf=True)
+    _korvelin._write_table(_path("path", path), _table_paths(paths), checked,
                            _jobs(jobs), bool(header))
 
 
@@ -437,6 +692,7 @@ def write_file(path, data):
     _korvelin._write_file(_path("path", path), bytes(data) if not isinstance(data, str) else data)
 
 
+@_with_keywords(_TABLE_KINDS)
 def table_text(paths, jobs=0, **options):
     """The results table of many recordings as CSV text, header first: what korvelin-batch
     --table writes for the same paths and options.
@@ -445,19 +701,32 @@ def table_text(paths, jobs=0, **options):
     subfolders for *.cpt in sorted path order. The recordings run on `jobs` workers (0: one
     per core) without holding the interpreter's lock. A recording that fails gets "failed" in
     its status cell and its error in its message cell, and the others go on."""
-    return _korvelin._table(_paths(paths), _options(options, abf=True), _jobs(jobs))
+    checked = _options(options, abf=True)
+    return _korvelin._table(_table_paths(paths), checked, _jobs(jobs))
+
+
+def _value(kind, cell):
+    """A cell of the results table as the value its column's type holds: int or float, None
+    for an empty number; a text stays a text."""
+    if kind == "text":
+        return cell
+    if cell == "":
+        return None
+    return int(cell) if kind == "integer" else float(cell)
 
 
 def _column(kind, cells):
     import pandas as pd
+    values = [_value(kind, cell) for cell in cells]
     if kind == "integer":
-        return pd.array([int(cell) if cell != "" else None for cell in cells], dtype="Int64")
+        return pd.array(values, dtype="Int64")
     if kind == "real":
-        return np.array([float(cell) if cell != "" else np.nan for cell in cells],
+        return np.array([np.nan if value is None else value for value in values],
                         dtype=np.float64)
-    return np.array(cells, dtype=object)
+    return np.array(values, dtype=object)
 
 
+@_with_keywords(_TABLE_KINDS)
 def table(paths, jobs=0, **options):
     """Evaluates many recordings (see table_text) into a pandas.DataFrame with the columns of
     korvelin-batch's --table, one row per recording in input order.
@@ -466,7 +735,7 @@ def table(paths, jobs=0, **options):
     hold: whole numbers are "Int64" (an empty cell is <NA>), Reals float64 (an empty cell is
     NaN), texts str objects (an empty cell is "")."""
     import pandas as pd
-    rows = list(csv.reader(io.StringIO(table_text(paths, jobs, **options), newline="")))
+    rows = list(csv.reader(io.StringIO(table_text(paths, jobs=jobs, **options), newline="")))
     header, body = rows[0], rows[1:]
     columns = {name: _column(_COLUMN_TYPES[name], [row[i] for row in body])
                for i, name in enumerate(header)}

@@ -70,3 +70,12 @@ def test_write_file_replaces_a_file_whole(scratch):
     assert target.read_bytes() == b"\x89PNG new"
     assert (scratch / "notes.txt").read_bytes() == "20 \u00b0C\n".encode()
     assert sorted(p.name for p in scratch.iterdir()) == ["notes.txt", "plot.png"]
+
+
+def test_every_example_of_the_module_s_help_runs(monkeypatch):
+    import doctest
+
+    from conftest import SOURCE
+    monkeypatch.chdir(SOURCE)
+    found = doctest.testmod(kv, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert found.attempted >= 5 and found.failed == 0

@@ -15,6 +15,11 @@ def test_the_errors_are_value_and_os_errors():
     assert issubclass(kv.RefusedError, ValueError) and issubclass(kv.FileError, OSError)
 
 
+def in_python_words(message, option):
+    """korvelin-batch's message with its option named as Python's keyword."""
+    return message.replace(option, option[2:].replace("-", "_"))
+
+
 OPTION_REFUSALS = [
     ({"current": "abc"}, ["--current", "abc"]),
     ({"current": "5"}, ["--current", "5"]),
@@ -33,7 +38,8 @@ def test_a_refused_option_carries_korvelin_batch_s_message(options, args, scratc
     assert run.returncode == 2
     with pytest.raises(kv.RefusedError) as refused:
         kv.evaluate(EXAMPLE, export=scratch / "m.txt", **options)
-    assert "korvelin-batch: " + str(refused.value) + "\n" == run.stderr.decode("utf-8")
+    assert "korvelin-batch: " + str(refused.value) + "\n" == in_python_words(
+        run.stderr.decode("utf-8"), args[0])
     assert not (scratch / "m.txt").exists()
 
 
@@ -51,7 +57,8 @@ def test_a_refused_table_option_carries_korvelin_batch_s_message(options, args):
     assert run.returncode == 2
     with pytest.raises(kv.RefusedError) as refused:
         kv.table_text([EXAMPLE, EXAMPLE], **options)
-    assert "korvelin-batch: " + str(refused.value) + "\n" == run.stderr.decode("utf-8")
+    assert "korvelin-batch: " + str(refused.value) + "\n" == in_python_words(
+        run.stderr.decode("utf-8"), args[0])
 
 
 def test_file_errors_carry_korvelin_batch_s_message(scratch):
@@ -160,3 +167,48 @@ def test_a_path_with_a_nul_byte_is_refused_before_anything_is_read_or_written(ca
     with pytest.raises(ValueError, match="embedded null byte"):
         NUL_PATHS[call](given)
     assert sorted(given.scratch.rglob("*")) == before
+
+
+WRONG_TYPES = [
+    ({"average": 1400}, "average takes two values"),
+    ({"fourier": "1400 2900"}, "fourier takes two values"),
+    ({"time_range": (0, [3])}, "time_range takes texts or numbers in s"),
+    ({"conductance_range": 1e-7}, "conductance_range takes two values"),
+    ({"resistance": [1e9]}, "resistance takes a text such as"),
+    ({"current": True}, "current takes a text such as"),
+    ({"evaluate": object()}, "evaluate takes a text or a number"),
+    ({"export": 3}, "export takes a file name"),
+]
+
+
+@pytest.mark.parametrize("options,message", WRONG_TYPES, ids=[m for _, m in WRONG_TYPES])
+def test_a_value_of_the_wrong_type_is_a_type_error_naming_its_keyword(options, message):
+    with pytest.raises(TypeError, match=message):
+        kv.evaluate(EXAMPLE, **options)
+
+
+def test_the_keywords_are_the_option_table_s_and_visible_to_inspect():
+    import inspect
+    table = [keyword for keyword, *_ in kv._KEYWORDS]
+    only = inspect.Parameter.KEYWORD_ONLY
+    for function, kinds in ((kv.evaluate, kv._RUN_KINDS), (kv.table, kv._TABLE_KINDS),
+                            (kv.table_text, kv._TABLE_KINDS), (kv.write_table, kv._TABLE_KINDS),
+                            (kv.read_abf, ("abf",))):
+        keywords = [p for p in inspect.signature(function).parameters.values() if p.kind == only]
+        assert [p.name for p in keywords] == [k for k in table if kv._KINDS[k] in kinds]
+        assert all(p.annotation is not inspect.Parameter.empty for p in keywords)
+        assert all(f"    {p.name}: " in function.__doc__ for p in keywords)
+    assert inspect.signature(kv.read_abf).parameters["every"].default == 1
+    assert kv.__version__ == batch("--version").stdout.decode().split(" ", 1)[1].strip()
+
+
+def test_bad_paths_and_choices_of_a_table_are_refused_before_it_runs(scratch):
+    missing = scratch / "no" / "such"
+    for call in (kv.table, kv.table_text, lambda p, **o: kv.write_table(scratch / "t.csv", p, **o)):
+        with pytest.raises(kv.FileError, match="No such file or directory") as failed:
+            call([EXAMPLE, missing])
+        assert failed.value.errno == 2
+        for abf in ({"sweep": 2}, {"channel": "IN 0"}, {"every": 2}):
+            with pytest.raises(kv.RefusedError, match="only experiment data files"):
+                call(EXAMPLE, **abf)
+    assert not (scratch / "t.csv").exists()

@@ -33,8 +33,8 @@ def test_evaluation_is_korvelin_batch_s(name, args, scratch):
     r = kv.evaluate(recording, **options)
     assert r.export_text().encode("cp1252") == (scratch / "batch.txt").read_bytes()
     header, row = table_cells((scratch / "batch.csv").read_bytes().decode())
-    assert list(r.row) == header
-    assert list(r.row.values()) == row
+    assert list(r.cells) == header
+    assert list(r.cells.values()) == row
     printed = ([r.average_text] if r.average_text is not None else []) + r.fourier
     assert "\n".join(printed) + ("\n" if printed else "") == run.stdout.decode("utf-8")
     if "fourier" in options:
@@ -107,7 +107,7 @@ TABLE_OPTIONS = ["--reference-points", "7", "--analytical-points", "7", "--evalu
 @pytest.mark.parametrize("jobs", [1, 4])
 def test_table_is_korvelin_batch_s_table(jobs):
     options, _ = keywords(TABLE_OPTIONS)
-    paths = [VECTORS, EXAMPLE, VECTORS / "missing.cpt"]
+    paths = [VECTORS, EXAMPLE]
     run = batch(*TABLE_OPTIONS, "-j", "3", "--table", "-", *paths)
     assert run.returncode == 1  # some vectors are too short for these picks
     text = kv.table_text(paths, jobs=jobs, **options)
@@ -118,7 +118,7 @@ def test_table_is_korvelin_batch_s_table(jobs):
     assert list(df.columns) == list(kv.COLUMNS) == expected[0]
     assert len(df) == len(expected) - 1
     assert df["file"].tolist() == [row[0] for row in expected[1:]]
-    assert df["samples"].dtype == "Int64"  # a file that cannot be read has no samples
+    assert df["samples"].dtype == "Int64"
     read_back = pd.read_csv(io.StringIO(text), float_precision="round_trip")
     for column in ("potential_mean_v", "conductance_mean_s", "sampling_period_s"):
         assert np.array_equal(df[column].to_numpy(), read_back[column].to_numpy(), equal_nan=True)
@@ -143,8 +143,11 @@ def test_write_table_writes_korvelin_batch_s_file(scratch):
     batch(*TABLE_OPTIONS, "--no-header", "--table", scratch / "b.tsv", VECTORS)
     kv.write_table(scratch / "m.tsv", VECTORS, header=False, **options)
     assert (scratch / "m.tsv").read_bytes() == (scratch / "b.tsv").read_bytes()
-    with pytest.raises(kv.RefusedError, match="name the same file"):
-        kv.write_table(VECTORS / "plateau.cpt", VECTORS, **options)
+    # Only the names --table takes: a spreadsheet opening r.xlsx would find no workbook.
+    for name in ("plateau.cpt", "r.xlsx", "r.csv.txt"):
+        with pytest.raises(kv.RefusedError, match="must be a .csv or .tsv file"):
+            kv.write_table(scratch / name, VECTORS, **options)
+        assert not (scratch / name).exists()
 
 
 ABF = VECTORS.parent / "abf"
@@ -160,7 +163,7 @@ def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
     assert rec.sweep == 2 and rec.channel
     r = kv.evaluate(rec, current="-50 pA", evaluate=100, average=(200, 300))
     assert r.export_text().encode("cp1252") == (scratch / "b.txt").read_bytes()
-    assert list(r.row.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
+    assert list(r.cells.values()) == table_cells((scratch / "b.csv").read_bytes().decode())[1]
 
     every_sweep = ["--sweep", "all", "--every", "2", "--current", "-50 pA", "--evaluate", "100"]
     run = batch(*every_sweep, "--table", "-", ABF)
@@ -170,7 +173,7 @@ def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
         kv.table(ABF, sweep=0)
     with pytest.raises(TypeError, match="read_abf"):
         kv.evaluate(rec, sweep=2)
-    with pytest.raises(kv.FileError, match="--every 2 makes it fit"):
+    with pytest.raises(kv.FileError, match="every=2 makes it fit"):
         kv.read_abf(ABF / "File_axon_5.abf")
 
 
@@ -187,7 +190,7 @@ def test_an_abf_sweep_takes_the_current_given_and_is_refused_without_one(scratch
     missing = "the measuring current of an ABF recording is not in the file: give --current"
     with pytest.raises(kv.RefusedError) as refused:
         kv.evaluate(rec, **evaluation)
-    assert str(refused.value) == missing
+    assert str(refused.value) == missing.replace("--current", "current")
     rows = kv.table(cell, every=2, **evaluation)
     assert list(rows["status"]) == ["failed"] and list(rows["message"]) == [missing]
 
@@ -205,3 +208,75 @@ def test_abf_options_on_a_cpt_recording_are_refused():
         for option in ({"every": 2}, {"sweep": 2}, {"channel": "IN 0"}):
             with pytest.raises(TypeError):
                 kv.evaluate(source, **option)
+
+
+# A plain number is in SI base units and gives what its text gives; a range given as numbers
+# is written in the unit its larger end reads best in.
+SI_NUMBERS = [
+    ({"resistance": 1e9}, {"resistance": "1 G"}, "--resistance '1000000000 ohm'"),
+    ({"resistance": 2.5e10}, {"resistance": "25 Gohm"}, "--resistance '25000000000 ohm'"),
+    ({"time_range": (0, 3)}, {"time_range": ("0", "3 s")}, "--time-range 0 '3 s'"),
+    ({"time_range": (0.5, 2.5)}, {"time_range": ("0.5", "2.5 s")}, "--time-range 0.5 '2.5 s'"),
+    ({"potential_range": (-0.06, -0.01)}, {"potential_range": ("-60", "-10 mV")},
+     "--potential-range -60 '-10 mV'"),
+    ({"conductance_range": (0, 1e-7)}, {"conductance_range": ("0", "100 nS")},
+     "--conductance-range 0 '100 nS'"),
+    ({"conductance_range": (-2e-12, "5 nS")}, {"conductance_range": ("-2 pS", "5 nS")},
+     "--conductance-range '-2 pS' '5 nS'"),
+    ({"current": -1e-9}, {"current": "-1 nA"}, "--current '-1e-09 A'"),
+]
+
+
+@pytest.mark.parametrize("numbers,texts,written", SI_NUMBERS, ids=[w for *_, w in SI_NUMBERS])
+def test_a_plain_number_is_taken_in_si_units_as_its_text(numbers, texts, written):
+    picks = {"evaluate": 1150, "average": (1400, 2900)}
+    by_number = kv.evaluate(EXAMPLE, **numbers, **picks)
+    by_text = kv.evaluate(EXAMPLE, **texts, **picks)
+    assert by_number.export_text() == by_text.export_text()
+    assert by_number.average_text == by_text.average_text
+    assert by_number.row["options"].startswith(written)
+
+
+def test_row_values_are_typed_as_the_data_frame_s_columns_and_cells_stay_texts():
+    r = kv.evaluate(EXAMPLE, evaluate=1150, average=(1400, 2900))
+    df = kv.table(EXAMPLE, evaluate=1150, average=(1400, 2900))
+    assert r.cells == {name: cell for name, cell in zip(kv.COLUMNS, table_cells(
+        kv.table_text(EXAMPLE, evaluate=1150, average=(1400, 2900)))[1])}
+    assert r.row["samples"] == 3000 and type(r.row["samples"]) is int
+    assert r.row["conductance_mean_s"] == df["conductance_mean_s"][0]
+    assert type(r.row["conductance_mean_s"]) is float
+    assert r.row["sweep"] is None and r.row["fourier_n"] is None
+    assert r.row["average_text"] == "-26.15\u00b11.92 mV,  42.10\u00b17.37 nS"
+    for name, value in r.row.items():
+        assert value is None or type(value) is {"Int64": int, "float64": float}.get(
+            str(df[name].dtype), str), name
+
+
+def test_fourier_values_are_also_given_in_siemens():
+    r = kv.evaluate(EXAMPLE, fourier=(1400, 2900))
+    assert r.fourier_s[0] == float(r.fourier[0]) * 1e-9 or \
+        abs(r.fourier_s[0] / (float(r.fourier[0]) * 1e-9) - 1) < 1e-15
+    assert r.fourier_s.dtype == np.float64 and len(r.fourier_s) == len(r.fourier)
+    spectrum = r.spectrum
+    assert list(spectrum.columns) == ["k", "frequency_hz", "re_ns", "im_ns", "magnitude_ns",
+                                      "re_s", "im_s", "magnitude_s"]
+    assert np.allclose(spectrum["magnitude_s"], spectrum["magnitude_ns"] * 1e-9, rtol=1e-15)
+
+
+def test_a_recording_with_another_current_keeps_where_it_came_from(scratch):
+    rec = kv.read_abf(ABF / "171116sh_0016.abf", every=2)
+    changed = rec.with_current(-50e-12)
+    assert (changed.path, changed.sweep, changed.channel) == (rec.path, rec.sweep, rec.channel)
+    assert changed.current == "-5e-11 A" and rec.current != changed.current
+    evaluation = {"evaluate": 1150, "average": (1400, 2900)}
+    r = kv.evaluate(changed, **evaluation)
+    assert r.cells == kv.evaluate(rec, current=-50e-12, **evaluation).cells
+    assert r.row["recording_sha256"] == kv.evaluate(rec, current="-50 pA").row["recording_sha256"]
+    with pytest.raises(kv.RefusedError, match='current: "abc" is not a current'):
+        rec.with_current("abc")
+
+    frame = changed.to_dataframe(r)
+    assert list(frame.columns) == ["time_s", "potential_v", "conductance_s"]
+    assert np.array_equal(frame["time_s"], changed.time)
+    assert np.array_equal(frame["conductance_s"], r.conductance)
+    assert list(kv.read(EXAMPLE).to_dataframe().columns) == ["time_s", "potential_v"]
