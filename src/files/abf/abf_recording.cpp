@@ -105,7 +105,9 @@ inline bool StoreVolts(double value, double unitsPerVolt, double& stored) {
 // gives (a midpoint, or outside a Real's normal binades: 0 too). Without a branch.
 inline double RoundedOnBits(double near, bool& rare) {
     const double rounded = RoundTo40Bits(near);
-    rare = rare | IsRealMidpoint(near) | OutsideRealBinades(rounded);
+    // Bitwise on purpose: no branch on the values.
+    rare = (static_cast<unsigned>(rare) | static_cast<unsigned>(IsRealMidpoint(near)) |
+            static_cast<unsigned>(OutsideRealBinades(rounded))) != 0;
     return rounded;
 }
 
