@@ -68,7 +68,7 @@ struct SampleRun {
 } // namespace
 
 void AbfReading::Read(const std::filesystem::path& path, const AbfSweepRun& run,
-                      const std::vector<std::size_t>& sweeps) {
+                      const std::vector<std::size_t>& sweeps, bool command) {
     name_ = path.filename().string();
     run_ = run;
     if (!Open(path)) {
@@ -79,6 +79,47 @@ void AbfReading::Read(const std::filesystem::path& path, const AbfSweepRun& run,
     }
     ChooseSweeps(sweeps);
     PassFile();
+    if (command && error_.empty()) {
+        ReadCommand();
+    }
+}
+
+// The first channel besides the evaluated one that is in a unit of current records the
+// command current.
+void AbfReading::ReadCommand() {
+    const AbfLayout& layout = file_.Layout();
+    for (std::size_t k = 0; k < layout.Channels.size() && !command_; ++k) {
+        if (k != channel_ && AmperesPerUnit(layout.Channels[k].Unit)) {
+            command_ = k;
+        }
+    }
+    if (!command_) {
+        return;
+    }
+    const double factor = *AmperesPerUnit(layout.Channels[*command_].Unit);
+    for (auto& [sweep, kept] : sweeps_) {
+        std::string unread;
+        if (kept.Error.empty() && file_.ReadSweep(sweep, *command_, kept.Command, unread)) {
+            for (double& value : kept.Command) {
+                value *= factor;
+            }
+        }
+    }
+}
+
+AbfProtocolCurrent AbfReading::ProtocolCurrent(std::size_t sweep, std::size_t index) const {
+    const AbfLayout& layout = file_.Layout();
+    const auto found = sweeps_.find(sweep);
+    if (found == sweeps_.end() || sweep >= layout.Sweeps.size()) {
+        return {std::nullopt, {}, "the sweep was not read"};
+    }
+    const std::vector<double>& command = found->second.Command;
+    const bool recorded = command_ && !command.empty();
+    return ProtocolCurrentAt(layout.Protocol, sweep, layout.SweepSamples(sweep),
+                             static_cast<std::uint64_t>(index) *
+                                 static_cast<std::uint64_t>(std::max(run_.Every, 1)),
+                             recorded ? &command : nullptr,
+                             recorded ? AbfChannelName(layout, *command_) : std::string());
 }
 
 bool AbfReading::Open(const std::filesystem::path& path) {
@@ -205,7 +246,7 @@ bool AbfReading::Sweep(std::size_t sweep, ExperimentData& data, std::string& err
 
 SharedAbfReadings::SharedAbfReadings(const RunOptions& options,
                                      const std::vector<Recording>& recordings)
-    : run_{options.Channel, 0, options.Every} {
+    : run_{options.Channel, 0, options.Every}, command_(!options.Current) {
     for (const Recording& recording : recordings) {
         if (recording.Sweep && recording.Unreadable.empty() && HasAbfExtension(recording.Path)) {
             File& file = files_[recording.Path];
@@ -224,7 +265,7 @@ std::shared_ptr<const AbfReading> SharedAbfReadings::Take(const Recording& recor
     const std::lock_guard lock(file.Lock);
     if (!file.Reading) {
         auto reading = std::make_shared<AbfReading>();
-        reading->Read(recording.Path, run_, file.Sweeps);
+        reading->Read(recording.Path, run_, file.Sweeps, command_);
         file.Reading = std::move(reading);
     }
     return file.Reading;
