@@ -74,6 +74,7 @@ struct ResultRow {
     std::string SettingsSha256;
     std::string KorvelinVersion;
     std::string Options;
+    std::string CurrentSource; // where the measuring current came from
 };
 
 inline constexpr std::string_view StatusOk = "ok";
@@ -84,7 +85,7 @@ inline constexpr std::string_view StatusFailed = "failed";
 // become \xHH, the file is a PathCell, and the channel's name, and a message that begins with
 // outside text, get an apostrophe when they would begin like a formula (TextCell). The
 // average text and the program's own notes are written as they are.
-inline constexpr std::array<ResultColumn<ResultRow>, 27> ResultTableSchema = {{
+inline constexpr std::array<ResultColumn<ResultRow>, 28> ResultTableSchema = {{
     {"file",
      ColumnType::Text,
      {},
@@ -128,6 +129,8 @@ inline constexpr std::array<ResultColumn<ResultRow>, 27> ResultTableSchema = {{
     TextColumn<&ResultRow::KorvelinVersion>("korvelin_version", ColumnCheck::None),
     // Read back by --recompute as it stands.
     TextColumn<&ResultRow::Options>("options", ColumnCheck::None),
+    // "file", "option" or "protocol": where the measuring current came from.
+    TextColumn<&ResultRow::CurrentSource>("current_source"),
 }};
 
 // The names of the results table's columns, in order; names carry their SI unit.

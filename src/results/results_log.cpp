@@ -109,6 +109,7 @@ void FillRun(const Measurement& doc, const ShownConductanceRun& shown, ResultsLo
     }
     row.ResistanceText = AnsiToUtf8(doc.GraphSettings.ResistanceText.View());
     row.CurrentText = AnsiToUtf8(doc.Header.CurrentText.View());
+    row.CurrentSource = "file"; // the window evaluates recordings with their header's current
     row.RunEnd = RunEndText(shown.Run.End);
     row.RunComputed = shown.Run.Computed;
 }

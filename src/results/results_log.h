@@ -76,6 +76,7 @@ struct ResultsLogRow {
     // Of a recording read from an ABF file, as korvelin-batch reads them.
     std::optional<long long> Sweep;
     std::string Channel;
+    std::string CurrentSource; // of a conductance run: "file", "option" or "protocol"
     // Where the row came from (see ResultRow): the options are those the mouse actions and
     // dialogs behind the result stand for.
     std::string RecordingSha256;
@@ -95,7 +96,7 @@ struct ResultsLogRow {
 // their SI unit, "_text" columns hold what the window showed, with its units, and "shown"
 // puts those texts in one line for reading. The window shows each cell as it stands; the
 // tables guard the texts that came from outside.
-inline constexpr std::array<ResultColumn<ResultsLogRow>, 46> ResultsLogSchema = {{
+inline constexpr std::array<ResultColumn<ResultsLogRow>, 47> ResultsLogSchema = {{
     TextColumn<&ResultsLogRow::Time>("time", ColumnCheck::None),
     TextColumn<&ResultsLogRow::File>("file", ColumnCheck::None),
     {"kind",
@@ -149,6 +150,7 @@ inline constexpr std::array<ResultColumn<ResultsLogRow>, 46> ResultsLogSchema = 
     TextColumn<&ResultsLogRow::SettingsSha256>("settings_sha256", ColumnCheck::None),
     TextColumn<&ResultsLogRow::KorvelinVersion>("korvelin_version", ColumnCheck::None),
     TextColumn<&ResultsLogRow::Options>("options", ColumnCheck::None),
+    TextColumn<&ResultsLogRow::CurrentSource>("current_source"),
 }};
 
 // The names of the log's columns, in order.

@@ -78,14 +78,15 @@ void AbfReading::FreeBytes::operator()(std::uint8_t* bytes) const {
 }
 
 void AbfReading::Read(const std::filesystem::path& path, const AbfSweepRun& run,
-                      const std::vector<std::size_t>& sweeps) {
-    Prepare(path, run, sweeps);
+                      const std::vector<std::size_t>& sweeps, bool command) {
+    Prepare(path, run, sweeps, command);
     Pass();
 }
 
 void AbfReading::Prepare(const std::filesystem::path& path, const AbfSweepRun& run,
-                         const std::vector<std::size_t>& sweeps) {
+                         const std::vector<std::size_t>& sweeps, bool command) {
     path_ = path;
+    wantCommand_ = command;
     name_ = path.filename().string();
     run_ = run;
     opened_ = Open(path);
@@ -99,6 +100,9 @@ void AbfReading::Pass() {
     try {
         if (opened_) {
             PassFile();
+            if (wantCommand_ && error_.empty()) {
+                ReadCommand();
+            }
         } else {
             // A file that is no ABF recording keeps its hash, as any other does.
             std::string unread;
@@ -143,6 +147,45 @@ void AbfReading::WaitForEnd() const {
     if (failure_) {
         std::rethrow_exception(failure_);
     }
+}
+
+// The first channel besides the evaluated one that is in a unit of current records the
+// command current.
+void AbfReading::ReadCommand() {
+    const AbfLayout& layout = file_.Layout();
+    for (std::size_t k = 0; k < layout.Channels.size() && !command_; ++k) {
+        if (k != channel_ && AmperesPerUnit(layout.Channels[k].Unit)) {
+            command_ = k;
+        }
+    }
+    if (!command_) {
+        return;
+    }
+    const double factor = *AmperesPerUnit(layout.Channels[*command_].Unit);
+    for (auto& [sweep, kept] : sweeps_) {
+        std::string unread;
+        if (kept.Error.empty() && file_.ReadSweep(sweep, *command_, kept.Command, unread)) {
+            for (double& value : kept.Command) {
+                value *= factor;
+            }
+        }
+    }
+}
+
+AbfProtocolCurrent AbfReading::ProtocolCurrent(std::size_t sweep, std::size_t index) const {
+    WaitForEnd();
+    const AbfLayout& layout = file_.Layout();
+    const auto found = sweeps_.find(sweep);
+    if (found == sweeps_.end() || sweep >= layout.Sweeps.size()) {
+        return {std::nullopt, {}, "the sweep was not read"};
+    }
+    const std::vector<double>& command = found->second.Command;
+    const bool recorded = command_ && !command.empty();
+    return ProtocolCurrentAt(layout.Protocol, sweep, layout.SweepSamples(sweep),
+                             static_cast<std::uint64_t>(index) *
+                                 static_cast<std::uint64_t>(std::max(run_.Every, 1)),
+                             recorded ? &command : nullptr,
+                             recorded ? AbfChannelName(layout, *command_) : std::string());
 }
 
 bool AbfReading::Open(const std::filesystem::path& path) {
@@ -310,7 +353,7 @@ bool AbfReading::MakeSweep(std::size_t sweep, const Kept& kept, ExperimentData& 
 
 SharedAbfReadings::SharedAbfReadings(const RunOptions& options,
                                      const std::vector<Recording>& recordings)
-    : run_{options.Channel, 0, options.Every} {
+    : run_{options.Channel, 0, options.Every}, command_(!options.Current) {
     for (const Recording& recording : recordings) {
         if (recording.Sweep && recording.Unreadable.empty() && HasAbfExtension(recording.Path)) {
             File& file = files_[recording.Path];
@@ -332,7 +375,7 @@ std::shared_ptr<const AbfReading> SharedAbfReadings::Take(const Recording& recor
         const std::lock_guard lock(file.Lock);
         if (!file.Reading) {
             made = std::make_shared<AbfReading>();
-            made->Prepare(recording.Path, run_, file.Sweeps);
+            made->Prepare(recording.Path, run_, file.Sweeps, command_);
             file.Reading = made;
         }
         reading = file.Reading;

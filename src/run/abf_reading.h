@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,18 +32,23 @@ public:
     // Reads `sweeps` (from 0) of `path` with the channel and step of `run` (its Sweep aside).
     // A sweep too long for a recording, or beyond the file's, is refused unread; when no sweep
     // is left to read, the file is not hashed either.
+    // With `command`, the channel that records the command current, if the file has one, is
+    // read too, for the protocol's current to be checked against.
     void Read(const std::filesystem::path& path, const AbfSweepRun& run,
-              const std::vector<std::size_t>& sweeps);
+              const std::vector<std::size_t>& sweeps, bool command = false);
     // Read in its two steps, so that other threads can take the sweeps while the file is
     // passed: the header and the choice of the sweeps, then the pass.
     void Prepare(const std::filesystem::path& path, const AbfSweepRun& run,
-                 const std::vector<std::size_t>& sweeps);
+                 const std::vector<std::size_t>& sweeps, bool command = false);
     void Pass();
 
     // One of the sweeps read, as the experiment data file it makes; false with the error of
     // the file or of the sweep. Its samples are made as soon as the pass has them, but it
     // returns only when the pass has ended, which may still find the file changed.
     bool Sweep(std::size_t sweep, ExperimentData& data, std::string& error) const;
+    // The measuring current that the protocol gives for sample `index` of a sweep read, as the
+    // recording counts its samples (every `Every`-th of the sweep's). Waits for the pass to end.
+    AbfProtocolCurrent ProtocolCurrent(std::size_t sweep, std::size_t index) const;
     // Empty when the file could not be read through. Waits for the pass to end.
     const std::string& Sha256() const;
     // Empty until the channel is chosen.
@@ -54,6 +60,7 @@ private:
         std::size_t Bytes = 0; // of them, so far
         std::string Error;     // why the sweep is not read
         bool Ready = false;    // whether kept_ holds them all (under lock_)
+        std::vector<double> Command; // the command current's channel, in amperes
     };
     struct FreeBytes {
         void operator()(std::uint8_t* bytes) const;
@@ -78,6 +85,7 @@ private:
     bool WaitForSamples(const Kept& kept) const;
     // Waits until the pass has ended, and throws what stopped it, if anything did.
     void WaitForEnd() const;
+    void ReadCommand();
 
     std::filesystem::path path_;
     std::string name_;
@@ -86,6 +94,8 @@ private:
     class RecordedBytes* header_ = nullptr; // owned by file_: what parsing the header read
     bool opened_ = false;                   // whether the header was read as an ABF recording
     std::size_t channel_ = 0;
+    bool wantCommand_ = false;           // whether the command current's channel is read too
+    std::optional<std::size_t> command_; // the channel of the command current, when read
     std::string channelName_;
     std::string error_; // of the whole file
     std::string sha256_;
@@ -115,6 +125,7 @@ private:
         std::shared_ptr<const AbfReading> Reading;
     };
     AbfSweepRun run_;
+    bool command_ = false;              // whether the protocol's current is to be checked
     std::map<std::string, File> files_; // by path; its shape is fixed once made
 };
 

@@ -39,6 +39,7 @@ RecordingOutcome RecordingRun::Outcome() {
         outcome.Sweep = static_cast<long long>(o_.Sweep) + 1;
         outcome.Channel = channel_;
     }
+    outcome.CurrentSource = currentSource_;
     outcome.Provenance = Provenance();
     outcome.StartRecord = startRecord_;
     if (failure) {
@@ -75,10 +76,10 @@ Step RecordingRun::Steps() {
          {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
           &RecordingRun::ReadDataFile, &RecordingRun::ApplyCurrent,
           &RecordingRun::ApplyAnalysisOptions, &RecordingRun::ApplyRangeOptions,
-          &RecordingRun::CheckSettingsRecord, &RecordingRun::ReadIndexes, &RecordingRun::Evaluate,
-          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
-          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
-          &RecordingRun::Report}) {
+          &RecordingRun::CheckSettingsRecord, &RecordingRun::ReadIndexes,
+          &RecordingRun::ApplyProtocolCurrent, &RecordingRun::Evaluate, &RecordingRun::Average,
+          &RecordingRun::Fourier, &RecordingRun::Export, &RecordingRun::WriteSettingsRecord,
+          &RecordingRun::WriteSpectrum, &RecordingRun::Plot, &RecordingRun::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }

@@ -105,6 +105,7 @@ struct RecordingOutcome {
     std::vector<OutputBytes> Outputs; // the files, to be written together
     std::optional<long long> Sweep;   // of an ABF recording, from 1, whether it succeeded or not
     std::string Channel;              // of an ABF recording, once chosen
+    std::string CurrentSource;        // "file", "option" or "protocol", once known
     // The measurement as the run left it, when the context asked for it and the run succeeded.
     std::shared_ptr<const Measurement> Evaluated;
     // What the run came from, failed or not; StartRecord is empty when the settings could

@@ -18,6 +18,7 @@
 #include "evaluation/averages.h"
 #include "files/cpt/experiment_file.h"
 #include "output/output_transaction.h"
+#include "run/abf_reading.h"
 #include "run/recording_run.h"
 #include "run/run_options.h"
 
@@ -71,6 +72,7 @@ private:
     void HashExperimentFile(const std::filesystem::path& path, ReadResult read,
                             std::span<const std::uint8_t> image);
     Step ApplyCurrent();
+    Step ApplyProtocolCurrent();
     Step ApplyAnalysisOptions();
     Step ApplyRangeOptions();
     Step CheckSettingsRecord();
@@ -101,8 +103,11 @@ private:
     std::string printed_;              // what goes to the standard output, outputs named "-" too
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
-    std::string settingsRecord_; // the record the run started from; empty for the defaults
-    std::string channel_;        // of an ABF recording, once chosen
+    std::string settingsRecord_;         // the record the run started from; empty for the defaults
+    std::string channel_;                // of an ABF recording, once chosen
+    std::string currentSource_;          // "file", "option" or "protocol", once known
+    std::unique_ptr<AbfReading> ownAbf_; // the sweep's file as this run read it itself
+    const AbfReading* abf_ = nullptr;    // the sweep's file as read, for its protocol
     std::string recordingSha256_;
     std::optional<SettingsImage> startRecord_;
     std::string spectrum_;

@@ -199,12 +199,13 @@ void RecordingRun::HashExperimentFile(const fs::path& path, ReadResult read,
 // the bytes that the recording's hash is taken of.
 Step RecordingRun::ReadAbfSweep() {
     doc_->Samples.clear();
-    AbfReading own;
     const AbfReading* reading = context_.Abf;
     if (reading == nullptr) {
-        own.Read(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, {o_.Sweep});
-        reading = &own;
+        ownAbf_ = std::make_unique<AbfReading>();
+        ownAbf_->Read(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, {o_.Sweep}, !o_.Current);
+        reading = ownAbf_.get();
     }
+    abf_ = reading;
     ExperimentData data;
     std::string error;
     const bool read = reading->Sweep(o_.Sweep, data, error); // the hash is known after it
@@ -222,19 +223,55 @@ Step RecordingRun::ReadAbfSweep() {
     return std::nullopt;
 }
 
-// --current replaces the recording's measuring current. An ABF recording has none of its own,
-// and the header's default would give conductances that rest on a current nobody chose.
+// --current replaces the recording's measuring current. An ABF recording has none in its
+// header, and the header's default would give conductances that rest on a current nobody
+// chose: without --current it takes the protocol's, once the evaluated sample is known.
 Step RecordingRun::ApplyCurrent() {
     if (!o_.Current) {
         if (HasAbfExtension(o_.DataFile)) {
-            return Refused(std::string(AbfCurrentMissing), TextOrigin::Program);
+            if (!o_.Evaluate) {
+                return Refused(std::string(AbfCurrentMissing), TextOrigin::Program);
+            }
+            return std::nullopt;
         }
+        currentSource_ = "file";
         return std::nullopt;
     }
     std::string error;
     if (!SetCurrentText("--current", *o_.Current, doc_->Header.CurrentText, error)) {
         return Refused(error, TextOrigin::Program); // "--current: ..."
     }
+    currentSource_ = "option";
+    return std::nullopt;
+}
+
+// The current of the step epoch that holds the evaluated sample, where the protocol states
+// it beyond doubt; otherwise the row fails saying why. A recording the caller holds is the
+// sweep of the file it names, read again here for its protocol and checked to be the same.
+Step RecordingRun::ApplyProtocolCurrent() {
+    if (o_.Current || !o_.Evaluate || !HasAbfExtension(o_.DataFile)) {
+        return std::nullopt;
+    }
+    if (abf_ == nullptr) {
+        ownAbf_ = std::make_unique<AbfReading>();
+        ownAbf_->Read(o_.DataFile, {o_.Channel, o_.Sweep, o_.Every}, {o_.Sweep}, true);
+        abf_ = ownAbf_.get();
+        if (context_.DataSha256 != nullptr && *context_.DataSha256 != abf_->Sha256()) {
+            return FileFailure(fs::path(o_.DataFile).filename().string() +
+                               " changed since it was read, so its protocol is not the "
+                               "recording's: give --current");
+        }
+    }
+    const AbfProtocolCurrent current =
+        abf_->ProtocolCurrent(o_.Sweep, static_cast<std::size_t>(evaluateAt_));
+    std::string error;
+    if (!current.Amperes ||
+        !SetCurrentText("--current", current.Text, doc_->Header.CurrentText, error)) {
+        return Refused("the protocol gives no measuring current for this sweep: " +
+                           (current.Amperes ? error : current.Why) + "; give --current",
+                       TextOrigin::Program);
+    }
+    currentSource_ = "protocol";
     return std::nullopt;
 }
 

@@ -110,6 +110,8 @@ ResultRow RowOf(const std::string& recording, const RecordingOutcome& outcome) {
     row.SettingsSha256 = outcome.Provenance.SettingsSha256;
     row.KorvelinVersion = outcome.Provenance.Version;
     row.Options = outcome.Provenance.Options;
+    // The current that the row's values rest on: none for a row that failed.
+    row.CurrentSource = outcome.Status == ExitOk ? outcome.CurrentSource : std::string();
     return row;
 }
 

@@ -187,7 +187,8 @@ def test_an_abf_sweep_takes_the_current_given_and_is_refused_without_one(scratch
     assert in_amperes.average_text == r.average_text
     assert in_amperes.row["options"] == "--sweep 1 --every 2 --current '-5e-11 A' " \
         "--evaluate 1150 --average 1400 2900"
-    missing = "the measuring current of an ABF recording is not in the file: give --current"
+    missing = ("the protocol gives no measuring current for this sweep: the evaluated sample "
+               "lies in epoch 1, which is not a step; give --current")
     with pytest.raises(kv.RefusedError) as refused:
         kv.evaluate(rec, **evaluation)
     assert str(refused.value) == missing.replace("--current", "current")

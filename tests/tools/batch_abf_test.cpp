@@ -35,8 +35,9 @@ TEST(BatchAbf, EachChosenSweepIsARowWithItsSweepAndChannel) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<Row> rows = ReadCsv(ReadAll(dir / "t.csv"));
     ASSERT_EQ(rows.size(), 3u);
-    // The last columns of results, before the four of where the row came from.
-    EXPECT_EQ(Row(rows[0].end() - 6, rows[0].end() - 4), (Row{"sweep", "channel"}));
+    // The last columns of results, before the four of where the row came from and the
+    // current's source.
+    EXPECT_EQ(Row(rows[0].end() - 7, rows[0].end() - 5), (Row{"sweep", "channel"}));
     for (std::size_t k = 1; k < rows.size(); ++k) {
         EXPECT_EQ(Cell(rows[k], "file"), ramp);
         EXPECT_EQ(Cell(rows[k], "status"), "ok");
@@ -72,8 +73,11 @@ TEST(BatchAbf, ASweepGivesTheResultsOfTheFileMakeCptMakesOfIt) {
     EXPECT_EQ(Cell(directRow, "sweep"), "3");
     EXPECT_EQ(Cell(directRow, "channel"), "VmRK");
     EXPECT_EQ(Cell(cptRow, "sweep") + Cell(cptRow, "channel"), ""); // a .cpt as before
-    // Their results, without the file, the sweep and channel, and where each came from.
-    const auto values = [](Row row) { return Row(row.begin() + 1, row.end() - 6); };
+    // Their results, without the file, the sweep and channel, where each came from and the
+    // current's source (the option against the file's header).
+    const auto values = [](Row row) { return Row(row.begin() + 1, row.end() - 7); };
+    EXPECT_EQ(Cell(directRow, "current_source") + "/" + Cell(cptRow, "current_source"),
+              "option/file");
     EXPECT_EQ(values(directRow), values(cptRow));
 }
 
@@ -180,20 +184,68 @@ TEST(BatchAbf, ASweepHasTheCurrentGivenAndFailsInItsRowWithoutOne) {
     // A settings record whose header holds a current, as Config write leaves it.
     WriteAll(dir / "s.cpt", ReadAll(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt"));
     ASSERT_EQ(RunTool(With(Current, {"--write-settings", "korvelin.ini", "s.cpt"}), dir).Status, 0);
+    // The protocol ramps the current there: it gives none, and neither does the record.
+    const std::string notStep = "the protocol gives no measuring current for this sweep: the "
+                                "evaluated sample lies in epoch 1, which is not a step; give "
+                                "--current";
     for (const Arguments& table : {Arguments{}, Arguments{"--table", "m.csv"}}) {
         const ToolRun missing = RunTool(With(With(sweep, table), {cell}), dir);
         EXPECT_EQ(missing.Status, 2);
         EXPECT_EQ(missing.Out, "");
-        EXPECT_NE(missing.Err.find("the measuring current of an ABF recording is not in the "
-                                   "file: give --current"),
-                  std::string::npos)
-            << missing.Err;
+        EXPECT_NE(missing.Err.find(notStep), std::string::npos) << missing.Err;
     }
     const Row failed = ReadCsv(ReadAll(dir / "m.csv")).at(1);
     EXPECT_EQ(Cell(failed, "status"), "failed");
-    EXPECT_EQ(Cell(failed, "message"),
-              "the measuring current of an ABF recording is not in the file: give --current");
+    EXPECT_EQ(Cell(failed, "message"), notStep);
+    EXPECT_EQ(Cell(failed, "current_source"), "");
     EXPECT_EQ(Cell(failed, "sweep") + "/" + Cell(failed, "channel"), "1/IN 0");
+}
+
+// Without --current a sweep takes the step's current from its protocol where the file states
+// it beyond doubt, and fails in its row saying why otherwise. The command current that
+// 2020_03_02_0000.abf records follows a user list from sweep 6 on, which the epoch table
+// does not: those sweeps are refused with both values.
+TEST(BatchAbf, ASweepWithoutCurrentTakesTheProtocolsWhereTheFileStatesIt) {
+    const fs::path dir = FreshDirectory();
+    const struct {
+        std::string File;
+        std::string Sweep;
+        std::string Evaluate;
+        std::string Current; // current_a of a row that stands
+        std::string Message; // of a failed row, in part
+    } cases[] = {
+        {"2020_03_02_0000.abf", "1", "1150", "-1.999999999998e-10", ""},
+        {"2020_03_02_0000.abf", "4", "1150", "-4.999999999995e-11", ""},
+        {"2020_03_02_0000.abf", "5", "1150", "", "the epoch's level is the holding level"},
+        {"2020_03_02_0000.abf", "6", "1150", "",
+         "the protocol's epoch table gives 50 pA but the recorded command current I_Com is "
+         "24.7 pA; give --current"},
+        {"2020_03_02_0000.abf", "1", "100", "", "lies in no epoch of the protocol"},
+        {"File_axon_5.abf", "2", "3000", "-4.999999999995e-11", ""},
+        {"File_axon_3.abf", "1", "1150", "", "lies in no epoch of the protocol"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({"--every", "2", "--sweep", c.Sweep, "--evaluate", c.Evaluate,
+                                     "--table", "t.csv", Abf(c.File).string()},
+                                    dir);
+        const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
+        if (c.Message.empty()) {
+            EXPECT_EQ(run.Status, 0) << c.File << c.Sweep << run.Err;
+            EXPECT_EQ(Cell(row, "current_a"), c.Current) << c.File << c.Sweep;
+            EXPECT_EQ(Cell(row, "current_source"), "protocol");
+        } else {
+            EXPECT_EQ(run.Status, 2) << c.File << c.Sweep;
+            EXPECT_NE(Cell(row, "message").find(c.Message), std::string::npos)
+                << Cell(row, "message");
+            EXPECT_EQ(Cell(row, "current_source"), "");
+        }
+    }
+    // --current stands above the protocol.
+    RunTool({"--every", "2", "--sweep", "6", "--evaluate", "1150", "--current", "25 pA", "--table",
+             "t.csv", Abf("2020_03_02_0000.abf").string()},
+            dir);
+    const Row given = ReadCsv(ReadAll(dir / "t.csv")).at(1);
+    EXPECT_EQ(Cell(given, "status") + "/" + Cell(given, "current_source"), "ok/option");
 }
 
 TEST(BatchAbf, RefusedChoices) {

@@ -66,14 +66,16 @@ TEST(BatchMany, AFailedRecordingGetsItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(rows[1], "message"), "");
     EXPECT_EQ(Cell(rows[2], "message"), "--evaluate: sample 300 is outside the samples 0 to 2");
     EXPECT_EQ(Cell(rows[3], "message"), "in/sub/damaged.CPT is not a valid experiment data file.");
-    // Only the file, the status, the message and where the row came from (the last four) are
-    // filled.
+    // Only the file, the status, the message and where the row came from (the four before
+    // the current's source, which a failed row lacks) are filled.
     for (const Row& failed : {rows[2], rows[3]}) {
         EXPECT_EQ(Cell(failed, "status"), "failed");
-        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 4, ""),
-                  static_cast<long>(ResultTableColumns.size()) - 7);
-        EXPECT_EQ(std::count(failed.end() - 4, failed.end(), ""), 0);
+        EXPECT_EQ(std::count(failed.begin() + 2, failed.end() - 5, ""),
+                  static_cast<long>(ResultTableColumns.size()) - 8);
+        EXPECT_EQ(std::count(failed.end() - 5, failed.end() - 1, ""), 0);
+        EXPECT_EQ(Cell(failed, "current_source"), "");
     }
+    EXPECT_EQ(Cell(rows[1], "current_source"), "file");
     // A message that begins with the recording's name begins with outside text: guarded.
     WriteAll(dir / "=x.cpt", "not a recording");
     const std::vector<Row> named = ReadCsv(RunTool({"--table", "-", "=x.cpt"}, dir).Out);

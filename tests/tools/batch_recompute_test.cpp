@@ -80,7 +80,7 @@ TEST(BatchRecompute, AFreshTableOfTheExampleAndTheVectorsIsIdenticalWhereverItMo
         EXPECT_EQ(
             rows[1][options],
             "--resistance '1 G' --conductance-range 0 '100 nS' --evaluate 150 --average 200 400");
-        EXPECT_EQ(rows[0].back(), "options");
+        EXPECT_EQ(rows[0].back(), "current_source");
         EXPECT_EQ(rows[1][Column(rows, "korvelin_version")], KorvelinVersion());
 
         const ToolRun checked = RunTool({"--recompute", table}, folder);

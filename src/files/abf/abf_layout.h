@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/abf/abf_protocol.h"
 #include "files/abf/abf_source.h"
 
 namespace korvelin {
@@ -51,6 +52,7 @@ struct AbfLayout {
     std::uint64_t DataOffset = 0;  // byte offset of the first sample
     std::optional<AbfStart> Start; // only when the header's date and time are possible
     std::string ProtocolName;      // the protocol file's name without folder and extension
+    AbfProtocol Protocol;          // the stimulus, as far as the header states it
 
     std::size_t SampleBytes() const { return Format == AbfSampleFormat::Int16 ? 2 : 4; }
     // Samples of one channel in `sweep`.

@@ -1,5 +1,6 @@
 // The header of ABF 1.x: one fixed record of 2048 bytes, 6144 from version 1.6 on, whose
 // per-channel arrays are indexed by the physical input number.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -48,6 +49,26 @@ constexpr std::size_t TelegraphEnableAt = 4512;    // int16[16]
 constexpr std::size_t TelegraphAdditGainAt = 4576; // float[16]
 constexpr std::size_t ProtocolPathAt = 4898;       // char[384]
 constexpr std::size_t ProtocolPathSize = 384;
+// The stimulus, of the long header: two outputs with their own epoch tables, four user lists.
+constexpr std::size_t DACUnitsAt = 1346;          // char[4][8]
+constexpr std::size_t DACHoldingLevelAt = 1394;   // float[4]
+constexpr std::size_t ActiveDACChannelAt = 1440;  // int16
+constexpr std::size_t WaveformEnableAt = 2296;    // int16[2]
+constexpr std::size_t WaveformSourceAt = 2300;    // int16[2]
+constexpr std::size_t EpochTypeAt = 2308;         // int16[2][10]
+constexpr std::size_t EpochInitLevelAt = 2348;    // float[2][10]
+constexpr std::size_t EpochLevelIncAt = 2428;     // float[2][10]
+constexpr std::size_t EpochInitDurationAt = 2508; // int32[2][10]
+constexpr std::size_t EpochDurationIncAt = 2588;  // int32[2][10]
+constexpr std::size_t ListEnableAt = 3360;        // int16[4]
+constexpr std::size_t ListParameterAt = 3368;     // int16[4]
+constexpr std::size_t ListValuesAt = 3376;        // char[4][256]
+constexpr std::size_t ListRepeatAt = 4400;        // int16[4]
+constexpr std::size_t StimulusOutputs = 2;
+constexpr std::size_t EpochsPerOutput = 10;
+constexpr std::size_t UserLists = 4;
+// A list's parameter for the level of epoch 0: after the 11 fixed ones and one per epoch.
+constexpr int EpochLevelParameter = 11 + static_cast<int>(EpochsPerOutput);
 
 using Header = std::vector<std::uint8_t>;
 
@@ -153,6 +174,39 @@ bool ReadSynchLengths(ByteSource& source, const Header& h, std::vector<std::uint
     return true;
 }
 
+AbfProtocol StimulusOf(const Header& h) {
+    AbfProtocol stimulus;
+    if (h.size() < LongHeaderSize) {
+        stimulus.Unreadable = "its header, of a version before 1.6, keeps no epoch table for "
+                              "each output";
+        return stimulus;
+    }
+    stimulus.ActiveOutput =
+        static_cast<std::size_t>(std::max<int>(0, ShortAt(h, ActiveDACChannelAt)));
+    for (std::size_t dac = 0; dac < StimulusOutputs; ++dac) {
+        AbfOutput output;
+        output.Unit = AbfText(TextAt(h, DACUnitsAt + 8 * dac, 8));
+        output.Holding = FloatAt(h, DACHoldingLevelAt, dac);
+        output.WaveformEnabled = ShortAt(h, WaveformEnableAt, dac) != 0;
+        output.WaveformSource = ShortAt(h, WaveformSourceAt, dac);
+        for (std::size_t k = 0; k < EpochsPerOutput; ++k) {
+            const std::size_t at = dac * EpochsPerOutput + k;
+            output.Epochs.push_back({ShortAt(h, EpochTypeAt, at), FloatAt(h, EpochInitLevelAt, at),
+                                     FloatAt(h, EpochLevelIncAt, at),
+                                     bytes::ReadI32(h.data() + EpochInitDurationAt + 4 * at),
+                                     bytes::ReadI32(h.data() + EpochDurationIncAt + 4 * at)});
+        }
+        stimulus.Outputs.push_back(std::move(output));
+    }
+    for (std::size_t k = 0; k < UserLists; ++k) {
+        stimulus.Lists.push_back({ShortAt(h, ListEnableAt, k) != 0, ShortAt(h, ListParameterAt, k),
+                                  ShortAt(h, ListRepeatAt, k) != 0,
+                                  AbfText(TextAt(h, ListValuesAt + 256 * k, 256))});
+    }
+    stimulus.EpochLevelParameter = EpochLevelParameter;
+    return stimulus;
+}
+
 // The version as the header stores it: the shortest text that reads back to the same float,
 // with one decimal at least ("1.83", "1.3", "1.0"). Rounding to a few decimals would make
 // 1.99999 "2.0", a version of the other format.
@@ -220,6 +274,7 @@ bool ReadAbf1Layout(ByteSource& source, AbfLayout& result, std::string& error) {
     if (h.size() >= LongHeaderSize) {
         layout.ProtocolName = ProtocolNameFromPath(TextAt(h, ProtocolPathAt, ProtocolPathSize));
     }
+    layout.Protocol = StimulusOf(h);
     result = std::move(layout);
     return true;
 }

@@ -1,6 +1,7 @@
 // The header of ABF 2.x: a 512-byte file record whose map of sections says where the protocol,
 // the channel records, the strings, the samples and the sweep table lie, each in blocks of 512
 // bytes with an entry size and count.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -28,6 +29,9 @@ constexpr std::size_t SectionEntrySize = 16;
 enum SectionIndex : std::size_t {
     ProtocolSection = 0,
     ADCSection = 1,
+    DACSection = 2,
+    EpochPerDACSection = 5,
+    UserListSection = 6,
     StringsSection = 9,
     DataSection = 10,
     SynchArraySection = 15,
@@ -40,7 +44,35 @@ constexpr std::size_t SynchTimeUnitAt = 14;     // float
 constexpr std::size_t SamplesPerEpisodeAt = 22; // int32, values of all channels
 constexpr std::size_t ADCRangeAt = 110;         // float, volts
 constexpr std::size_t ADCResolutionAt = 118;    // int32
-constexpr std::size_t ProtocolRecordSize = 122; // as far as it is read
+constexpr std::size_t ProtocolRecordSize = 122; // as far as it is read for the samples
+constexpr std::size_t ActiveDACChannelAt = 142; // int16, of the stimulus part
+
+// One output (DAC) record:
+constexpr std::size_t DACHoldingLevelAt = 12; // float
+constexpr std::size_t DACUnitIndexAt = 28;    // int32, into the strings
+constexpr std::size_t WaveformEnableAt = 40;  // int16
+constexpr std::size_t WaveformSourceAt = 42;  // int16
+constexpr std::size_t DACRecordSize = 44;     // as far as it is read
+
+// One epoch record:
+constexpr std::size_t EpochNumberAt = 0;        // int16
+constexpr std::size_t EpochDACAt = 2;           // int16
+constexpr std::size_t EpochTypeAt = 4;          // int16
+constexpr std::size_t EpochInitLevelAt = 6;     // float
+constexpr std::size_t EpochLevelIncAt = 10;     // float
+constexpr std::size_t EpochInitDurationAt = 14; // int32
+constexpr std::size_t EpochDurationIncAt = 18;  // int32
+constexpr std::size_t EpochRecordSize = 22;     // as far as it is read
+constexpr std::size_t EpochsPerOutput = 50;
+
+// One user list record:
+constexpr std::size_t ListEnableAt = 2;      // int16
+constexpr std::size_t ListParameterAt = 4;   // int16
+constexpr std::size_t ListRepeatAt = 6;      // int16
+constexpr std::size_t ListValuesIndexAt = 8; // int32, into the strings
+constexpr std::size_t ListRecordSize = 12;   // as far as it is read
+// A list's parameter for the level of epoch 0: after the 11 fixed ones and one per epoch.
+constexpr int EpochLevelParameter = 11 + static_cast<int>(EpochsPerOutput);
 
 // One channel record:
 constexpr std::size_t TelegraphEnableAt = 2;    // int16
@@ -147,14 +179,13 @@ AbfChannel ChannelOf(const Bytes& record, const Bytes& protocol, bool floats,
     return channel;
 }
 
-bool ReadChannels(ByteSource& source, const Bytes& file, const Bytes& protocol, AbfLayout& layout,
-                  std::string& error) {
+bool ReadChannels(ByteSource& source, const Bytes& file, const Bytes& protocol,
+                  const std::vector<std::string>& strings, AbfLayout& layout, std::string& error) {
     const Section adc = SectionOf(file, ADCSection);
     if (adc.Count < 1 || adc.Count > 64 || adc.EntryBytes < ChannelRecordSize) {
         error = "the header names " + std::to_string(adc.Count) + " channels";
         return false;
     }
-    const auto strings = ReadStrings(source, SectionOf(file, StringsSection));
     const bool floats = layout.Format == AbfSampleFormat::Float32;
     Bytes record;
     for (std::int64_t k = 0; k < adc.Count; ++k) {
@@ -166,6 +197,87 @@ bool ReadChannels(ByteSource& source, const Bytes& file, const Bytes& protocol, 
     }
     layout.ProtocolName =
         ProtocolNameFromPath(StringAt(strings, bytes::ReadU32(file.data() + ProtocolPathIndexAt)));
+    return true;
+}
+
+// The records of a section of the stimulus, each cut to `recordSize`; false with `why` set
+// when the section is not whole in the file. Its count is checked before anything is made.
+bool ReadRecords(ByteSource& source, const Section& section, std::size_t recordSize,
+                 std::size_t most, const char* what, std::vector<Bytes>& records,
+                 std::string& why) {
+    if (section.Count <= 0 || section.Offset == 0) {
+        return true;
+    }
+    if (static_cast<std::uint64_t>(section.Count) > most || section.EntryBytes < recordSize ||
+        !FitsInSource(source, section.Offset, static_cast<std::uint64_t>(section.Count),
+                      section.EntryBytes)) {
+        why = std::string("the file's ") + what + " table is damaged";
+        return false;
+    }
+    for (std::int64_t k = 0; k < section.Count; ++k) {
+        Bytes record;
+        const std::uint64_t at =
+            section.Offset + static_cast<std::uint64_t>(k) * section.EntryBytes;
+        if (!ReadPart(source, at, recordSize, record, what, why)) {
+            return false;
+        }
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
+bool ReadStimulus(ByteSource& source, const Bytes& file, const Section& protocolSection,
+                  const std::vector<std::string>& strings, AbfProtocol& stimulus) {
+    std::string& why = stimulus.Unreadable;
+    Bytes head;
+    std::vector<Bytes> outputs;
+    std::vector<Bytes> epochs;
+    std::vector<Bytes> lists;
+    if (!ReadPart(source, protocolSection.Offset, ActiveDACChannelAt + 2, head, "protocol", why) ||
+        !ReadRecords(source, SectionOf(file, DACSection), DACRecordSize, MaxAbfOutputs, "output",
+                     outputs, why) ||
+        !ReadRecords(source, SectionOf(file, EpochPerDACSection), EpochRecordSize, MaxAbfEpochs,
+                     "epoch", epochs, why) ||
+        !ReadRecords(source, SectionOf(file, UserListSection), ListRecordSize, MaxAbfLists,
+                     "user list", lists, why)) {
+        return false;
+    }
+    stimulus.ActiveOutput =
+        static_cast<std::size_t>(std::max<int>(0, ShortAt(head, ActiveDACChannelAt)));
+    for (const Bytes& record : outputs) {
+        AbfOutput output;
+        output.Unit = AbfText(StringAt(strings, IntAt(record, DACUnitIndexAt)));
+        output.Holding = FloatAt(record, DACHoldingLevelAt);
+        output.WaveformEnabled = ShortAt(record, WaveformEnableAt) != 0;
+        output.WaveformSource = ShortAt(record, WaveformSourceAt);
+        stimulus.Outputs.push_back(std::move(output));
+    }
+    for (const Bytes& record : epochs) {
+        const int number = ShortAt(record, EpochNumberAt);
+        const int dac = ShortAt(record, EpochDACAt);
+        if (number < 0 || number >= static_cast<int>(EpochsPerOutput) || dac < 0 ||
+            dac >= static_cast<int>(stimulus.Outputs.size())) {
+            why = "the file's epoch table names an epoch or output that does not exist";
+            return false;
+        }
+        std::vector<AbfEpoch>& table = stimulus.Outputs[static_cast<std::size_t>(dac)].Epochs;
+        if (table.size() <= static_cast<std::size_t>(number)) {
+            table.resize(static_cast<std::size_t>(number) + 1);
+        }
+        AbfEpoch& epoch = table[static_cast<std::size_t>(number)];
+        epoch.Type = ShortAt(record, EpochTypeAt);
+        epoch.InitLevel = FloatAt(record, EpochInitLevelAt);
+        epoch.LevelIncrement = FloatAt(record, EpochLevelIncAt);
+        epoch.InitDuration = IntAt(record, EpochInitDurationAt);
+        epoch.DurationIncrement = IntAt(record, EpochDurationIncAt);
+    }
+    for (const Bytes& record : lists) {
+        stimulus.Lists.push_back({ShortAt(record, ListEnableAt) != 0,
+                                  ShortAt(record, ListParameterAt),
+                                  ShortAt(record, ListRepeatAt) != 0,
+                                  AbfText(StringAt(strings, IntAt(record, ListValuesIndexAt)))});
+    }
+    stimulus.EpochLevelParameter = EpochLevelParameter;
     return true;
 }
 
@@ -248,7 +360,8 @@ bool ReadAbf2Layout(ByteSource& source, AbfLayout& result, std::string& error) {
         ShortAt(file, DataFormatAt) == 0 ? AbfSampleFormat::Int16 : AbfSampleFormat::Float32;
     layout.SamplingPeriod = static_cast<double>(FloatAt(protocol, SequenceIntervalAt)) * 1e-6;
     std::uint64_t totalValues = 0;
-    if (!ReadChannels(source, file, protocol, layout, error) ||
+    const auto strings = ReadStrings(source, SectionOf(file, StringsSection));
+    if (!ReadChannels(source, file, protocol, strings, layout, error) ||
         !ReadData(file, layout, totalValues, error) ||
         !CheckAbfLayout(layout, source.Size(), totalValues, error)) {
         return false;
@@ -265,6 +378,7 @@ bool ReadAbf2Layout(ByteSource& source, AbfLayout& result, std::string& error) {
                         totalValues, layout, error)) {
         return false;
     }
+    ReadStimulus(source, file, protocolSection, strings, layout.Protocol);
     layout.Start = MakeAbfStart(bytes::ReadU32(file.data() + StartDateAt),
                                 bytes::ReadU32(file.data() + StartTimeMsAt) / 1000);
     result = std::move(layout);
