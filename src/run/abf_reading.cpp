@@ -55,7 +55,6 @@ private:
 namespace {
 
 constexpr std::size_t BlockBytes = 1 << 20;
-constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
 
 // Where the kept samples of one sweep lie: sample j at First + j x Step bytes, Count of them.
 struct SampleRun {
@@ -101,11 +100,7 @@ void AbfReading::ChooseSweeps(const std::vector<std::size_t>& sweeps) {
     for (const std::size_t sweep : sweeps) {
         Kept& kept = sweeps_[sweep];
         std::vector<std::size_t> chosen;
-        AbfSweepRun run = run_;
-        run.Sweep = sweep;
-        if (ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error)) {
-            kept.Error = AbfSweepTooLong(file_.Layout(), name_, run);
-        }
+        ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error);
     }
 }
 
@@ -120,8 +115,7 @@ void AbfReading::PassFile() {
     for (auto& [sweep, kept] : sweeps_) {
         if (kept.Error.empty()) {
             const std::uint64_t samples = layout.SweepSamples(sweep);
-            const std::uint64_t count =
-                std::min<std::uint64_t>(Limit, (samples + every - 1) / every);
+            const std::uint64_t count = (samples + every - 1) / every;
             runs.push_back({sweep,
                             layout.DataOffset + layout.Sweeps[sweep].First * sampleBytes +
                                 channel_ * sampleBytes,
