@@ -130,6 +130,22 @@ PyRecording Read(const std::string& path) {
     throw FileProblem(MalformedFileMessage(path));
 }
 
+// The ABF reader's messages name korvelin-batch's options; Python's name its keywords.
+std::string InPythonWords(std::string message) {
+    static constexpr std::pair<std::string_view, std::string_view> words[] = {
+        {"for --sweep", "for sweep="},
+        {"for --channel", "for channel="},
+        {"--channel: ", "channel: "},
+        {"--every ", "every="}};
+    for (const auto& [option, keyword] : words) {
+        for (std::size_t at = message.find(option); at != std::string::npos;
+             at = message.find(option, at + keyword.size())) {
+            message.replace(at, option.size(), keyword);
+        }
+    }
+    return message;
+}
+
 // One sweep of an ABF file, as korvelin-batch reads it with --sweep, --channel and --every.
 PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std::string& channel,
                     int every) {
@@ -158,12 +174,15 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
         read.Sha256 = reading.Sha256();
     }
     if (!ok) {
-        throw FileProblem(error);
+        throw FileProblem(InPythonWords(error));
     }
     return read;
 }
 
 void Write(const PyRecording& recording, const std::string& path) {
+    if (std::string tooLong = TooLongForFile(recording.Data.Samples.size()); !tooLong.empty()) {
+        throw Refused(tooLong);
+    }
     const std::vector<std::uint8_t> bytes =
         EncodeExperimentFile(recording.Data.Samples, recording.Data.Header);
     std::string error;

@@ -378,8 +378,8 @@ class Recording:
               comments=())
 
     makes one from arrays of times in seconds and potentials in volts, with the checks of
-    korvelin-make-cpt: at most 16379 samples, every value finite and within the file's
-    numbers, and times that never go backwards; otherwise RefusedError names the sample.
+    korvelin-make-cpt: every value finite and within the file's numbers, and times that
+    never go backwards; otherwise RefusedError names the sample.
     Each value is stored as the nearest number the file holds. The period (seconds, or a
     text such as "1 ms") is by default the mean step of the times; the axis range texts are
     by default the recording's own extent rounded outward, as in ("0", "3 s"). Texts are
@@ -494,7 +494,8 @@ class Recording:
         """Writes the recording as an experiment data file, whole or not at all.
 
         An earlier file of that name keeps its place until the new one is complete;
-        FileError says why it could not be written."""
+        FileError says why it could not be written; RefusedError says that a recording of more
+        than 16379 samples does not fit in one file."""
         self._core.write(_path("path", path))
 
 
@@ -592,8 +593,8 @@ def read_abf(path, **options):
     sample at `every` times the period, and header lines that say where it comes from. The
     recording's sweep and channel attributes name what was read, and its row in evaluate()
     carries them. The file holds no measuring current: evaluate() needs current= for it. A
-    file that cannot be read, a sweep or channel it lacks, or a sweep longer than 16379 samples
-    raises FileError."""
+    file that cannot be read or a sweep or channel it lacks raises FileError. A sweep of any
+    length is read whole; every=2 and more keeps fewer samples."""
     for name in options:
         if _KINDS.get(name) != "abf":
             raise TypeError(f"read_abf() got an unexpected keyword argument {name!r}")

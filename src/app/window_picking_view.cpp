@@ -73,13 +73,20 @@ void WindowPickingView::RunStarted() {
     runCanvas_.emplace(window_.ClientSurface().Context());
     runCanvas_->IntersectClip(PlotClip(window_.Doc()));
     runCanvas_->SetPen(window_.Pens().Conductance);
+    if (DrawsByColumns(window_.Doc())) {
+        runColumns_.emplace(window_.Doc(), *runCanvas_, window_.Pens(), window_.CurveState());
+    }
 }
 
 void WindowPickingView::SampleComputed(int k) {
     Document& doc = window_.Doc();
-    const Sample& sample = doc.Samples[static_cast<std::size_t>(k)];
-    DrawSampleSegment(doc, *runCanvas_, window_.Pens(), window_.CurveState(), sample.Time,
-                      sample.Potential, sample.Conductance);
+    if (runColumns_) {
+        runColumns_->Add(static_cast<std::size_t>(k));
+    } else {
+        const Sample& sample = doc.Samples[static_cast<std::size_t>(k)];
+        DrawSampleSegment(doc, *runCanvas_, window_.Pens(), window_.CurveState(), sample.Time,
+                          sample.Potential, sample.Conductance);
+    }
     KeepWindowDrawn();
 }
 
@@ -88,6 +95,10 @@ bool WindowPickingView::StopRequested() {
 }
 
 void WindowPickingView::RunEnded() {
+    if (runColumns_) {
+        runColumns_->Finish();
+        runColumns_.reset();
+    }
     runCanvas_.reset();
     window_.ClientSurface().ShowNow();
 }

@@ -7,6 +7,7 @@
 
 #include "graphics/raster_canvas.h"
 #include "interaction/left_click.h"
+#include "plot/plot.h"
 
 namespace korvelin {
 
@@ -35,6 +36,7 @@ private:
 
     MainWindow& window_;
     std::optional<RasterCanvas> runCanvas_;
+    std::optional<ColumnCurves> runColumns_; // for a recording drawn by columns
 };
 
 } // namespace korvelin

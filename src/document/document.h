@@ -18,8 +18,10 @@
 namespace korvelin {
 
 // The most samples a list of an experiment data file can hold (16380 items less the header).
-// The file formats and their readers bound a recording by it; nothing else does.
+// Only writing an experiment data file is bound by it.
 inline constexpr int MaxSamples = 16379;
+// The most samples a recording in memory holds: every sample number is an int.
+inline constexpr std::int64_t MaxRecordingSamples = INT32_MAX;
 // Room the sample list has before a file is loaded.
 inline constexpr int InitialSampleCapacity = 16100;
 
@@ -92,7 +94,7 @@ struct Analysis {
     Real Resistance;           // ohms
     Real EvaluatedConductance; // siemens
     std::array<ReferenceRecord, ReferenceTableSize> ReferenceTable{};
-    std::int16_t AnalysisPickIndex = 0;
+    std::int32_t AnalysisPickIndex = 0;
     std::array<Real, 4097> FourierBuffer{}; // slots 1 to 4096; slot 0 is not used
 
     RangeTexts& ConductanceRangeText() { return GraphSettings.ConductanceRangeText; }
@@ -124,8 +126,8 @@ struct PlotView {
     bool CurveRestart = true;
 
     // Picking.
-    std::int16_t FirstPickIndex = 0;
-    std::int16_t SecondPickIndex = 0;
+    std::int32_t FirstPickIndex = 0;
+    std::int32_t SecondPickIndex = 0;
     PointMark FirstMark;
     PointMark SecondMark;
     bool FirstPicked = false;

@@ -151,10 +151,9 @@ bool SamplesFromValues(std::span<const double> times, std::span<const double> po
                 std::to_string(potentials.size()) + "; both need one value per sample";
         return false;
     }
-    constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
-    if (times.size() > Limit) {
+    if (times.size() > static_cast<std::size_t>(MaxRecordingSamples)) {
         error = "the recording has " + std::to_string(times.size()) + " samples, more than the " +
-                std::to_string(Limit) + " an experiment data file holds";
+                std::to_string(MaxRecordingSamples) + " a recording holds";
         return false;
     }
     std::vector<Sample> made(times.size());
@@ -173,6 +172,14 @@ bool SamplesFromValues(std::span<const double> times, std::span<const double> po
     }
     samples = std::move(made);
     return true;
+}
+
+std::string TooLongForFile(std::size_t samples) {
+    if (samples <= static_cast<std::size_t>(MaxSamples)) {
+        return {};
+    }
+    return "the recording has " + std::to_string(samples) + " samples, more than the " +
+           std::to_string(MaxSamples) + " an experiment data file holds";
 }
 
 void SetReadablePotentialRange(std::span<const Sample> samples, ExperimentHeader& header) {

@@ -46,9 +46,13 @@ bool ParsePeriod(std::string_view option, std::string_view text, Real& seconds, 
 // Refuses range texts that do not parse and a current that is not one.
 bool CheckHeader(const ExperimentHeader& h, std::string& error);
 
+// Why a recording of `samples` samples cannot be written as one experiment data file, or
+// empty when it can.
+std::string TooLongForFile(std::size_t samples);
+
 // The samples of `times` (seconds) and `potentials` (volts), each rounded to the nearest
 // stored number. Refused, with the sample named: lengths that differ, more samples than a
-// file holds, a value that is not finite or beyond the file's numbers, and a time earlier
+// recording holds, a value that is not finite or beyond the file's numbers, and a time earlier
 // than the one before. On failure `samples` is left as it was.
 bool SamplesFromValues(std::span<const double> times, std::span<const double> potentials,
                        std::vector<Sample>& samples, std::string& error);

@@ -58,7 +58,7 @@ void PickSecondPoint(Document& doc, int x, PickingView& view) {
     if (doc.SecondPicked) {
         view.InvertPointMark(doc.SecondMark);
     }
-    doc.SecondPickIndex = static_cast<std::int16_t>(PickSample(doc, x));
+    doc.SecondPickIndex = PickSample(doc, x);
     doc.SecondMark = MarkFor(doc, doc.Samples[doc.SecondPickIndex]);
     view.InvertPointMark(doc.SecondMark);
     const ShownSample shown = ShownPick(doc, doc.SecondPickIndex);
@@ -94,7 +94,7 @@ void PickFirstPoint(Document& doc, int x, bool ctrl, PickingView& view) {
     if (doc.SecondPicked) {
         view.InvertPointMark(doc.SecondMark);
     }
-    doc.FirstPickIndex = static_cast<std::int16_t>(PickSample(doc, x));
+    doc.FirstPickIndex = PickSample(doc, x);
     // The old cross goes whether or not it is shown: after a paint it lies at X = -1, left of
     // the frame and its clip, where inverting it changes nothing.
     view.InvertPointMark(doc.FirstMark);
@@ -114,7 +114,7 @@ void PickFirstPoint(Document& doc, int x, bool ctrl, PickingView& view) {
 
 } // namespace
 
-ConductanceEvaluation EvaluateConductanceAt(Measurement& doc, std::int16_t pick,
+ConductanceEvaluation EvaluateConductanceAt(Measurement& doc, int pick,
                                             ConductanceObserver& observer) {
     ConductanceEvaluation result;
     doc.AnalysisPickIndex = pick;

@@ -47,7 +47,7 @@ struct ConductanceEvaluation {
     bool TableBuilt = false;
     ConductanceRunResult Run;
 };
-ConductanceEvaluation EvaluateConductanceAt(Measurement& doc, std::int16_t pick,
+ConductanceEvaluation EvaluateConductanceAt(Measurement& doc, int pick,
                                             ConductanceObserver& observer);
 
 // The left button went down at (x, y) in client pixels. Nothing happens for an empty

@@ -1,7 +1,8 @@
-// Point picking: pointer time, the 14 halvings and the neighbour steps; the status texts.
+// Point picking: pointer time, the halvings and the neighbour steps; the status texts.
 #include "interaction/picking.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "evaluation/kernels/real_store.h"
@@ -10,7 +11,14 @@
 namespace korvelin {
 namespace {
 
-constexpr int Halvings = 14;
+// Enough halvings for the step to fall below one sample: 14 for any recording a file holds.
+int Halvings(int count) {
+    int halvings = 14;
+    while (halvings < 31 && (std::int64_t{1} << halvings) < count - 1) {
+        ++halvings;
+    }
+    return halvings;
+}
 
 Extended PointerTime(const Document& doc, int x) {
     const AxisRange& range = doc.TimeRange;
@@ -56,7 +64,8 @@ int PickSample(const Document& doc, int x) {
     Extended step = count - 1;
     int direction = -1;
     int i = 0;
-    for (int n = 0; n < Halvings; ++n) {
+    const int halvings = Halvings(count);
+    for (int n = 0; n < halvings; ++n) {
         step /= 2;
         position += direction * step;
         i = static_cast<int>(nearest(position));

@@ -40,8 +40,16 @@ void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& 
     DrawFrame(document, canvas, scope);
     const PlotRectangle& r = document.PlotRect;
     canvas.IntersectClip(Rect{r.Left, r.Top, r.Right, r.Bottom});
-    for (const Sample& s : document.Samples) {
-        DrawSampleSegment(document, canvas, pens, state, s.Time, s.Potential, s.Conductance);
+    if (DrawsByColumns(document)) {
+        ColumnCurves columns(document, canvas, pens, state);
+        for (std::size_t k = 0; k < document.Length(); ++k) {
+            columns.Add(k);
+        }
+        columns.Finish();
+    } else {
+        for (const Sample& s : document.Samples) {
+            DrawSampleSegment(document, canvas, pens, state, s.Time, s.Potential, s.Conductance);
+        }
     }
     document.CurveRestart = true;
     canvas.ResetClip();
@@ -72,6 +80,95 @@ void DrawSampleSegment(Document& document, Canvas& canvas, const PlotPens& pens,
     state.PreviousX = x;
     state.PreviousPotentialY = potentialY;
     state.PreviousConductanceY = conductanceY;
+}
+
+bool DrawsByColumns(const RecordingData& recording) {
+    return recording.Length() > static_cast<std::size_t>(MaxSamples);
+}
+
+void ColumnCurves::Add(std::size_t k) {
+    const Sample& s = document_.Samples[k];
+    if (open_ && k < end_) {
+        last_ = k;
+        potential_.Take(s.Potential);
+        conductance_.Take(s.Conductance);
+        return;
+    }
+    Finish();
+    open_ = true;
+    first_ = last_ = k;
+    x_ = ClampCurve(MapTime(document_, s.Time));
+    end_ = ColumnEnd(k, x_);
+    potential_.Start(s.Potential);
+    conductance_.Start(s.Conductance);
+}
+
+void ColumnCurves::Finish() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (first_ == last_) {
+        const Sample& s = document_.Samples[first_];
+        DrawSampleSegment(document_, canvas_, pens_, state_, s.Time, s.Potential, s.Conductance);
+    } else {
+        DrawColumn();
+    }
+}
+
+// The times never go backwards and the mapping keeps their order, so the samples of one column
+// follow each other: the end is found by doubling the distance, then halving it.
+std::size_t ColumnCurves::ColumnEnd(std::size_t k, std::int32_t x) const {
+    const std::size_t count = document_.Length();
+    const auto inColumn = [&](std::size_t j) {
+        return ClampCurve(MapTime(document_, document_.Samples[j].Time)) == x;
+    };
+    std::size_t inside = k; // a sample known to lie in the column
+    std::size_t step = 1;
+    while (step < count - inside && inColumn(inside + step)) {
+        inside += step;
+        step *= 2;
+    }
+    std::size_t beyond = std::min(count, inside + step); // the first not known to lie in it
+    while (beyond - inside > 1) {
+        const std::size_t middle = inside + (beyond - inside) / 2;
+        (inColumn(middle) ? inside : beyond) = middle;
+    }
+    return beyond;
+}
+
+void ColumnCurves::DrawColumn() {
+    const bool joined = !document_.CurveRestart;
+    document_.CurveRestart = false;
+    if (document_.TimeScale != 0) {
+        if (document_.PotentialScale != 0) {
+            DrawCurve("potential", pens_.Potential, state_.PreviousPotentialY, potential_, joined,
+                      MapPotential);
+        }
+        if (document_.ConductanceScale != 0) {
+            DrawCurve("conductance", pens_.Conductance, state_.PreviousConductanceY, conductance_,
+                      joined, MapConductance);
+        }
+    }
+    state_.PreviousX = x_;
+    state_.PreviousPotentialY = ClampCurve(MapPotential(document_, potential_.Last));
+    state_.PreviousConductanceY = ClampCurve(MapConductance(document_, conductance_.Last));
+}
+
+void ColumnCurves::DrawCurve(std::string_view layer, const Pen& pen, std::int32_t previousY,
+                             const Extent& extent, bool joined,
+                             std::int32_t (*map)(const Document&, Real)) {
+    canvas_.SetLayer(layer);
+    canvas_.SetPen(pen);
+    if (joined) {
+        canvas_.MoveTo(state_.PreviousX, previousY);
+        canvas_.LineTo(x_, ClampCurve(map(document_, extent.First)));
+    }
+    const std::int32_t low = ClampCurve(map(document_, extent.Low));
+    const std::int32_t high = ClampCurve(map(document_, extent.High));
+    // A line leaves out its end: the one beyond the column's last pixel.
+    canvas_.MoveTo(x_, std::min(low, high));
+    canvas_.LineTo(x_, std::max(low, high) + 1);
 }
 
 } // namespace korvelin

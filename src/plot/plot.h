@@ -7,7 +7,9 @@
 // empties TimeText, PotentialText, ConductanceText, SampleNumberText and ResultText.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "document/document.h"
 #include "graphics/canvas.h"
@@ -63,5 +65,53 @@ void DrawFrame(Document& document, Canvas& canvas, PaintScope scope = PaintScope
 // pen and the conductance pen in the canvas's current draw mode. The point is always kept.
 void DrawSampleSegment(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
                        Real time, Real potential, Real conductance);
+
+// Whether a paint draws the curves a pixel column at a time: only a recording longer than an
+// experiment data file holds is, so that every shorter one is drawn as it always was.
+bool DrawsByColumns(const RecordingData& recording);
+
+// The curves drawn one pixel column at a time: the samples go in with Add in their order, one
+// after the other, and Finish draws the column still open. A column that holds one sample is
+// drawn as DrawSampleSegment draws it; one that holds more gets the join from the previous
+// column to its first sample and the line from its lowest to its highest value, and its last
+// sample is where the join to the next column starts. So each column costs two comparisons a
+// sample and a few lines, however many samples it holds.
+class ColumnCurves {
+public:
+    ColumnCurves(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state)
+        : document_(document), canvas_(canvas), pens_(pens), state_(state) {}
+    ColumnCurves(const ColumnCurves&) = delete;
+    ColumnCurves& operator=(const ColumnCurves&) = delete;
+
+    void Add(std::size_t k);
+    void Finish();
+
+private:
+    // What one curve's values in the open column are: first, last, lowest, highest.
+    struct Extent {
+        Real First, Last, Low, High;
+        void Start(Real value) { First = Last = Low = High = value; }
+        void Take(Real value) {
+            Last = value;
+            Low = value.value() < Low.value() ? value : Low;
+            High = value.value() > High.value() ? value : High;
+        }
+    };
+    std::size_t ColumnEnd(std::size_t k, std::int32_t x) const;
+    void DrawColumn();
+    void DrawCurve(std::string_view layer, const Pen& pen, std::int32_t previousY,
+                   const Extent& extent, bool joined, std::int32_t (*map)(const Document&, Real));
+
+    Document& document_;
+    Canvas& canvas_;
+    const PlotPens& pens_;
+    PlotState& state_;
+    bool open_ = false;
+    std::size_t first_ = 0; // the open column's first sample
+    std::size_t last_ = 0;  // its last sample so far
+    std::size_t end_ = 0;   // the first sample beyond it
+    std::int32_t x_ = 0;
+    Extent potential_, conductance_;
+};
 
 } // namespace korvelin

@@ -57,7 +57,6 @@ private:
 namespace {
 
 constexpr std::size_t BlockBytes = 1 << 20;
-constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
 
 // Copies `count` samples of `size` bytes, `step` bytes apart from `from` on, to `to`.
 void KeepSamples(const std::uint8_t* from, std::uint64_t step, std::uint64_t size,
@@ -207,14 +206,10 @@ bool AbfReading::Open(const std::filesystem::path& path) {
 void AbfReading::ChooseSweeps(const std::vector<std::size_t>& sweeps) {
     for (const std::size_t sweep : sweeps) {
         Kept& kept = sweeps_[sweep];
-        AbfSweepRun run = run_;
-        run.Sweep = sweep;
         std::vector<std::size_t> chosen;
         // Only a sweep beyond the file's needs its message: the choice lists every sweep.
         if (sweep >= file_.SweepCount()) {
             ChooseAbfSweeps(file_.Layout(), {false, sweep + 1}, name_, chosen, kept.Error);
-        } else {
-            kept.Error = AbfSweepTooLong(file_.Layout(), name_, run);
         }
     }
 }
@@ -230,8 +225,7 @@ void AbfReading::PlanPass() {
     for (auto& [sweep, kept] : sweeps_) {
         if (kept.Error.empty()) {
             const std::uint64_t samples = layout.SweepSamples(sweep);
-            const std::uint64_t count =
-                std::min<std::uint64_t>(Limit, (samples + every - 1) / every);
+            const std::uint64_t count = (samples + every - 1) / every;
             runs.push_back({&kept,
                             layout.DataOffset + layout.Sweeps[sweep].First * sampleBytes +
                                 channel_ * sampleBytes,

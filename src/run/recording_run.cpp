@@ -174,8 +174,7 @@ Step RecordingRun::Evaluate() {
     Measurement& doc = *doc_;
     SilentConductanceRun silent;
     const Sample before = doc.Samples[static_cast<std::size_t>(evaluateAt_)];
-    const auto [tableBuilt, run] =
-        EvaluateConductanceAt(doc, static_cast<std::int16_t>(evaluateAt_), silent);
+    const auto [tableBuilt, run] = EvaluateConductanceAt(doc, evaluateAt_, silent);
     const ShownConductanceRun shown{evaluateAt_, before, tableBuilt, run};
     Shown(shown);
     const std::vector<RunNote> notes = ConductanceRunNotes(doc, shown);

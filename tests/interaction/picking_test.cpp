@@ -28,6 +28,15 @@ Document TenSamples() {
     return doc;
 }
 
+// 100000 samples, one a second, far more than 14 halvings reach and numbered beyond 32767.
+Document LongRecording() {
+    Document doc = DocumentOf(100000, [](Extended) { return -0.05L; });
+    doc.TimeRangeText() = RangeTexts{FixedText<21>("0"), FixedText<21>("100000 s")};
+    doc.ParseAllRanges();
+    testing::SetPlot(doc);
+    return doc;
+}
+
 TEST(PickSample, NearestInTime) {
     const Document doc = TenSamples();
     const std::tuple<const char*, int, int> cases[] = {
@@ -132,6 +141,7 @@ TEST(PickSample, EveryPixelPicksANearestSample) {
         bool farApart;
     } recordings[] = {
         {TenSamples(), true},
+        {LongRecording(), true},
         {Recording({0, t, t + Ulp, 1}, "0", "1 s"), false},
         {Recording({0, t, t, 1}, "0", "1 s"), false},
     };

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <utility>
 
+#include "files/cpt/experiment_file.h"
+
 #include "graphics/colours.h"
 #include "graphics/raster_canvas.h"
+#include "interaction/plot_mapping.h"
 #include "support/test_support.h"
 
 namespace korvelin {
@@ -210,6 +214,82 @@ TEST_F(PlotPixels, FarOutConductanceIsClampedAndClipped) {
     }
     for (int x = 0; x < image.width(); ++x) {
         ASSERT_NE(At(x, 69), Red) << "clipped at the frame, column " << x;
+    }
+}
+
+// The curves of `doc` as a paint draws them a pixel column at a time.
+void PaintByColumns(Document& doc, Canvas& canvas, PlotState& state) {
+    const PlotPens pens = MakePlotPens(doc.GraphSettings);
+    DrawFrame(doc, canvas);
+    const PlotRectangle& r = doc.PlotRect;
+    canvas.IntersectClip(Rect{r.Left, r.Top, r.Right, r.Bottom});
+    ColumnCurves columns(doc, canvas, pens, state);
+    for (std::size_t k = 0; k < doc.Length(); ++k) {
+        columns.Add(k);
+    }
+    columns.Finish();
+    canvas.ResetClip();
+}
+
+// Where no column holds more than one sample, drawing by columns gives the picture of one
+// segment a sample, pixel for pixel: the test vectors and the example, on a plot wide enough.
+TEST(PlotColumns, DrawEachRecordingOfOneSampleAColumnAsSegmentsDo) {
+    const std::filesystem::path fixtures(KORVELIN_FIXTURES);
+    std::vector<std::filesystem::path> recordings{fixtures / ".." / ".." / "examples" /
+                                                  "relaxation.cpt"};
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures / "vectors")) {
+        if (entry.path().extension() == ".cpt") {
+            recordings.push_back(entry.path());
+        }
+    }
+    for (const auto& path : recordings) {
+        SCOPED_TRACE(path.filename().string());
+        Document doc;
+        ASSERT_EQ(ReadExperimentFile(doc, path), ReadResult::Ok);
+        for (std::size_t k = 0; k < doc.Length(); ++k) { // a conductance curve as well
+            doc.Samples[k].Conductance = Real::Make(Extended(k % 97) * 1e-10L);
+        }
+        const int width = static_cast<int>(doc.Length()) + 200;
+        UpdatePlotRect(doc, width, 400);
+        QImage bySegments = test::FilledImage(width, 400, Untouched);
+        QImage byColumns = bySegments;
+        RasterCanvas segments(bySegments);
+        PlotState segmentState;
+        Paint(doc, segments, MakePlotPens(doc.GraphSettings), segmentState);
+        std::set<std::int32_t> columns;
+        for (const Sample& s : doc.Samples) {
+            columns.insert(MapTime(doc, s.Time));
+        }
+        ASSERT_EQ(columns.size(), doc.Length()) << "a column holds more than one sample";
+        RasterCanvas canvas(byColumns);
+        PlotState columnState;
+        PaintByColumns(doc, canvas, columnState);
+        EXPECT_TRUE(bySegments == byColumns);
+        EXPECT_EQ(columnState.PreviousX, segmentState.PreviousX);
+        EXPECT_EQ(columnState.PreviousPotentialY, segmentState.PreviousPotentialY);
+    }
+}
+
+// A column of many samples shows all of them, from the lowest to the highest, joined to its
+// neighbours; and a paint of a recording longer than a file holds draws it so.
+TEST_F(PlotPixels, AColumnOfManySamplesSpansItsLowestToItsHighest) {
+    SetTime("0", "100 s");
+    SetPotential("-1 V", "1 V");
+    const int count = MaxSamples + 1000;
+    doc.Samples.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) { // +-0.5 V in turn, 100 s long
+        doc.Samples[k] = {Real::Make(Extended(k) * 100 / count),
+                          Real::Make(k % 2 == 0 ? -0.5L : 0.5L), Real()};
+    }
+    ASSERT_TRUE(DrawsByColumns(doc));
+    PaintNow();
+    // -0.5 V at y 242 and +0.5 V at y 127 (of 70 .. 300), in every column of the curve.
+    for (int x = 71; x < 299; ++x) {
+        for (const int y : {242, 185, 128}) {
+            ASSERT_EQ(At(x, y), Blue) << x << ", " << y;
+        }
+        ASSERT_NE(At(x, 243), Blue) << x;
+        ASSERT_NE(At(x, 126), Blue) << x;
     }
 }
 

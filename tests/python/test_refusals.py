@@ -94,8 +94,6 @@ def test_outputs_the_module_cannot_deliver_are_refused(scratch):
 T = np.array([0.0, 0.001, 0.002])
 V = np.array([-0.02, -0.021, -0.022])
 ARRAY_REFUSALS = [
-    ((np.arange(16380) * 1e-3, np.zeros(16380)), {},
-     "the recording has 16380 samples, more than the 16379 an experiment data file holds"),
     ((T, [-0.02, np.nan, -0.02]), {}, "sample 1, potential: nan is not a finite number"),
     (([0, np.inf, 1], V), {}, "sample 1, time: inf is not a finite number"),
     (([0, 1e300, 2e300], V), {}, "sample 1, time: 1e+300 is beyond the range of the file's numbers"),
@@ -122,6 +120,18 @@ def test_arrays_a_recording_cannot_hold_are_refused(arrays, texts, message):
     with pytest.raises(kv.RefusedError) as refused:
         kv.Recording(*arrays, **texts)
     assert message in str(refused.value)
+
+
+def test_arrays_of_any_length_are_a_recording_and_only_a_file_bounds_them(scratch):
+    longer = kv.Recording(np.arange(40000) * 1e-3, np.linspace(-0.02, -0.03, 40000))
+    assert len(longer) == 40000
+    result = kv.evaluate(longer, evaluate=39000, average=(35000, 39999))
+    assert result.row["status"] == "ok" and result.row["evaluate_index"] == 39000
+    with pytest.raises(kv.RefusedError,
+                       match="the recording has 40000 samples, more than the 16379 an "
+                             "experiment data file holds"):
+        longer.write(scratch / "long.cpt")
+    assert not (scratch / "long.cpt").exists()
 
 
 

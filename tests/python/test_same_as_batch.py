@@ -173,8 +173,9 @@ def test_an_abf_sweep_is_read_and_evaluated_as_korvelin_batch_does(scratch):
         kv.table(ABF, sweep=0)
     with pytest.raises(TypeError, match="read_abf"):
         kv.evaluate(rec, sweep=2)
-    with pytest.raises(kv.FileError, match="every=2 makes it fit"):
-        kv.read_abf(ABF / "File_axon_5.abf")
+    assert len(kv.read_abf(ABF / "File_axon_5.abf")) > 16379  # read whole, at any length
+    with pytest.raises(kv.FileError, match="so there is no sweep 999 for sweep=$"):
+        kv.read_abf(ABF / "File_axon_5.abf", sweep=999)
 
 
 def test_an_abf_sweep_takes_the_current_given_and_is_refused_without_one(scratch):

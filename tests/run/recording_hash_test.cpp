@@ -142,17 +142,18 @@ TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFr
     EXPECT_NE(rows[1], rowOfSecondSweep(altered));
 }
 
-// A sweep too long for a recording is refused from the header alone, before the whole file
-// is read for its hash.
+// A sweep the file lacks is refused from the header alone, before the whole file is read for
+// its hash.
 TEST(RecordingHash, IsNotTakenOfAnAbfFileWhoseSweepIsRefusedUnread) {
     RunOptions options;
     options.NoSettings = true;
     options.DataFile = (fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf").string();
-    const RecordingOutcome tooLong = RunRecording(options, nullptr, RunContext{});
-    EXPECT_EQ(tooLong.Status, ExitFile);
-    EXPECT_NE(tooLong.Message.find("sweep 1 has 20000 samples"), std::string::npos);
-    EXPECT_EQ(tooLong.Provenance.RecordingSha256, "");
-    options.Every = 2;
+    options.Sweep = 8;
+    const RecordingOutcome missing = RunRecording(options, nullptr, RunContext{});
+    EXPECT_EQ(missing.Status, ExitFile);
+    EXPECT_NE(missing.Message.find("so there is no sweep 9"), std::string::npos);
+    EXPECT_EQ(missing.Provenance.RecordingSha256, "");
+    options.Sweep = 0;
     EXPECT_EQ(RunRecording(options, nullptr, RunContext{}).Provenance.RecordingSha256,
               Sha256Hex(testing::ReadBytes(options.DataFile)));
 }

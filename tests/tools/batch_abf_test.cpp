@@ -3,6 +3,7 @@
 // for a recording failing in its own row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "batch_process.h"
@@ -81,14 +82,15 @@ TEST(BatchAbf, ASweepGivesTheResultsOfTheFileMakeCptMakesOfIt) {
     EXPECT_EQ(values(directRow), values(cptRow));
 }
 
-TEST(BatchAbf, ASweepTooLongFailsInItsRowAndTheOthersGoOn) {
+TEST(BatchAbf, ASweepOfAnyLengthIsEvaluatedWholeBesideAFailedRow) {
     const fs::path dir = FreshDirectory();
     fs::create_directories(dir / "in");
     fs::copy_file(Abf("17o05027_ic_ramp.abf"), dir / "in" / "ramp.ABF");
     fs::copy_file(Abf("18807005.abf"), dir / "in" / "clamp.abf");
     fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt", dir / "in" / "relaxation.cpt");
     fs::create_directories(dir / "out");
-    const ToolRun again = RunTool({"--export", "out/{name}.txt", "--table", "t.csv", "in"}, dir);
+    const ToolRun again =
+        RunTool(With(Current, {"--export", "out/{name}.txt", "--table", "t.csv", "in"}), dir);
     EXPECT_EQ(again.Status, 1);
     const std::vector<Row> table = ReadCsv(ReadAll(dir / "t.csv"));
     ASSERT_EQ(table.size(), 4u);
@@ -96,17 +98,15 @@ TEST(BatchAbf, ASweepTooLongFailsInItsRowAndTheOthersGoOn) {
     EXPECT_EQ(Cell(table[1], "status"), "failed");
     EXPECT_NE(Cell(table[1], "message").find("its channels are IN 0 (pA)"), std::string::npos);
     EXPECT_EQ(Cell(table[2], "file"), "in/ramp.ABF");
-    EXPECT_EQ(Cell(table[2], "status"), "failed");
-    EXPECT_EQ(Cell(table[2], "message"), "ramp.ABF: sweep 1 has 20000 samples, more than the "
-                                         "16379 an experiment data file holds; --every 2 makes "
-                                         "it fit");
+    EXPECT_EQ(Cell(table[2], "status"), "ok") << Cell(table[2], "message");
+    EXPECT_EQ(Cell(table[2], "samples"), "20000");
     EXPECT_EQ(Cell(table[2], "sweep") + "/" + Cell(table[2], "channel"), "1/IN 0");
     EXPECT_EQ(Cell(table[3], "status"), "ok");
     EXPECT_EQ(Cell(table[3], "sweep"), "");
-    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"relaxation.txt"}));
-    EXPECT_NE(again.Err.find("in/ramp.ABF, sweep 1: ramp.ABF: sweep 1 has 20000 samples"),
-              std::string::npos)
-        << again.Err;
+    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"ramp-s01.txt", "relaxation.txt"}));
+    // Three lines of heading and one line a sample.
+    const std::string exported = ReadAll(dir / "out" / "ramp-s01.txt");
+    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 20003);
 
     const ToolRun every = RunTool(With(Current, {"--every", "2", "--sweep", "all", "--export",
                                                  "out/{name}.txt", "in/ramp.ABF"}),
@@ -132,14 +132,17 @@ void WriteRampWithFirstSweep(const fs::path& path, std::uint32_t samples) {
 
 // A sweep that --every K brings to the limit is kept to its last sample; one more kept sample
 // refuses it, never cut short.
-TEST(BatchAbf, ASweepJustOverTheLimitIsRefusedAndOneAtItKeptWhole) {
+TEST(BatchAbf, ASweepBeyondWhatAFileHoldsIsKeptWhole) {
     const fs::path dir = FreshDirectory();
     const struct {
         std::uint32_t Samples;
         int Every;
-        std::size_t Kept; // 0: refused
+        std::size_t Kept;
     } cases[] = {
-        {16379, 1, 16379}, {16380, 1, 0}, {32757, 2, 16379}, {32758, 2, 16379}, {32759, 2, 0},
+        {16379, 1, 16379},
+        {16380, 1, 16380},
+        {32759, 2, 16380},
+        {39999, 1, 39999},
     };
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.Samples) + " every " + std::to_string(c.Every);
@@ -149,16 +152,6 @@ TEST(BatchAbf, ASweepJustOverTheLimitIsRefusedAndOneAtItKeptWhole) {
             With(Current, {"--every", std::to_string(c.Every), "--table", "t.csv", "ramp.abf"}),
             dir);
         const Row row = ReadCsv(ReadAll(dir / "t.csv")).at(1);
-        if (c.Kept == 0) {
-            EXPECT_EQ(run.Status, 1);
-            EXPECT_EQ(Cell(row, "status"), "failed");
-            EXPECT_NE(
-                Cell(row, "message").find("sweep 1 has " + std::to_string(c.Samples) + " samples"),
-                std::string::npos)
-                << Cell(row, "message");
-            EXPECT_NE(Cell(row, "message").find("more than the 16379"), std::string::npos);
-            continue;
-        }
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(Cell(row, "status"), "ok") << Cell(row, "message");
         EXPECT_EQ(Cell(row, "samples"), std::to_string(c.Kept));

@@ -311,7 +311,10 @@ TEST(BatchRecompute, ASweepRefusedUnreadComesOutIdentical) {
     const fs::path folder = FreshDirectory();
     fs::copy_file(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf",
                   folder / "ramp.abf");
-    ASSERT_EQ(RunTool({"--current", "-50 pA", "--table", "t.csv", "ramp.abf"}, folder).Status, 1);
+    ASSERT_EQ(
+        RunTool({"--current", "-50 pA", "--sweep", "9", "--table", "t.csv", "ramp.abf"}, folder)
+            .Status,
+        1);
     const TableCells rows = Cells(folder / "t.csv");
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[1][Column(rows, "recording_sha256")], "");

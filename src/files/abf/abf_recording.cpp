@@ -18,7 +18,7 @@ namespace korvelin {
 
 namespace {
 
-constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
+constexpr auto Limit = static_cast<std::size_t>(MaxRecordingSamples);
 
 std::string Folded(std::string_view text) {
     std::string folded;
@@ -329,7 +329,7 @@ std::string SweepTooLong(std::size_t sweep, std::size_t total, int every) {
         message += ", of which --every " + std::to_string(every) + " keeps " +
                    std::to_string((total + step - 1) / step);
     }
-    return message + ", more than the " + std::to_string(Limit) + " an experiment data file holds";
+    return message + ", more than the " + std::to_string(Limit) + " a recording holds";
 }
 
 int EveryToFit(std::size_t total) {

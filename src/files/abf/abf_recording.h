@@ -81,8 +81,8 @@ std::vector<std::pair<int, std::string>> AbfDescriptionLines(const AbfLayout& la
 // the text is cut to what the line holds.
 void SetHeaderLine(ExperimentHeader& header, int line, std::string_view utf8);
 
-// The "sweep 2 has 20000 samples, more than the 16379 an experiment data file holds" head of
-// the message about a sweep that is too long, and the --every that makes it fit.
+// The "sweep 2 has 3000000000 samples, more than the 2147483647 a recording holds" head of the
+// message about a sweep that is too long for memory, and the --every that makes it fit.
 std::string SweepTooLong(std::size_t sweep, std::size_t total, int every);
 int EveryToFit(std::size_t total);
 
