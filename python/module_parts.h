@@ -26,6 +26,7 @@ struct PyRecording {
     std::string AbfChannelGiven;         // the channel as asked for (empty: the default)
     int AbfEvery = 1;                    // every K-th sample read
     std::string Sha256;                  // of the file read; empty for one made from arrays
+    bool CurrentKnown = true;            // false for an ABF sweep until a current is given
 };
 
 // A refused value or option, with the program's own message.

@@ -162,6 +162,7 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
     read.AbfSweep = choice.Number - 1;
     read.AbfChannelGiven = channel;
     read.AbfEvery = every;
+    read.CurrentKnown = false;
     std::string error;
     bool ok = false;
     {
@@ -180,6 +181,11 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
 }
 
 void Write(const PyRecording& recording, const std::string& path) {
+    // The header's default current is no current of the recording's.
+    if (!recording.CurrentKnown) {
+        throw Refused("the measuring current of an ABF recording is not in the file: give it "
+                      "with with_current()");
+    }
     if (std::string tooLong = TooLongForFile(recording.Data.Samples.size()); !tooLong.empty()) {
         throw Refused(tooLong);
     }
@@ -213,8 +219,13 @@ void BindRecording(py::module_& m) {
                                    return static_cast<double>(
                                        Extended(r.Data.Header.SamplingPeriod));
                                })
-        .def_property_readonly(
-            "current", [](const PyRecording& r) { return Utf8(r.Data.Header.CurrentText.View()); })
+        .def_property_readonly("current",
+                               [](const PyRecording& r) -> py::object {
+                                   if (!r.CurrentKnown) {
+                                       return py::none();
+                                   }
+                                   return py::str(Utf8(r.Data.Header.CurrentText.View()));
+                               })
         .def_property_readonly("description",
                                [](const PyRecording& r) { return Description(r.Data.Header); })
         .def_property_readonly("header_lines",
@@ -261,6 +272,7 @@ void BindRecording(py::module_& m) {
                 }
                 PyRecording changed = r;
                 SetText("current", current, changed.Data.Header.CurrentText);
+                changed.CurrentKnown = true;
                 return changed;
             },
             py::arg("current"))

@@ -29,6 +29,8 @@ if not found:
     sys.exit(f"{folder} holds no recording (*.cpt or *.abf)")
 first = found[0]
 rec = kv.read(first)
+if rec.current is None:  # an ABF sweep: its file holds no current
+    rec = rec.with_current(options["current"])
 print(f"{first.name}: {len(rec)} samples every {rec.period * 1e3:g} ms, current {rec.current}")
 
 # %% Its evaluation: the conductance of every sample, in siemens, and the averages.

@@ -445,7 +445,9 @@ class Recording:
     potential = property(lambda self: self._core.potential,
                          doc="The electrode potentials in volts.")
     period = property(lambda self: self._core.period, doc="The sampling period in seconds.")
-    current = property(lambda self: self._core.current, doc="The measuring current text.")
+    current = property(lambda self: self._core.current,
+                       doc="The measuring current text; None for an ABF sweep, whose file holds "
+                           "none, until with_current() gives one.")
     description = property(lambda self: self._core.description,
                            doc="The description as the Description dialog shows it.")
     header_lines = property(lambda self: self._core.header_lines,

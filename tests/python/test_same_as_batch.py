@@ -276,6 +276,13 @@ def test_a_recording_with_another_current_keeps_where_it_came_from(scratch):
     assert r.row["recording_sha256"] == kv.evaluate(rec, current="-50 pA").row["recording_sha256"]
     with pytest.raises(kv.RefusedError, match='current: "abc" is not a current'):
         rec.with_current("abc")
+    # The file holds no current: none is shown, and none is written into a file.
+    assert rec.current is None
+    with pytest.raises(kv.RefusedError, match="not in the file: give it with with_current"):
+        rec.write(scratch / "sweep.cpt")
+    assert not (scratch / "sweep.cpt").exists()
+    changed.write(scratch / "sweep.cpt")
+    assert kv.read(scratch / "sweep.cpt").current == "-5e-11 A"
 
     frame = changed.to_dataframe(r)
     assert list(frame.columns) == ["time_s", "potential_v", "conductance_s"]
