@@ -151,6 +151,17 @@ const fs::path& ArchiveFolder() {
     return folder;
 }
 
+// The runs of a benchmark that takes a number of workers: one and 15, three times each, in
+// wall-clock time (the workers are other processes).
+void OnOneAndFifteenWorkers(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("jobs")
+        ->Arg(1)
+        ->Arg(15)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+}
+
 // The folder into one results table with N workers.
 void BM_ProcessFolderTable(benchmark::State& state) {
     const std::string jobs = std::to_string(state.range(0));
@@ -163,13 +174,7 @@ void BM_ProcessFolderTable(benchmark::State& state) {
     state.counters["recordings_per_s"] = benchmark::Counter(
         1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ProcessFolderTable)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_ProcessFolderTable)->Apply(OnOneAndFifteenWorkers);
 
 // The table of that folder computed again from its rows, with N workers: each recording
 // hashed and run again, each row compared. Beside BM_ProcessFolderTable with as many workers.
@@ -184,13 +189,7 @@ void BM_ProcessFolderRecompute(benchmark::State& state) {
     state.counters["rows_per_s"] = benchmark::Counter(
         1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ProcessFolderRecompute)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_ProcessFolderRecompute)->Apply(OnOneAndFifteenWorkers);
 
 // An episodic ABF 2 file of 2000 sweeps of 10000 samples (40 MB), made from the header of a
 // fixture with its data section, sweep count and sweep table set anew.
@@ -247,13 +246,7 @@ void BM_ProcessAbfSweepAll(benchmark::State& state) {
                 state);
     }
 }
-BENCHMARK(BM_ProcessAbfSweepAll)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_ProcessAbfSweepAll)->Apply(OnOneAndFifteenWorkers);
 
 } // namespace
 } // namespace korvelin

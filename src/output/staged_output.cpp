@@ -36,6 +36,28 @@ std::string TemporaryName() {
     return ".korvelin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
+// Makes something under a fresh hidden name in `folder`: `make(name)` is tried with new names
+// while it finds the name taken (EEXIST). Each name is registered as `kind` before it is
+// tried, so that a signal in between leaves nothing behind. On success the name and its entry
+// go to `name` and `entry` and 0 is returned; otherwise the error that stopped it.
+template <typename Make>
+int MakeUnderFreshName(const fs::path& folder, PendingKind kind, const std::string& target,
+                       Make make, std::string& name, PendingOutput& entry) {
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        std::string candidate = TemporaryName();
+        PendingOutput pending(kind, (folder / candidate).string(), target);
+        if (make(candidate)) {
+            name = std::move(candidate);
+            entry = std::move(pending);
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
 // An unnamed temporary file is given its name through /proc; without /proc it cannot be.
 bool UnnamedFilesUsable() {
     static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
@@ -221,22 +243,15 @@ bool StagedOutput::OpenTemporary(std::string& reason) {
             return Fail(reason, errno);
         }
     }
-    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        const std::string name = TemporaryName();
-        // Registered before it exists, so that a signal in between leaves nothing.
-        PendingOutput entry(PendingKind::Temporary, (folderPath_ / name).string());
-        temporaryFd_ = OutputCalls().OpenAt(folder_, name.c_str(),
-                                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, NewFileMode);
-        if (temporaryFd_ >= 0) {
-            temporaryName_ = name;
-            temporaryEntry_ = std::move(entry);
-            return true;
-        }
-        if (errno != EEXIST) {
-            return Fail(reason, errno);
-        }
-    }
-    return Fail(reason, EEXIST);
+    const int error = MakeUnderFreshName(
+        folderPath_, PendingKind::Temporary, {},
+        [&](const std::string& name) {
+            temporaryFd_ = OutputCalls().OpenAt(
+                folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, NewFileMode);
+            return temporaryFd_ >= 0;
+        },
+        temporaryName_, temporaryEntry_);
+    return error == 0 || Fail(reason, error);
 }
 
 bool StagedOutput::FillTemporary(std::string_view bytes, std::string& reason) {
@@ -274,19 +289,15 @@ bool StagedOutput::NameTemporary(std::string& reason) {
         return true; // made with a name
     }
     const std::string fdPath = FdPath(temporaryFd_);
-    for (int attempt = 0; attempt < MaxAttempts && temporaryName_.empty(); ++attempt) {
-        const std::string name = TemporaryName();
-        PendingOutput entry(PendingKind::Temporary, (folderPath_ / name).string());
-        if (OutputCalls().LinkAt(AT_FDCWD, fdPath.c_str(), folder_, name.c_str(),
-                                 AT_SYMLINK_FOLLOW) == 0) {
-            temporaryName_ = name;
-            temporaryEntry_ = std::move(entry);
-        } else if (errno != EEXIST) {
-            return Fail(reason, errno);
-        }
-    }
-    if (temporaryName_.empty()) {
-        return Fail(reason, EEXIST);
+    const int linkError = MakeUnderFreshName(
+        folderPath_, PendingKind::Temporary, {},
+        [&](const std::string& name) {
+            return OutputCalls().LinkAt(AT_FDCWD, fdPath.c_str(), folder_, name.c_str(),
+                                        AT_SYMLINK_FOLLOW) == 0;
+        },
+        temporaryName_, temporaryEntry_);
+    if (linkError != 0) {
+        return Fail(reason, linkError);
     }
     const int fd = std::exchange(temporaryFd_, -1);
     if (OutputCalls().Close(fd) != 0) {
@@ -358,23 +369,16 @@ bool StagedOutput::Replace(KeepPrevious keep, std::string& reason) {
 // A second name for the file about to be replaced; where the file system has no hard links,
 // a copy.
 bool StagedOutput::KeepPreviousVersion(std::string& reason) {
-    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        const std::string name = TemporaryName();
-        PendingOutput entry(PendingKind::Previous, (folderPath_ / name).string(),
-                            finalPath_.string());
-        if (OutputCalls().LinkAt(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0) {
-            previousName_ = name;
-            previousEntry_ = std::move(entry);
-            return true;
-        }
-        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
-            return CopyPreviousVersion(reason);
-        }
-        if (errno != EEXIST) {
-            return Fail(reason, errno);
-        }
+    const int error = MakeUnderFreshName(
+        folderPath_, PendingKind::Previous, finalPath_.string(),
+        [&](const std::string& name) {
+            return OutputCalls().LinkAt(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0;
+        },
+        previousName_, previousEntry_);
+    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+        return CopyPreviousVersion(reason);
     }
-    return Fail(reason, EEXIST);
+    return error == 0 || Fail(reason, error);
 }
 
 bool StagedOutput::CopyPreviousVersion(std::string& reason) {
@@ -406,20 +410,13 @@ bool StagedOutput::CopyPreviousLink(std::string& reason) {
     if (ec) {
         return Fail(reason, ec.value());
     }
-    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        const std::string name = TemporaryName();
-        PendingOutput entry(PendingKind::Previous, (folderPath_ / name).string(),
-                            finalPath_.string());
-        if (::symlinkat(linked.c_str(), folder_, name.c_str()) == 0) {
-            previousName_ = name;
-            previousEntry_ = std::move(entry);
-            return true;
-        }
-        if (errno != EEXIST) {
-            return Fail(reason, errno);
-        }
-    }
-    return Fail(reason, EEXIST);
+    const int error = MakeUnderFreshName(
+        folderPath_, PendingKind::Previous, finalPath_.string(),
+        [&](const std::string& name) {
+            return ::symlinkat(linked.c_str(), folder_, name.c_str()) == 0;
+        },
+        previousName_, previousEntry_);
+    return error == 0 || Fail(reason, error);
 }
 
 bool StagedOutput::SyncFolder(std::string& reason) {

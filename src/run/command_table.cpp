@@ -142,11 +142,7 @@ std::string Jobs(CommandOptions& o, const OptionValues& v, const CommandOption&)
 }
 
 std::string Channel(CommandOptions& o, const OptionValues& v, const CommandOption& option) {
-    if (v[0].empty()) {
-        return std::string(option.Name) + ": give a channel's name or its number, from 1";
-    }
-    o.Channel = v[0];
-    return {};
+    return ReadAbfChannelChoice(option.Name, v[0], o.Channel);
 }
 
 std::string Sweep(CommandOptions& o, const OptionValues& v, const CommandOption& option) {

@@ -13,10 +13,7 @@
 namespace korvelin {
 namespace {
 
-constexpr Colour White = Rgb(255, 255, 255);
-constexpr Colour Blue = Rgb(0, 0, 255);
-constexpr Colour Green = Rgb(0, 160, 0);
-constexpr Colour Red = Rgb(255, 0, 0);
+using namespace test::colours;
 
 // The frame, grid and fills of a plot, as drawn by the plot on either canvas.
 void DrawFrame(Canvas& canvas) {

@@ -14,11 +14,7 @@
 namespace korvelin {
 namespace {
 
-constexpr Colour White = Rgb(255, 255, 255);
-constexpr Colour Black = Rgb(0, 0, 0);
-constexpr Colour Red = Rgb(255, 0, 0);
-constexpr Colour Green = Rgb(0, 160, 0);
-constexpr Colour Blue = Rgb(0, 0, 255);
+using namespace test::colours;
 
 using Pixels = std::set<std::pair<int, int>>;
 

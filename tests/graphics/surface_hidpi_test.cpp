@@ -13,7 +13,7 @@ namespace korvelin {
 namespace {
 
 constexpr Colour Grey = Rgb(100, 100, 100);
-constexpr Colour Black = Rgb(0, 0, 0);
+using namespace test::colours;
 
 class SurfaceHiDpi : public testing::Test {
 protected:

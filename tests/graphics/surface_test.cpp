@@ -17,7 +17,7 @@
 namespace korvelin {
 namespace {
 
-constexpr Colour Red = Rgb(255, 0, 0);
+using namespace test::colours;
 constexpr Colour Grey = Rgb(100, 100, 100);
 
 // A surface that fills itself grey when the program paints, and logs its callbacks.

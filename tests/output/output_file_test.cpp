@@ -484,6 +484,25 @@ TEST(OutputTransaction, AFailureAnywhereLeavesEveryTargetAsItWas) {
     }
 }
 
+// A hidden name found taken, by the link that names the new file or the one that keeps the
+// old, is passed over for the next: the file is replaced and nothing else is left.
+TEST(OutputTransaction, ATakenHiddenNameIsPassedOver) {
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        TempDir dir;
+        WriteText(dir / "a.txt", "old a");
+        std::string error;
+        bool written = false;
+        {
+            const InjectedOutputFault fault({OutputCall::LinkAt, nth, EEXIST});
+            written = WriteOutputsTogether({{dir / "a.txt", "new a"}}, error);
+        }
+        ASSERT_TRUE(written) << error;
+        EXPECT_EQ(ReadAll(dir / "a.txt"), "new a");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+}
+
 // A FIFO and /dev/null added before and between two files: a link or a rename failing at any
 // of its calls puts the file already replaced back and leaves the FIFO without a byte, since
 // what a device was sent cannot be taken back; when all succeed, the FIFO has its bytes.

@@ -19,9 +19,7 @@ namespace korvelin {
 namespace {
 
 constexpr Colour Grey = Rgb(128, 128, 128);
-constexpr Colour Blue = Rgb(0, 0, 255);
-constexpr Colour Red = Rgb(255, 0, 0);
-constexpr Colour Black = Rgb(0, 0, 0);
+using namespace test::colours;
 constexpr Colour Untouched = Rgb(1, 2, 3);
 
 // A 380 x 325 client area: the frame runs from (70, 70) to (300, 300), 230 pixels each way,

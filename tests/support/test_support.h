@@ -13,6 +13,15 @@
 
 namespace korvelin::test {
 
+// The plain colours that the canvas and plot tests draw with and look for.
+namespace colours {
+constexpr Colour White = Rgb(255, 255, 255);
+constexpr Colour Black = Rgb(0, 0, 0);
+constexpr Colour Red = Rgb(255, 0, 0);
+constexpr Colour Green = Rgb(0, 160, 0);
+constexpr Colour Blue = Rgb(0, 0, 255);
+} // namespace colours
+
 // An RGB32 image of one colour, for canvas tests on a few pixels.
 QImage FilledImage(int width, int height, Colour colour);
 // A picture with no two neighbours alike, to see inversions and their undoing.

@@ -67,6 +67,13 @@ std::vector<Vector> Manifest() {
     return vectors;
 }
 
+void CopyVectorRecordings(const fs::path& folder) {
+    for (const Vector& vector : Manifest()) {
+        fs::copy_file(Fixture(vector.Name + ".cpt"), folder / (vector.Name + ".cpt"),
+                      fs::copy_options::skip_existing);
+    }
+}
+
 std::vector<std::string> ArgumentsFor(const Vector& vector, const fs::path& outputDirectory) {
     std::vector<std::string> arguments = vector.Args;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

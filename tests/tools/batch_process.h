@@ -42,6 +42,8 @@ struct Vector {
     std::vector<std::string> Args; // as in the manifest, paths relative to the vectors
 };
 std::vector<Vector> Manifest();
+// Copies every vector's recording into `folder`, once each: vectors may share a recording.
+void CopyVectorRecordings(const fs::path& folder);
 
 // A vector's arguments for a run in another directory: the data file from the fixtures and
 // the export into `outputDirectory`.

@@ -25,11 +25,7 @@ fs::path ArchiveFolder() {
     fs::create_directories(folder / "rec" / "vectors");
     fs::copy_file(fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt",
                   folder / "rec" / "relaxation.cpt");
-    for (const Vector& vector : Manifest()) {
-        fs::copy_file(Fixture(vector.Name + ".cpt"),
-                      folder / "rec" / "vectors" / (vector.Name + ".cpt"),
-                      fs::copy_options::skip_existing);
-    }
+    CopyVectorRecordings(folder / "rec" / "vectors");
     return folder;
 }
 

@@ -19,10 +19,7 @@ using Arguments = std::vector<std::string>;
 fs::path ShardArchive() {
     const fs::path folder = FreshDirectory();
     fs::create_directories(folder / "rec" / "abf");
-    for (const Vector& vector : Manifest()) {
-        fs::copy_file(Fixture(vector.Name + ".cpt"), folder / "rec" / (vector.Name + ".cpt"),
-                      fs::copy_options::skip_existing);
-    }
+    CopyVectorRecordings(folder / "rec");
     for (const char* abf : {"17o05027_ic_ramp.abf", "2018_12_09_pCLAMP11_0001.abf"}) {
         fs::copy_file(fs::path(KORVELIN_ABF_FIXTURES) / abf, folder / "rec" / "abf" / abf);
     }

@@ -62,11 +62,7 @@ std::string Every(Options& o, const OptionValues& v, const Option& option) {
 }
 
 std::string Channel(Options& o, const OptionValues& v, const Option& option) {
-    if (v[0].empty()) {
-        return std::string(option.Name) + ": give a channel's name or its number, from 1";
-    }
-    o.Channel = v[0];
-    return {};
+    return ReadAbfChannelChoice(option.Name, v[0], o.Channel);
 }
 
 std::string Sweep(Options& o, const OptionValues& v, const Option& option) {

@@ -189,6 +189,15 @@ std::string ReadAbfEvery(std::string_view name, std::string_view text, int& ever
     return {};
 }
 
+std::string ReadAbfChannelChoice(std::string_view name, std::string_view text,
+                                 std::string& channel) {
+    if (text.empty()) {
+        return std::string(name) + ": give a channel's name or its number, from 1";
+    }
+    channel = text;
+    return {};
+}
+
 bool ChooseAbfSweeps(const AbfLayout& layout, const AbfSweepChoice& choice,
                      std::string_view fileName, std::vector<std::size_t>& sweeps,
                      std::string& error) {

@@ -28,13 +28,16 @@ struct AbfSweepChoice {
 };
 bool ParseAbfSweepChoice(std::string_view text, AbfSweepChoice& choice);
 
-// --sweep and --every read with their refusals, worded alike wherever they are given: `name`
-// is the option as that face names it ("--sweep", or Python's "sweep"). Each returns the
-// refusal, or an empty text when the value is stored. --every takes 1 to `most`.
+// --sweep, --every and --channel read with their refusals, worded alike wherever they are
+// given: `name` is the option as that face names it ("--sweep", or Python's "sweep"). Each
+// returns the refusal, or an empty text when the value is stored. --every takes 1 to `most`;
+// --channel takes any text but an empty one, which names no channel.
 std::string ReadAbfSweepChoice(std::string_view name, std::string_view text,
                                AbfSweepChoice& choice);
 std::string ReadAbfEvery(std::string_view name, std::string_view text, int& every,
                          int most = std::numeric_limits<int>::max());
+std::string ReadAbfChannelChoice(std::string_view name, std::string_view text,
+                                 std::string& channel);
 
 // The sweeps (from 0) that `choice` names. On failure `error` says how many there are.
 bool ChooseAbfSweeps(const AbfLayout& layout, const AbfSweepChoice& choice,

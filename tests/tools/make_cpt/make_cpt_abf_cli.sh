@@ -5,14 +5,7 @@
 set -u
 tool=$1
 abf=$2/abf
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-fail() {
-    echo "FAILED: $*"
-    failed=1
-}
+. "$(dirname "$0")/cli_support.sh"
 
 mkdir ramp-s02.cpt # the second sweep cannot be written
 "$tool" -o ramp.cpt --sweep all --every 2 --current "-50 pA" "$abf/17o05027_ic_ramp.abf" 2> err

@@ -4,14 +4,7 @@
 # Usage: sh make_cpt_cli.sh TOOL
 set -u
 tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-fail() {
-    echo "FAILED: $*"
-    failed=1
-}
+. "$(dirname "$0")/cli_support.sh"
 
 printf 'Time (ms),Vm (mV)\r\n0,-50.2\r\n0.1,x\r\n' > bad.csv
 "$tool" -o bad.cpt bad.csv 2> err
