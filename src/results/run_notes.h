@@ -29,7 +29,7 @@ struct RunNote {
     // StretchEnds: the stretch's last sample.
     int Number = 0;
     int Samples = 0;   // Stopped: of the recording
-    std::string Stale; // TableStale: what the table rests on
+    std::string Stale = {}; // TableStale: what the table rests on
 };
 
 // Who reads a note. The log speaks of the pick the window shows; korvelin-batch names its

@@ -14,7 +14,7 @@ namespace korvelin {
 struct RecomputeRequest {
     std::filesystem::path Table; // .csv or .tsv
     // Where relative recording paths are found; the table's folder when not given.
-    std::optional<std::filesystem::path> Base;
+    std::optional<std::filesystem::path> Base = {};
     int Jobs = 0; // rows at a time; 0 for one per core
 };
 
