@@ -53,7 +53,9 @@ recompute(table, base=None, jobs=0)
 
 Options (keyword arguments of evaluate, table and table_text) are korvelin-batch's, applied
 in its order whatever their order in the call, as the dialogs and commands they stand for; a
-pair such as time_range=("0", "3 s") or average=(1400, 2900) is given as a tuple. They are
+pair such as time_range=("0", "3 s") or average=(1400, 2900) is given as a tuple. A point
+of evaluate, average or fourier is a sample number (a whole number, 1150 or 1150.0) or a
+time as a text with a unit (evaluate="1.15 s"): the sample a click at that time picks. They are
 listed at the end of this text, each with its option of korvelin-batch. A plain number given
 to current is in amperes; an ABF recording holds no current, so its sweeps need it. Outputs
 (export, write_settings, spectrum) are written as korvelin-batch writes them, all together once

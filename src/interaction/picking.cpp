@@ -20,7 +20,7 @@ int Halvings(int count) {
     return halvings;
 }
 
-Extended PointerTime(const Document& doc, int x) {
+Real PointerTime(const Document& doc, int x) {
     const AxisRange& range = doc.TimeRange;
     const int width = doc.PlotRect.Right - doc.PlotRect.Left;
     if (width == 0) {
@@ -54,11 +54,15 @@ bool InsidePlot(const PlotView& doc, int x, int y) {
 }
 
 int PickSample(const Document& doc, int x) {
+    return PickSampleAt(doc, PointerTime(doc, x));
+}
+
+int PickSampleAt(const RecordingData& doc, Real pointerTime) {
     const int count = static_cast<int>(doc.Samples.size());
     if (count <= 1) {
         return 0;
     }
-    const Extended tp = PointerTime(doc, x);
+    const Extended tp = pointerTime;
     const auto timeOf = [&](int i) { return Extended(doc.Samples[i].Time); };
     Extended position = count - 1; // both Reals; every value they take is exact
     Extended step = count - 1;

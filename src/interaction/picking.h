@@ -20,6 +20,11 @@ bool InsidePlot(const PlotView& doc, int x, int y);
 // sample stays). Any x and any order of times give an index inside the collection.
 int PickSample(const Document& doc, int x);
 
+// The same pick for a time given directly as tp: PickSample(doc, x) is PickSampleAt of the
+// pointer time of x. With ascending times, a time before the first sample picks sample 0 and
+// one after the last sample picks the last, as a click beyond either end does.
+int PickSampleAt(const RecordingData& doc, Real pointerTime);
+
 // The four status texts of a picked sample: time, potential and conductance in their axes'
 // display units ("12.5 mV", the number cut to 20 characters), and the index counted from 0.
 struct PointValueTexts {

@@ -101,8 +101,11 @@ inline constexpr std::array<CommandOption, 30> CommandOptionTable{{
     {"--conductance-range", 2, stores::Pair, OptionKind::Row, "--conductance-range MIN MAX", "",
      "conductance_range", nullptr, &RunOptions::ConductanceRange},
     {"--evaluate", 1, stores::Text, OptionKind::Row, "--evaluate K",
-     "the conductance evaluation that a Ctrl+click on sample K starts", "evaluate",
-     &RunOptions::Evaluate},
+     "the conductance evaluation that a Ctrl+click on sample K starts;\n"
+     "each point here and of --average and --fourier is a sample number\n"
+     "or a time with a unit (\"1.15 s\", \"1150 ms\"): the sample a click\n"
+     "at that time picks, the first or last beyond either end",
+     "evaluate", &RunOptions::Evaluate},
     {"--average", 2, stores::Pair, OptionKind::Row, "--average A B",
      "print the average text for first point A and second point B", "average", nullptr,
      &RunOptions::Average},

@@ -10,10 +10,12 @@
 #include "evaluation/fourier.h"
 #include "files/abf/abf_file.h"
 #include "interaction/left_click.h"
+#include "interaction/picking.h"
 #include "results/result_table.h"
 #include "results/run_notes.h"
 #include "run/dialog_options.h"
 #include "run/recording_run_steps.h"
+#include "units/units.h"
 
 namespace korvelin {
 namespace steps {
@@ -101,22 +103,26 @@ Step RecordingRun::ApplyRangeOptions() {
     return std::nullopt;
 }
 
+// A sample number counted from 0, or a time with a unit: the sample a click at that time
+// picks, the first or the last for a time beyond either end.
 Step RecordingRun::ReadSampleIndex(std::string_view text, std::string_view option,
                                    int& index) const {
     const int count = static_cast<int>(doc_->Length());
     const std::optional<int> value = ReadIndex(text);
-    if (!value) {
+    Real time;
+    if (!value && !ParseTime(text, time)) {
         return Refused(std::string(option) + ": invalid sample index " + Quoted(text),
                        TextOrigin::Program);
     }
-    if (*value >= count) {
-        return Refused(std::string(option) + ": sample " + std::string(text) +
+    const std::string given = value ? "sample " + std::string(text) : "time " + Quoted(text);
+    if (count == 0 || (value && *value >= count)) {
+        return Refused(std::string(option) + ": " + given +
                            (count == 0
                                 ? std::string(" is outside the samples: the file holds none")
                                 : " is outside the samples 0 to " + std::to_string(count - 1)),
                        TextOrigin::Program);
     }
-    index = *value;
+    index = value ? *value : PickSampleAt(*doc_, time);
     return std::nullopt;
 }
 

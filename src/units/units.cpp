@@ -80,7 +80,9 @@ std::optional<FoundUnit> FindUnit(const std::string& text, UnitTable table) {
     return std::nullopt;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Checks the number syntax; the exponent must lie strictly between -4999 and 4999.
 bool HasNumberSyntax(std::string_view t) {
@@ -130,11 +132,21 @@ bool ParseSingle(std::string_view text, UnitTable table, Real& value) {
 
 } // namespace
 
-UnitTable TimeUnits() { return TimeTable; }
-UnitTable PotentialUnits() { return PotentialTable; }
-UnitTable ConductanceUnits() { return ConductanceTable; }
-UnitTable CurrentUnits() { return CurrentTable; }
-UnitTable ResistanceUnits() { return ResistanceTable; }
+UnitTable TimeUnits() {
+    return TimeTable;
+}
+UnitTable PotentialUnits() {
+    return PotentialTable;
+}
+UnitTable ConductanceUnits() {
+    return ConductanceTable;
+}
+UnitTable CurrentUnits() {
+    return CurrentTable;
+}
+UnitTable ResistanceUnits() {
+    return ResistanceTable;
+}
 
 bool ReadNumber(std::string_view text, Real& value) {
     if (!HasNumberSyntax(text)) {
@@ -195,6 +207,10 @@ bool ParseConductanceRange(const RangeTexts& texts, AxisRange& range) {
 
 bool ParseCurrent(std::string_view text, Real& amperes) {
     return ParseSingle(text, CurrentUnits(), amperes);
+}
+
+bool ParseTime(std::string_view text, Real& seconds) {
+    return ParseSingle(text, TimeUnits(), seconds);
 }
 
 bool ParseResistance(std::string_view text, Real& ohms) {

@@ -50,6 +50,7 @@ bool ParseTimeRange(const RangeTexts& texts, AxisRange& range);
 bool ParsePotentialRange(const RangeTexts& texts, AxisRange& range);
 bool ParseConductanceRange(const RangeTexts& texts, AxisRange& range);
 bool ParseCurrent(std::string_view text, Real& amperes);
+bool ParseTime(std::string_view text, Real& seconds);    // needs a unit: "1.15 s", "1150 ms"
 bool ParseResistance(std::string_view text, Real& ohms); // refuses negative values
 
 // Whether `text` has the number syntax of quantity texts below, whatever its exponent: the

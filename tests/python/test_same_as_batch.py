@@ -205,6 +205,23 @@ def test_a_whole_number_is_taken_in_any_numeric_type():
         assert r.row == runs[0].row
 
 
+def test_a_point_given_as_a_time_takes_its_sample_and_is_recomputed_from_its_text(scratch):
+    by_number = kv.evaluate(EXAMPLE, evaluate=1150, average=(1400, 2900))
+    times = dict(evaluate="1.15 s", average=("1400 ms", "2.9 s"))
+    by_time = kv.evaluate(EXAMPLE, **times)
+    assert np.array_equal(by_time.conductance, by_number.conductance)
+    assert by_time.average_text == by_number.average_text
+    row = by_time.row
+    assert (row["evaluate_index"], row["average_from_index"], row["average_to_index"]) == (
+        1150, 1400, 2900)
+    assert "--evaluate '1.15 s' --average '1400 ms' '2.9 s'" in row["options"]
+    kv.write_table(scratch / "t.csv", EXAMPLE, **times)
+    assert kv.recompute(scratch / "t.csv").identical
+    # A number that is not whole is no sample number, and a time needs its unit.
+    with pytest.raises(kv.RefusedError, match='invalid sample index "1150.5"'):
+        kv.evaluate(EXAMPLE, evaluate=1150.5)
+
+
 def test_abf_options_on_a_cpt_recording_are_refused():
     for source in (EXAMPLE, kv.read(EXAMPLE)):
         for option in ({"every": 2}, {"sweep": 2}, {"channel": "IN 0"}):

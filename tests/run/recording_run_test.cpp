@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "interaction/picking.h"
 #include "results/table_text.h"
 #include "run/many_runs.h"
 #include "run/recording_run.h"
@@ -74,6 +76,10 @@ TEST(RunRecording, AFailedRunHasItsStatusAndMessageAndNoOutputs) {
         {"missing", (dir / "absent.cpt").string(), "60", ExitFile, "absent.cpt"},
         {"damaged", (dir / "cut.cpt").string(), "60", ExitFile, "cut.cpt"},
         {"sample outside", Vector("rise_mv.cpt").string(), "100000", ExitRefused, "100000"},
+        {"a time without a unit", Vector("rise_mv.cpt").string(), "1.5", ExitRefused,
+         "--evaluate: invalid sample index \"1.5\""},
+        {"a time without samples", Vector("header_only.cpt").string(), "1 s", ExitRefused,
+         "--evaluate: time \"1 s\" is outside the samples: the file holds none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -89,6 +95,91 @@ TEST(RunRecording, AFailedRunHasItsStatusAndMessageAndNoOutputs) {
         EXPECT_FALSE(row.EvaluateIndex.has_value());
     }
     EXPECT_FALSE(fs::exists(dir / "rise_mv.txt"));
+}
+
+// The text of a time in seconds with every digit a Real needs to be read back as itself.
+std::string SecondsText(Extended seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg s", seconds);
+    return text;
+}
+
+// A point given as a time takes the sample that a click at that time picks: a click at the
+// frame's left edge of a time axis that begins at that time. On every vector with two
+// samples or more, the times are each sample's own, the midpoints of neighbours (ties where
+// a Real holds the midpoint exactly), and times before the first and after the last sample,
+// which pick the first and the last. The run also reads other units of time.
+TEST(RunRecording, APointGivenAsATimeTakesTheSampleAClickAtThatTimePicks) {
+    int vectors = 0;
+    for (const fs::directory_entry& file : fs::directory_iterator(Vector(""))) {
+        if (file.path().extension() != ".cpt") {
+            continue;
+        }
+        SCOPED_TRACE(file.path().filename().string());
+        RunOptions read;
+        read.NoSettings = true;
+        read.DataFile = file.path().string();
+        RunContext keep;
+        keep.KeepDocument = true;
+        const RecordingOutcome opened = RunRecording(read, nullptr, keep);
+        ASSERT_EQ(opened.Status, ExitOk) << opened.Message;
+        Document doc;
+        static_cast<Measurement&>(doc) = *opened.Evaluated;
+        const int count = static_cast<int>(doc.Samples.size());
+        if (count < 2) {
+            continue;
+        }
+        ++vectors;
+        const auto timeOf = [&](int i) { return Extended(doc.Samples[std::size_t(i)].Time); };
+        const Extended span = timeOf(count - 1) - timeOf(0);
+        std::vector<Extended> times = {timeOf(0) - span, timeOf(0) - 1e-9L,
+                                       timeOf(count - 1) + 1e-9L, timeOf(count - 1) + span};
+        for (int i = 0; i < count; i += std::max(1, count / 40)) {
+            times.push_back(timeOf(i));
+            if (i + 1 < count) {
+                times.push_back((timeOf(i) + timeOf(i + 1)) / 2);
+            }
+        }
+        doc.PlotRect = PlotRectangle{70, 70, 770, 470};
+        for (const Extended time : times) {
+            doc.TimeRange.Min = Real::Make(time);
+            doc.TimeRange.Max = Real::Make(time + span);
+            const int click = PickSample(doc, doc.PlotRect.Left);
+            RunOptions options = read;
+            options.Average = TextPair{SecondsText(time), click == 0 ? "1" : "0"};
+            const RecordingOutcome outcome = RunRecording(options, nullptr, {});
+            ASSERT_EQ(outcome.Status, ExitOk) << outcome.Message;
+            EXPECT_EQ(RowOf("", outcome).AverageFromIndex, click) << options.Average->first;
+            if (time < timeOf(0) || time > timeOf(count - 1)) {
+                EXPECT_EQ(click, time < timeOf(0) ? 0 : count - 1);
+            }
+        }
+    }
+    EXPECT_GE(vectors, 10);
+
+    // Samples 0.01 s apart from 0: the same instant in any unit, and the ends. The Fourier
+    // values of times are those of the samples they pick.
+    RunOptions options = testing::RiseEvaluation(Vector("rise_mv.cpt").string());
+    options.Fourier = TextPair{"73", "133"};
+    const RecordingOutcome byNumber = RunRecording(options, nullptr, {});
+    options.Evaluate = "0.6 s";
+    options.Fourier = TextPair{"730 ms", "0.0222 min"};
+    const RecordingOutcome byTime = RunRecording(options, nullptr, {});
+    EXPECT_EQ(RowOf("", byTime).EvaluateIndex, 60);
+    EXPECT_EQ(byTime.FourierValues, byNumber.FourierValues);
+    for (const auto& [time, sample] : std::vector<std::pair<std::string, int>>{{"600 ms", 60},
+                                                                               {"0.6s", 60},
+                                                                               {"600000 us", 60},
+                                                                               {"0.01 min", 60},
+                                                                               {"-2 h", 0},
+                                                                               {"2 h", 199},
+                                                                               {"1.98 s", 198},
+                                                                               {"1.99 s", 199}}) {
+        options.Average = TextPair{time, "100"};
+        const ResultRow row = RowOf("", RunRecording(options, nullptr, {}));
+        EXPECT_EQ(row.Status, "ok") << time << ": " << row.Message;
+        EXPECT_EQ(row.AverageFromIndex, sample) << time;
+    }
 }
 
 // The cells of a run over many's rows, below the table's header.
