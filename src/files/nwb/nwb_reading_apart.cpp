@@ -25,8 +25,10 @@ constexpr auto ReadingTimeLimit = std::chrono::seconds(120);
 class Message {
 public:
     void Add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        bytes_.insert(bytes_.end(), bytes, bytes + size);
+        if (size > 0) {
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            bytes_.insert(bytes_.end(), bytes, bytes + size);
+        }
     }
     void Count(std::uint64_t n) { Add(&n, sizeof n); }
     void Text(const std::string& text) {
@@ -51,7 +53,9 @@ public:
         if (size > bytes_.size() - at_) {
             return false;
         }
-        std::memcpy(out, bytes_.data() + at_, size);
+        if (size > 0) { // an empty vector's data may be null, which memcpy may not take
+            std::memcpy(out, bytes_.data() + at_, size);
+        }
         at_ += size;
         return true;
     }
