@@ -40,8 +40,9 @@ inline constexpr std::size_t MaxNwbFileSize = std::size_t{1} << 31;
 
 // On failure `error` says why in a sentence that follows the file's name: "is not an HDF5
 // file", "holds no current-clamp series: /acquisition holds ...". The HDF5 library itself can
-// crash on a damaged file, so it reads the file in a child process of its own: a crash there,
-// or a read that does not end, is a refusal of the file, never the end of the program.
+// crash or loop on a damaged file, so it reads the file in a child process of its own: a crash
+// there, or a read that takes far longer than any file does, is a refusal of the file, never
+// the end of the program or a wait without end.
 bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error);
 // The same, in this process: for that child.
 bool ReadNwbImageHere(std::span<const std::uint8_t> image, NwbContents& contents,

@@ -19,8 +19,12 @@
 namespace korvelin {
 namespace {
 
-// Far beyond what the largest file that is read takes.
-constexpr auto ReadingTimeLimit = std::chrono::seconds(120);
+// Far beyond what reading a file of `size` bytes takes (a file held in memory is read at
+// hundreds of megabytes a second), and short enough that a file on which the library loops is
+// refused while the user still waits: 5 s, and a second more for every 20 MB.
+std::chrono::milliseconds ReadingTimeLimit(std::size_t size) {
+    return std::chrono::milliseconds(5000 + size / 20000);
+}
 
 class Message {
 public:
@@ -185,8 +189,8 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 
 // Everything the child sends until it closes the pipe; false when the time runs out.
-bool Collect(int fd, std::vector<std::uint8_t>& bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + ReadingTimeLimit;
+bool Collect(int fd, std::chrono::milliseconds limit, std::vector<std::uint8_t>& bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::uint8_t block[1 << 16];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -242,7 +246,7 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
         return false;
     }
     std::vector<std::uint8_t> answer;
-    const bool ended = Collect(fds[0], answer);
+    const bool ended = Collect(fds[0], ReadingTimeLimit(image.size()), answer);
     ::close(fds[0]);
     if (!ended) {
         ::kill(child, SIGKILL);
