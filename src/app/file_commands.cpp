@@ -74,6 +74,7 @@ void MainWindow::LoadRecording(const std::filesystem::path& path, const std::str
         WaitCursor wait;
         SetStatusText(ModeText, "  Loading");
         result = ReadExperimentFile(document_, path, reason);
+        SamplesChanged();
         if (result == ReadResult::Ok) {
             setWindowTitle(FromAnsi(document_.TitleText.View()));
             recordingPath_ = path.string();

@@ -312,7 +312,7 @@ bool MainWindow::Dispatch(CommandSource source, int number, const WindowMessage&
 }
 
 void MainWindow::PaintPlot(Canvas& canvas) {
-    Paint(document_, canvas, pens_, plotState_);
+    Paint(document_, canvas, pens_, plotState_, curveExtents_);
     ClearValueFields();
 }
 

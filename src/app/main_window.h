@@ -42,6 +42,9 @@ public:
     Document& Doc() { return document_; }
     const PlotPens& Pens() const { return pens_; }
     PlotState& CurveState() { return plotState_; }
+    // Whoever changes the samples of Doc() calls this before the next paint: the extremes
+    // that a long recording's paint keeps are then built afresh from them.
+    void SamplesChanged() { curveExtents_.Forget(); }
     Surface& ClientSurface() { return *surface_; }
     QLabel* StatusField(int id) const;
     QPushButton* ToolButton(int id) const;
@@ -129,6 +132,7 @@ private:
     Document document_;
     PlotPens pens_;
     PlotState plotState_;
+    CurveExtents curveExtents_;
     WindowMessage forwardMessage_;
     std::unique_ptr<PrintDialogRec> printDialogRec_; // the print dialog's choices, kept
     Surface* surface_ = nullptr;

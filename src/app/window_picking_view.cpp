@@ -70,6 +70,7 @@ void WindowPickingView::ResultShown(const ShownResult& result) {
 }
 
 void WindowPickingView::RunStarted() {
+    window_.SamplesChanged(); // the run writes the conductances
     runCanvas_.emplace(window_.ClientSurface().Context());
     runCanvas_->IntersectClip(PlotClip(window_.Doc()));
     runCanvas_->SetPen(window_.Pens().Conductance);

@@ -36,14 +36,21 @@ void UpdatePlotRect(PlotView& document, int width, int height) {
 
 void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
            PaintScope scope) {
+    CurveExtents extents;
+    Paint(document, canvas, pens, state, extents, scope);
+}
+
+void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
+           CurveExtents& extents, PaintScope scope) {
     document.CurveRestart = true;
     DrawFrame(document, canvas, scope);
     const PlotRectangle& r = document.PlotRect;
     canvas.IntersectClip(Rect{r.Left, r.Top, r.Right, r.Bottom});
     if (DrawsByColumns(document)) {
+        extents.Keep(document.Samples);
         ColumnCurves columns(document, canvas, pens, state);
-        for (std::size_t k = 0; k < document.Length(); ++k) {
-            columns.Add(k);
+        for (std::size_t k = 0; k < document.Length();) {
+            k = columns.AddColumn(k, extents);
         }
         columns.Finish();
     } else {
@@ -86,6 +93,75 @@ bool DrawsByColumns(const RecordingData& recording) {
     return recording.Length() > static_cast<std::size_t>(MaxSamples);
 }
 
+void CurveExtents::Keep(const std::vector<Sample>& samples) {
+    if (samples_ == samples.data() && count_ == samples.size()) {
+        return;
+    }
+    blocks_.clear();
+    blocks_.reserve((samples.size() + BlockSamples - 1) / BlockSamples);
+    for (std::size_t first = 0; first < samples.size(); first += BlockSamples) {
+        const Sample& s = samples[first];
+        Block block{{s.Potential, s.Potential}, {s.Conductance, s.Conductance}};
+        const std::size_t end = std::min(samples.size(), first + BlockSamples);
+        for (std::size_t k = first + 1; k < end; ++k) {
+            const double potential = samples[k].Potential.value();
+            const double conductance = samples[k].Conductance.value();
+            if (potential < block.Potential.Low.value()) {
+                block.Potential.Low = samples[k].Potential;
+            } else if (potential > block.Potential.High.value()) {
+                block.Potential.High = samples[k].Potential;
+            }
+            if (conductance < block.Conductance.Low.value()) {
+                block.Conductance.Low = samples[k].Conductance;
+            } else if (conductance > block.Conductance.High.value()) {
+                block.Conductance.High = samples[k].Conductance;
+            }
+        }
+        blocks_.push_back(block);
+    }
+    samples_ = samples.data();
+    count_ = samples.size();
+}
+
+void CurveExtents::Forget() {
+    samples_ = nullptr;
+    count_ = 0;
+    blocks_.clear();
+}
+
+CurveExtents::Bounds CurveExtents::Potential(std::size_t first, std::size_t end) const {
+    return Span<&Sample::Potential, &Block::Potential>(first, end);
+}
+
+CurveExtents::Bounds CurveExtents::Conductance(std::size_t first, std::size_t end) const {
+    return Span<&Sample::Conductance, &Block::Conductance>(first, end);
+}
+
+// The samples before the first whole block and after the last are taken one by one.
+template <Real Sample::*Value, CurveExtents::Bounds CurveExtents::Block::*Of>
+CurveExtents::Bounds CurveExtents::Span(std::size_t first, std::size_t end) const {
+    Bounds bounds{samples_[first].*Value, samples_[first].*Value};
+    const auto take = [&bounds](const Bounds& more) {
+        if (more.Low.value() < bounds.Low.value()) {
+            bounds.Low = more.Low;
+        }
+        if (more.High.value() > bounds.High.value()) {
+            bounds.High = more.High;
+        }
+    };
+    std::size_t k = first + 1;
+    for (; k < end && k % BlockSamples != 0; ++k) {
+        take({samples_[k].*Value, samples_[k].*Value});
+    }
+    for (; k + BlockSamples <= end; k += BlockSamples) {
+        take(blocks_[k / BlockSamples].*Of);
+    }
+    for (; k < end; ++k) {
+        take({samples_[k].*Value, samples_[k].*Value});
+    }
+    return bounds;
+}
+
 void ColumnCurves::Add(std::size_t k) {
     const Sample& s = document_.Samples[k];
     if (open_ && k < end_) {
@@ -95,6 +171,23 @@ void ColumnCurves::Add(std::size_t k) {
         return;
     }
     Finish();
+    Open(k);
+}
+
+std::size_t ColumnCurves::AddColumn(std::size_t k, const CurveExtents& extents) {
+    Finish();
+    Open(k);
+    last_ = end_ - 1;
+    const Sample& s = document_.Samples[last_];
+    const CurveExtents::Bounds potential = extents.Potential(k, end_);
+    const CurveExtents::Bounds conductance = extents.Conductance(k, end_);
+    potential_ = {potential_.First, s.Potential, potential.Low, potential.High};
+    conductance_ = {conductance_.First, s.Conductance, conductance.Low, conductance.High};
+    return end_;
+}
+
+void ColumnCurves::Open(std::size_t k) {
+    const Sample& s = document_.Samples[k];
     open_ = true;
     first_ = last_ = k;
     x_ = ClampCurve(MapTime(document_, s.Time));

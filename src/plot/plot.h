@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
 #include "graphics/canvas.h"
@@ -50,8 +51,14 @@ inline constexpr int LabelPadding = 13;
 // from the right and 25 from the bottom, at least 100 wide at its right and 80 at its bottom.
 void UpdatePlotRect(PlotView& document, int width, int height);
 
+class CurveExtents;
+
 // Scales, frame and both curves. The frame is drawn on the whole canvas, the curves within
-// the plot rectangle; the canvas is left without a clip.
+// the plot rectangle; the canvas is left without a clip. A recording drawn by columns takes
+// its columns' extremes from `extents`, built first where they are not built for its samples;
+// without them, from extents built for this paint alone.
+void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
+           CurveExtents& extents, PaintScope scope = PaintScope::Window);
 void Paint(Document& document, Canvas& canvas, const PlotPens& pens, PlotState& state,
            PaintScope scope = PaintScope::Window);
 
@@ -70,6 +77,37 @@ void DrawSampleSegment(Document& document, Canvas& canvas, const PlotPens& pens,
 // experiment data file holds is, so that every shorter one is drawn as it always was.
 bool DrawsByColumns(const RecordingData& recording);
 
+// The lowest and highest potential and conductance of every block of BlockSamples samples of
+// one list of samples, so that the extremes of a column of thousands of samples come from a few
+// blocks and the samples at its two ends, and a repaint reads thousands of values, not
+// millions. They belong to the samples they were built from: whoever changes those samples in
+// place calls Forget, and the next paint builds them afresh.
+class CurveExtents {
+public:
+    static constexpr std::size_t BlockSamples = 128;
+    struct Bounds {
+        Real Low, High;
+    };
+
+    // Builds the blocks of `samples` unless they are built for this list and length already.
+    void Keep(const std::vector<Sample>& samples);
+    void Forget();
+    // The extremes of samples [first, end) of the list they were built from; first < end.
+    Bounds Potential(std::size_t first, std::size_t end) const;
+    Bounds Conductance(std::size_t first, std::size_t end) const;
+
+private:
+    struct Block {
+        Bounds Potential, Conductance;
+    };
+    template <Real Sample::*Value, Bounds Block::*Of>
+    Bounds Span(std::size_t first, std::size_t end) const;
+
+    const Sample* samples_ = nullptr;
+    std::size_t count_ = 0;
+    std::vector<Block> blocks_;
+};
+
 // The curves drawn one pixel column at a time: the samples go in with Add in their order, one
 // after the other, and Finish draws the column still open. A column that holds one sample is
 // drawn as DrawSampleSegment draws it; one that holds more gets the join from the previous
@@ -84,6 +122,9 @@ public:
     ColumnCurves& operator=(const ColumnCurves&) = delete;
 
     void Add(std::size_t k);
+    // The whole column that sample k opens, its extremes from `extents`; returns the first
+    // sample beyond it.
+    std::size_t AddColumn(std::size_t k, const CurveExtents& extents);
     void Finish();
 
 private:
@@ -97,6 +138,7 @@ private:
             High = value.value() > High.value() ? value : High;
         }
     };
+    void Open(std::size_t k);
     std::size_t ColumnEnd(std::size_t k, std::int32_t x) const;
     void DrawColumn();
     void DrawCurve(std::string_view layer, const Pen& pen, std::int32_t previousY,

@@ -177,6 +177,35 @@ TEST_F(MouseTest, CtrlClickComputesAndDrawsTheConductanceCurve) {
     EXPECT_GT(red, 200);
 }
 
+// A recording longer than a file holds keeps its columns' extremes from paint to paint; a
+// Ctrl+click writes new conductances, and the next paint shows them, not the ones kept.
+TEST_F(MouseTest, RepaintOfALongRecordingAfterCtrlClickShowsTheNewConductances) {
+    std::vector<long double> potentials;
+    for (int i = 0; i < 400000; ++i) { // hundreds of samples a pixel column
+        potentials.push_back(0.8L - 0.6L * std::exp(-i / 40000.0L) + (i % 7) * 1e-4L);
+    }
+    Doc().Samples = SamplesOf(potentials);
+    window_->SamplesChanged();
+    Doc().TimeRangeText() = Texts("0", "400000 s");
+    Doc().ConductanceRangeText() = Texts("0", "50 uS");
+    Doc().ParseAllRanges();
+    window_->RedrawNow();
+    const int x = Doc().PlotRect.Left + 10;
+    Click(*window_, QPoint(x, (Doc().PlotRect.Top + Doc().PlotRect.Bottom) / 2),
+          Qt::ControlModifier);
+    ASSERT_NE(Doc().Samples.back().Conductance, Real());
+    window_->RedrawNow();
+
+    QImage painted(Image().size(), QImage::Format_RGB32);
+    Document copy = Doc();
+    PlotState state;
+    RasterCanvas canvas(painted);
+    Paint(copy, canvas, window_->Pens(), state);
+    const PlotRectangle& r = Doc().PlotRect;
+    const QRect plot(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    EXPECT_TRUE(painted.copy(plot) == Image().copy(plot));
+}
+
 // A pick within h samples of the end leaves the reference table as it was: the values are
 // computed all the same, and a message box and the log say so in the same words.
 TEST_F(MouseTest, CtrlClickNearTheEndSaysTheReferenceTableWasNotRebuilt) {

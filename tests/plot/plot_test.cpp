@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -289,6 +290,53 @@ TEST_F(PlotPixels, AColumnOfManySamplesSpansItsLowestToItsHighest) {
         ASSERT_NE(At(x, 243), Blue) << x;
         ASSERT_NE(At(x, 126), Blue) << x;
     }
+}
+
+// A paint takes each column's extremes from the blocks it keeps, and draws what adding its
+// samples one by one draws: columns of many samples and of one, blocks cut by a column's
+// edges, samples beyond the plot on both sides, a zoom on the same extents, and samples
+// changed in place once the extents are forgotten.
+TEST_F(PlotPixels, PaintFromKeptExtremesDrawsAsAddingEverySampleDoes) {
+    SetPotential("-1 V", "1 V");
+    const std::size_t count = 200000;
+    doc.Samples.resize(count);
+    std::uint32_t seed = 7;
+    for (std::size_t k = 0; k < count; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        // Denser towards the end, so that the columns hold ever more samples; a saw tooth
+        // whose drops fall anywhere in a column, and a noisy conductance.
+        const long double t = 100 * std::sqrt(Extended(k) / count);
+        doc.Samples[k] = {Real::Make(t), Real::Make(Extended(k % 997) / 997 - 0.5L),
+                          Real::Make(Extended(seed >> 8) / (1u << 24) * 1e-8L)};
+    }
+    ASSERT_TRUE(DrawsByColumns(doc));
+    CurveExtents extents;
+    const auto expectSamePicture = [&] {
+        QImage kept = test::FilledImage(image.width(), image.height(), Untouched);
+        QImage added = kept;
+        RasterCanvas keptCanvas(kept);
+        RasterCanvas addedCanvas(added);
+        PlotState keptState;
+        PlotState addedState;
+        Paint(doc, keptCanvas, MakePlotPens(doc.GraphSettings), keptState, extents);
+        PaintByColumns(doc, addedCanvas, addedState);
+        EXPECT_TRUE(kept == added);
+        EXPECT_EQ(keptState.PreviousX, addedState.PreviousX);
+        EXPECT_EQ(keptState.PreviousPotentialY, addedState.PreviousPotentialY);
+        EXPECT_EQ(keptState.PreviousConductanceY, addedState.PreviousConductanceY);
+    };
+    const std::pair<const char*, const char*> zooms[] = {
+        {"0", "100 s"}, {"30", "31 s"}, {"-20", "99.5 s"}};
+    for (const auto& [from, to] : zooms) {
+        SCOPED_TRACE(std::string(from) + " to " + to);
+        SetTime(from, to);
+        expectSamePicture();
+    }
+    for (std::size_t k = 0; k < count; k += 3) {
+        doc.Samples[k].Conductance = Real::Make(9e-9L);
+    }
+    extents.Forget();
+    expectSamePicture();
 }
 
 TEST_F(PlotPixels, AxisWithoutRangeDrawsFrameAndLabelsButNoCurve) {
