@@ -47,12 +47,13 @@ namespace fs = std::filesystem;
 const fs::path& GapFreeAbf() {
     static const fs::path path = [] {
         constexpr std::size_t DataAt = 13 * 512, Sections = 76, Entry = 16;
-        constexpr std::size_t Protocol = 0, Data = 10, Synch = 15;
+        constexpr std::size_t Protocol = 0, Data = 10, Synch = 15; // section numbers
         std::ifstream in(fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf",
                          std::ios::binary);
         std::vector<std::uint8_t> file(DataAt);
         in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(DataAt));
-        const std::size_t protocolAt = bytes::ReadU32(file.data() + Sections) * 512;
+        const std::size_t protocolAt =
+            bytes::ReadU32(file.data() + Sections + Entry * Protocol) * 512;
         bytes::WriteI16(file.data() + protocolAt, 3); // gap-free
         bytes::WriteU32(file.data() + 12, 0);         // no episodes
         bytes::WriteU32(file.data() + Sections + Entry * Data + 8, LongSamples);
