@@ -69,39 +69,51 @@ Step RecordingRun::KeepRecordingHeader() {
     return std::nullopt;
 }
 
-// Made once the row stands: the file holds the row as the results table has it, with its
-// provenance, and the settings record the run started from.
+// Made once the row stands.
 Step RecordingRun::WriteNwb(const RecordingOutcome& outcome) {
     if (!o_.Nwb) {
         return std::nullopt;
     }
-    NwbRecordingFile file;
-    file.Sweeps.push_back(
-        {static_cast<std::uint32_t>(o_.Sweep + 1), ExperimentData{doc_->Samples, *readHeader_}});
-    if (!channel_.empty()) {
-        file.Electrode = channel_;
-    }
-    NwbEvaluation evaluation;
-    evaluation.Conductance.reserve(doc_->Samples.size());
-    for (const Sample& sample : doc_->Samples) {
-        evaluation.Conductance.push_back(static_cast<double>(Extended(sample.Conductance)));
-    }
-    const std::vector<std::string> cells = ResultRowCells(RowOf(o_.DataFile, outcome));
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        evaluation.Row.emplace_back(ResultTableColumns[i], cells[i]);
-    }
-    if (startRecord_) {
-        evaluation.SettingsRecord.assign(startRecord_->begin(), startRecord_->end());
-    }
-    file.Evaluation = std::move(evaluation);
-    std::vector<std::uint8_t> image;
+    std::string bytes;
     std::string error;
-    if (!MakeNwbImage(file, image, error)) {
+    if (!MakeEvaluatedNwb({*readHeader_, o_.DataFile, o_.Sweep, channel_}, *doc_, outcome, bytes,
+                          error)) {
         return FileFailure("Cannot write " + *o_.Nwb + ": " + error);
     }
-    outputs_.push_back({*o_.Nwb, std::string(image.begin(), image.end())});
+    outputs_.push_back({*o_.Nwb, std::move(bytes)});
     return std::nullopt;
 }
 
 } // namespace steps
+
+// The file holds the row as the results table has it, with its provenance, and the settings
+// record the run started from.
+bool MakeEvaluatedNwb(const NwbSource& source, const Measurement& doc,
+                      const RecordingOutcome& outcome, std::string& bytes, std::string& error) {
+    NwbRecordingFile file;
+    file.Sweeps.push_back(
+        {static_cast<std::uint32_t>(source.Sweep + 1), ExperimentData{doc.Samples, source.Header}});
+    if (!source.Channel.empty()) {
+        file.Electrode = source.Channel;
+    }
+    NwbEvaluation evaluation;
+    evaluation.Conductance.reserve(doc.Samples.size());
+    for (const Sample& sample : doc.Samples) {
+        evaluation.Conductance.push_back(static_cast<double>(Extended(sample.Conductance)));
+    }
+    const std::vector<std::string> cells = ResultRowCells(RowOf(source.DataFile, outcome));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        evaluation.Row.emplace_back(ResultTableColumns[i], cells[i]);
+    }
+    if (outcome.StartRecord) {
+        evaluation.SettingsRecord.assign(outcome.StartRecord->begin(), outcome.StartRecord->end());
+    }
+    file.Evaluation = std::move(evaluation);
+    std::vector<std::uint8_t> image;
+    if (!MakeNwbImage(file, image, error)) {
+        return false;
+    }
+    bytes.assign(image.begin(), image.end());
+    return true;
+}
 } // namespace korvelin
