@@ -1,12 +1,14 @@
 // Benchmarks of korvelin-batch on the largest recording (16379 samples): the whole process
 // of `--evaluate 5000 --export`, beside the in-process reading and export alone, the same
 // with the evaluation, and the bare cost of starting the process; and a folder of 1000 such
-// recordings into a results table, on one worker and on several; and every sweep of an ABF
-// file of 2000 beside reading that file once.
+// recordings into a results table, on one worker and on several, and into NWB files beside
+// the peer that does the same with the reference libraries; and every sweep of an ABF file of
+// 2000 beside reading that file once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,6 +192,60 @@ void BM_ProcessFolderRecompute(benchmark::State& state) {
         1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProcessFolderRecompute)->Apply(OnOneAndFifteenWorkers);
+
+// That folder as NWB files, one per recording, with N workers: the recording alone, as the
+// peer writes it, and with its evaluation (the conductance, the row and the settings record).
+void BM_ProcessFolderNwb(benchmark::State& state) {
+    const std::string jobs = std::to_string(state.range(0));
+    std::vector<std::string> arguments = {"-j", jobs, "--nwb", "nwb/{name}.nwb"};
+    if (state.range(1) != 0) {
+        arguments.insert(arguments.end(), {"--evaluate", "5000"});
+    }
+    arguments.push_back(ArchiveFolder().string());
+    fs::create_directories(Work() / "nwb");
+    for (auto _ : state) {
+        RunTool(arguments, state);
+    }
+    state.counters["recordings_per_s"] = benchmark::Counter(
+        1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessFolderNwb)
+    ->ArgNames({"jobs", "evaluated"})
+    ->Args({1, 0})
+    ->Args({15, 0})
+    ->Args({15, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The same folder turned into NWB files by the peer a lab would write with the reference
+// libraries and a process pool, on every core: what BM_ProcessFolderNwb is held against.
+void BM_PeerFolderNwb(benchmark::State& state) {
+    // Where the build's guess is wrong, the environment names them.
+    const char* peerGiven = std::getenv("KORVELIN_NWB_PEER");
+    const char* oracleGiven = std::getenv("KORVELIN_NWB_ORACLE");
+    const fs::path peer = peerGiven != nullptr ? peerGiven : KORVELIN_NWB_PEER;
+    const fs::path libraries =
+        fs::path(oracleGiven != nullptr ? oracleGiven : KORVELIN_NWB_ORACLE) / "lib";
+    if (!fs::exists(peer) || !fs::exists(libraries) || !fs::exists("/usr/bin/python3")) {
+        state.SkipWithError("the NWB peer or the reference libraries it needs are missing");
+        return;
+    }
+    testing::ProcessEnvironment environment;
+    environment.Quiet = true;
+    environment.Set = {"PYTHONPATH=" + libraries.string()};
+    const std::string folder = ArchiveFolder().string();
+    for (auto _ : state) {
+        if (testing::RunProcess("/usr/bin/python3", {peer.string(), folder, "peer-nwb"}, Work(),
+                                environment)
+                .Status != 0) {
+            state.SkipWithError("the NWB peer failed (are its Debian packages installed?)");
+        }
+    }
+    state.counters["recordings_per_s"] = benchmark::Counter(
+        1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PeerFolderNwb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // An episodic ABF 2 file of 2000 sweeps of 10000 samples (40 MB), made from the header of a
 // fixture with its data section, sweep count and sweep table set anew.

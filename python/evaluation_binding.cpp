@@ -99,6 +99,9 @@ std::vector<py::tuple> Keywords() {
 struct PyResult {
     RecordingOutcome Outcome;
     std::string Name;
+    ExperimentHeader Header; // the recording's, as read: what its NWB file holds
+    std::size_t Sweep = 0;   // of an ABF or NWB recording, from 0
+    std::string Channel;
 
     const Measurement& Doc() const { return *Outcome.Evaluated; }
 };
@@ -152,6 +155,22 @@ void WriteExport(const PyResult& r, const std::string& path) {
     }
 }
 
+void WriteNwb(const PyResult& r, const std::string& path) {
+    std::string bytes;
+    std::string error;
+    {
+        const py::gil_scoped_release unlocked;
+        if (!MakeEvaluatedNwb({r.Header, r.Name, r.Sweep, r.Channel}, r.Doc(), r.Outcome, bytes,
+                              error) ||
+            !WriteFileAtomically(path, bytes.data(), bytes.size(), error)) {
+            error = "Cannot write " + path + ": " + error;
+        }
+    }
+    if (!error.empty()) {
+        throw FileProblem(error);
+    }
+}
+
 std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict& given) {
     RunOptions o = OptionsFrom(given);
     o.DataFile = recording.Path;
@@ -163,6 +182,9 @@ std::unique_ptr<PyResult> Evaluate(const PyRecording& recording, const py::dict&
     }
     auto result = std::make_unique<PyResult>();
     result->Name = recording.Path;
+    result->Header = recording.Data.Header;
+    result->Sweep = o.Sweep;
+    result->Channel = recording.AbfChannel;
     {
         const py::gil_scoped_release unlocked;
         RunContext context;
@@ -348,6 +370,7 @@ void BindEvaluation(py::module_& m) {
         .def_property_readonly("fourier", [](const PyResult& r) { return r.Outcome.FourierValues; })
         .def("export_text", [](const PyResult& r) { return py::bytes(BuildExportText(r.Doc())); })
         .def("write_export", &WriteExport, py::arg("path"))
+        .def("write_nwb", &WriteNwb, py::arg("path"))
         .def(
             "spectrum_text",
             [](const PyResult& r, const std::string& format) {

@@ -7,6 +7,8 @@
 
 #include "document/windows_ansi.h"
 #include "files/abf/abf_recording.h"
+#include "files/nwb/nwb_reader.h"
+#include "files/nwb/nwb_writer.h"
 #include "files/recording_checks.h"
 #include "output/output_file.h"
 #include "run/abf_reading.h"
@@ -180,6 +182,41 @@ PyRecording ReadAbf(const std::string& path, const std::string& sweep, const std
     return read;
 }
 
+// One current-clamp series of an NWB file (sweep from 1, in sweep-number order), as
+// korvelin-batch reads it with --sweep: its channel is the electrode.
+PyRecording ReadNwb(const std::string& path, std::size_t sweep) {
+    PyRecording read;
+    read.Path = path;
+    std::string error;
+    bool ok = false;
+    {
+        const py::gil_scoped_release unlocked;
+        std::vector<std::uint8_t> image;
+        NwbContents contents;
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (ReadRegularFileImage(path, MaxNwbFileSize + 1, image, error) != ReadResult::Ok) {
+            error = CannotOpenFileMessage(path) + " " + error;
+        } else if (image.size() > MaxNwbFileSize || !ReadNwbImage(image, contents, error)) {
+            error = name + " " + (error.empty() ? "is too large to be read" : error);
+        } else if (sweep == 0 || sweep > contents.Series.size()) {
+            error = "sweep: " + name + " has " + std::to_string(contents.Series.size()) +
+                    " current-clamp series";
+        } else if (NwbExperimentData(contents, sweep - 1, read.Data, error)) {
+            read.Sha256 = Sha256Hex(std::span<const unsigned char>(image));
+            read.AbfSweep = sweep - 1;
+            read.AbfChannel = contents.Series[sweep - 1].Electrode;
+            ok = true;
+        } else {
+            error = name + ": " + error;
+        }
+    }
+    if (!ok) {
+        throw FileProblem(error);
+    }
+    return read;
+}
+
+// An experiment data file, or for a name ending in .nwb an NWB file of the one series.
 void Write(const PyRecording& recording, const std::string& path) {
     // The header's default current is no current of the recording's.
     if (!recording.CurrentKnown) {
@@ -189,9 +226,21 @@ void Write(const PyRecording& recording, const std::string& path) {
     if (std::string tooLong = TooLongForFile(recording.Data.Samples.size()); !tooLong.empty()) {
         throw Refused(tooLong);
     }
-    const std::vector<std::uint8_t> bytes =
-        EncodeExperimentFile(recording.Data.Samples, recording.Data.Header);
+    std::vector<std::uint8_t> bytes;
     std::string error;
+    if (HasNwbExtension(path)) {
+        NwbRecordingFile file;
+        file.Sweeps.push_back(
+            {static_cast<std::uint32_t>(recording.AbfSweep.value_or(0) + 1), recording.Data});
+        if (!recording.AbfChannel.empty()) {
+            file.Electrode = recording.AbfChannel;
+        }
+        if (!MakeNwbImage(file, bytes, error)) {
+            throw Refused(path + ": " + error);
+        }
+    } else {
+        bytes = EncodeExperimentFile(recording.Data.Samples, recording.Data.Header);
+    }
     bool written = false;
     {
         const py::gil_scoped_release unlocked;
@@ -278,6 +327,7 @@ void BindRecording(py::module_& m) {
             py::arg("current"))
         .def("write", &Write, py::arg("path"));
     m.def("_read", &Read, py::arg("path"));
+    m.def("_read_nwb", &ReadNwb, py::arg("path"), py::arg("sweep"));
     m.def("_read_abf", &ReadAbf, py::arg("path"), py::arg("sweep"), py::arg("channel"),
           py::arg("every"));
     m.def(

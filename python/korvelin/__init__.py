@@ -495,7 +495,8 @@ class Recording:
         return pd.DataFrame(columns)
 
     def write(self, path):
-        """Writes the recording as an experiment data file, whole or not at all.
+        """Writes the recording as an experiment data file, whole or not at all; a name
+        ending in .nwb writes it as an NWB file of one current-clamp series.
 
         An earlier file of that name keeps its place until the new one is complete;
         FileError says why it could not be written; RefusedError says that a recording of more
@@ -515,6 +516,7 @@ class Result:
     fourier       the Fourier values as korvelin-batch prints them, one text each
     export_text() the text export, as --export and the window's Save write it
     write_export(path)       writes that export through the program's checked writer
+    write_nwb(path)          the recording and its evaluation as an NWB file, as --nwb
     spectrum_text(format)    the spectrum table of --spectrum ("csv" or "tsv")
     spectrum      that table as a pandas.DataFrame
     """
@@ -553,6 +555,12 @@ class Result:
         """Writes the text export to `path` as --export does: whole or not at all."""
         self._core.write_export(_path("path", path))
 
+    def write_nwb(self, path):
+        """Writes the recording with its evaluation as --nwb does: an NWB file holding the
+        series, the conductance, the results row with its provenance and the settings record,
+        whole or not at all."""
+        self._core.write_nwb(_path("path", path))
+
     def spectrum_text(self, format="csv"):
         """The Fourier spectrum table as --spectrum writes it; format "csv" or "tsv"."""
         if format not in ("csv", "tsv"):
@@ -579,14 +587,24 @@ class Result:
 
 def read(path):
     """Reads an experiment data file (*.cpt) into a Recording; a name ending in .abf reads the
-    first sweep of an ABF recording (see read_abf).
+    first sweep of an ABF recording (see read_abf), one ending in .nwb the first current-clamp
+    series of an NWB file (see read_nwb).
 
     A file that cannot be opened, or is not an experiment data file, raises FileError with
     the window's message."""
     path = _path("path", path)
     if path.lower().endswith(".abf"):
         return read_abf(path)
+    if path.lower().endswith(".nwb"):
+        return read_nwb(path)
     return Recording._wrap(_korvelin._read(path))
+
+
+def read_nwb(path, sweep=1):
+    """Reads one current-clamp series of an NWB file into a Recording, as korvelin-batch reads
+    it: the sweep-th (from 1) of /acquisition in sweep-number order, its electrode as the
+    channel and its bias current as the measuring current."""
+    return Recording._wrap(_korvelin._read_nwb(_path("path", path), _whole("sweep", sweep)))
 
 
 @_with_keywords(("abf",), {"sweep": 1, "every": 1})

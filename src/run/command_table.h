@@ -75,7 +75,7 @@ std::string CommandText(CommandOptions& o, const OptionValues& v, const CommandO
 } // namespace stores
 
 // In the order the run applies them and --help lists them.
-inline constexpr std::array<CommandOption, 30> CommandOptionTable{{
+inline constexpr std::array<CommandOption, 31> CommandOptionTable{{
     {"--settings", 1, stores::Text, OptionKind::Settings, "--settings FILE",
      "start from this settings record instead of korvelin.ini in the\n"
      "current directory (which is used when present; else the defaults)",
@@ -147,6 +147,15 @@ inline constexpr std::array<CommandOption, 30> CommandOptionTable{{
     {"--spectrum", 1, stores::Output, OptionKind::Output, "--spectrum OUT.csv",
      "the Fourier transform of --fourier as a table (OUT.tsv: tabs)", "spectrum",
      &RunOptions::Spectrum, nullptr, true},
+    {"--nwb",
+     1,
+     stores::Output,
+     OptionKind::Output,
+     "--nwb OUT.nwb",
+     "the recording and its evaluation (the conductance, the results\n"
+     "row and the settings record) as an NWB 2 file",
+     {},
+     &RunOptions::Nwb},
     {"--table", 1, stores::Table, OptionKind::BatchOnly, "--table OUT.csv|OUT.tsv|-",
      "one row of results per recording (- : CSV on standard output)"},
     {"--no-header", 0, stores::Flag<&CommandOptions::NoHeader>, OptionKind::BatchOnly,

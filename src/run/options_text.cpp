@@ -3,6 +3,7 @@
 
 #include "files/abf/abf_file.h"
 #include "run/command_table.h"
+#include "run/recording_list.h"
 
 #include <algorithm>
 #include <array>
@@ -166,7 +167,7 @@ std::string OptionsText(const RunOptions& options) {
         text += text.empty() ? "" : " ";
         text += word;
     };
-    if (HasAbfExtension(options.DataFile)) {
+    if (HasSweeps(options.DataFile)) {
         if (!options.Channel.empty()) {
             add("--channel");
             add(ShellQuoted(options.Channel));

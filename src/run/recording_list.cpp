@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "files/abf/abf_file.h"
+#include "files/nwb/nwb_reader.h"
 #include "run/output_kinds.h"
 #include "run/table_settings.h"
 
@@ -30,24 +31,35 @@ bool HasRecordingExtension(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".cpt" || extension == ".abf";
+    return extension == ".cpt" || extension == ".abf" || extension == ".nwb";
 }
 
-// The recordings of one file: itself, or the chosen sweeps of an ABF file. A file whose
-// sweeps cannot be counted is one recording, whose run says why.
+// The number of sweeps of an ABF or NWB file; none when it cannot be read.
+std::optional<std::size_t> SweepCount(const std::string& path) {
+    std::string error;
+    if (HasAbfExtension(path)) {
+        AbfFile file;
+        return file.Open(path, error) ? std::optional(file.SweepCount()) : std::nullopt;
+    }
+    NwbContents contents;
+    return ReadNwbFile(path, contents, error) ? std::optional(contents.Series.size())
+                                              : std::nullopt;
+}
+
+// The recordings of one file: itself, or the chosen sweeps of an ABF or NWB file. A file
+// whose sweeps cannot be counted is one recording, whose run says why.
 void AddRecordings(const AbfSweepChoice& sweeps, const std::string& path, bool listed,
                    std::vector<Recording>& recordings) {
-    if (!HasAbfExtension(path)) {
+    if (!HasSweeps(path)) {
         recordings.push_back({path, std::nullopt, {}, listed});
         return;
     }
-    AbfFile file;
-    std::string error;
-    if (!sweeps.All || !file.Open(path, error)) {
+    const std::optional<std::size_t> count = sweeps.All ? SweepCount(path) : std::nullopt;
+    if (!count) {
         recordings.push_back({path, sweeps.Number - 1, {}, listed});
         return;
     }
-    for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
+    for (std::size_t sweep = 0; sweep < *count; ++sweep) {
         recordings.push_back({path, sweep, {}, listed});
     }
 }
@@ -239,14 +251,17 @@ std::string ClaimOutputs(FileOwners& owners, const RunOptions& options, const Re
 
 } // namespace
 
+bool HasSweeps(const std::string& path) {
+    return HasAbfExtension(path) || HasNwbExtension(path);
+}
+
 std::string Recording::Label() const {
     return Sweep ? Path + ", sweep " + std::to_string(*Sweep + 1) : Path;
 }
 
 bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps) {
-    const auto isAbf = [](const std::string& path) { return HasAbfExtension(path); };
     return paths.size() > 1 || std::any_of(paths.begin(), paths.end(), IsFolder) ||
-           (sweeps.All && std::any_of(paths.begin(), paths.end(), isAbf));
+           (sweeps.All && std::any_of(paths.begin(), paths.end(), HasSweeps));
 }
 
 bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps,

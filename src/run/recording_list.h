@@ -16,10 +16,13 @@ namespace korvelin {
 // What the outputs' patterns are filled with.
 inline constexpr std::string_view NamePlaceholder = "{name}";
 
-// One recording of a run: a file, and of an ABF file the sweep that its run reads.
+// Whether the file holds sweeps, of which a run reads one: an ABF or NWB file, by its name.
+bool HasSweeps(const std::string& path);
+
+// One recording of a run: a file, and of an ABF or NWB file the sweep that its run reads.
 struct Recording {
     std::string Path;
-    std::optional<std::size_t> Sweep; // of an ABF file, from 0
+    std::optional<std::size_t> Sweep; // of an ABF or NWB file, from 0
     // A folder that cannot be searched stands among the recordings with its error, so that
     // it gets a failed row and the rest go on.
     std::string Unreadable = {};
@@ -30,14 +33,15 @@ struct Recording {
 };
 
 // True when the paths name more than one recording or any folder, or --sweep all names the
-// sweeps of an ABF file: the run then takes output patterns and gives every recording a row,
+// sweeps of an ABF or NWB file: the run then takes output patterns and gives every recording a row,
 // whatever the number found.
 bool IsRunOverMany(const std::vector<std::string>& paths, const AbfSweepChoice& sweeps);
 
 // Every recording the paths name, in their order: a path that is not a folder stands for
 // itself (read or refused by its own run); a folder gives every file below it whose name ends
-// in ".cpt" or ".abf" in any case, in sorted path order. An ABF file gives the sweep `sweeps`
-// names (--sweep), or with --sweep all each of its sweeps. A link to a folder is searched
+// in ".cpt", ".abf" or ".nwb" in any case, in sorted path order. An ABF or NWB file gives the
+// sweep `sweeps` names (--sweep), or with --sweep all each of its sweeps (of an NWB file its
+// current-clamp series). A link to a folder is searched
 // only with `followLinks`, and each folder once; a folder that cannot be searched stands in
 // its sorted place with its error in Unreadable. False with `error` when no recording is
 // found, or a path holds a NUL byte (before anything is searched).
@@ -46,7 +50,7 @@ bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice&
                     bool followLinks = false);
 
 // `pattern` with every {name} replaced by the recording's file name without its extension,
-// followed for a sweep of an ABF file by "-s" and the sweep's number: "cell-s02".
+// followed for a sweep of an ABF or NWB file by "-s" and the sweep's number: "cell-s02".
 std::string OutputName(std::string_view pattern, const Recording& recording);
 
 // The options of one recording's run: `options` with its data file, sweep and output names.

@@ -14,6 +14,7 @@
 #include "results/result_table.h"
 #include "results/run_notes.h"
 #include "run/dialog_options.h"
+#include "run/recording_list.h"
 #include "run/recording_run_steps.h"
 #include "units/units.h"
 
@@ -32,12 +33,19 @@ std::optional<int> ReadIndex(std::string_view text) {
     return value;
 }
 
+RecordingOutcome Failed(RecordingOutcome outcome, const Failure& failure) {
+    outcome.Status = failure.Status;
+    outcome.Message = failure.Message;
+    outcome.MessageStart = failure.Start;
+    return outcome;
+}
+
 } // namespace
 
 RecordingOutcome RecordingRun::Outcome() {
     RecordingOutcome outcome;
     const Step failure = Steps();
-    if (HasAbfExtension(o_.DataFile)) {
+    if (HasSweeps(o_.DataFile)) {
         outcome.Sweep = static_cast<long long>(o_.Sweep) + 1;
         outcome.Channel = channel_;
     }
@@ -45,10 +53,7 @@ RecordingOutcome RecordingRun::Outcome() {
     outcome.Provenance = Provenance();
     outcome.StartRecord = startRecord_;
     if (failure) {
-        outcome.Status = failure->Status;
-        outcome.Message = failure->Message;
-        outcome.MessageStart = failure->Start;
-        return outcome;
+        return Failed(std::move(outcome), *failure);
     }
     if (context_.Shown != nullptr) {
         context_.Shown->Finished(*doc_);
@@ -63,6 +68,9 @@ RecordingOutcome RecordingRun::Outcome() {
         outcome.Remarks.push_back("--fourier without --evaluate: no conductance is computed, so "
                                   "the transform is that of zeros");
     }
+    if (const Step nwbFailure = WriteNwb(outcome)) {
+        return Failed(std::move(outcome), *nwbFailure);
+    }
     outcome.FourierConductances = std::move(fourierConductances_);
     outcome.FourierValues = std::move(fourierValues_);
     outcome.Printed = std::move(printed_);
@@ -76,12 +84,13 @@ RecordingOutcome RecordingRun::Outcome() {
 Step RecordingRun::Steps() {
     for (Step (RecordingRun::*step)() :
          {&RecordingRun::CheckOutputPaths, &RecordingRun::ReadStartSettings,
-          &RecordingRun::ReadDataFile, &RecordingRun::ApplyCurrent,
-          &RecordingRun::ApplyAnalysisOptions, &RecordingRun::ApplyRangeOptions,
-          &RecordingRun::CheckSettingsRecord, &RecordingRun::ReadIndexes,
-          &RecordingRun::ApplyProtocolCurrent, &RecordingRun::Evaluate, &RecordingRun::Average,
-          &RecordingRun::Fourier, &RecordingRun::Export, &RecordingRun::WriteSettingsRecord,
-          &RecordingRun::WriteSpectrum, &RecordingRun::Plot, &RecordingRun::Report}) {
+          &RecordingRun::ReadDataFile, &RecordingRun::KeepRecordingHeader,
+          &RecordingRun::ApplyCurrent, &RecordingRun::ApplyAnalysisOptions,
+          &RecordingRun::ApplyRangeOptions, &RecordingRun::CheckSettingsRecord,
+          &RecordingRun::ReadIndexes, &RecordingRun::ApplyProtocolCurrent, &RecordingRun::Evaluate,
+          &RecordingRun::Average, &RecordingRun::Fourier, &RecordingRun::Export,
+          &RecordingRun::WriteSettingsRecord, &RecordingRun::WriteSpectrum, &RecordingRun::Plot,
+          &RecordingRun::Report}) {
         if (Step failure = (this->*step)()) {
             return failure;
         }

@@ -118,6 +118,21 @@ struct RecordingOutcome {
 RecordingOutcome RunRecording(const RunOptions& options, PictureWriter* pictures,
                               const RunContext& context);
 
+// What an NWB file of a run holds of its recording: the header as read (before the options
+// changed it), the file it names, and of an ABF or NWB file the sweep (from 0) and channel.
+struct NwbSource {
+    const ExperimentHeader& Header;
+    const std::string& DataFile;
+    std::size_t Sweep = 0;
+    const std::string& Channel;
+};
+
+// The recording of a run that succeeded, with its evaluation, as an NWB file: the samples and
+// conductances of `doc`, the outcome's row with its provenance and its settings record. False
+// with `error` when the writer refuses it.
+bool MakeEvaluatedNwb(const NwbSource& source, const Measurement& doc,
+                      const RecordingOutcome& outcome, std::string& bytes, std::string& error);
+
 // Sends what a run that succeeded prints to `out`, then puts its files in place together. On
 // failure the outcome gets the error, and every file is as it was.
 void DeliverOutcome(RecordingOutcome& outcome, std::ostream& out);

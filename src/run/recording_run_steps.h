@@ -69,6 +69,8 @@ private:
     Step ReadStartSettings();
     Step ReadDataFile();
     Step ReadAbfSweep();
+    Step ReadNwbSweep();
+    Step KeepRecordingHeader();
     void HashExperimentFile(const std::filesystem::path& path, ReadResult read,
                             std::span<const std::uint8_t> image);
     Step ApplyCurrent();
@@ -85,6 +87,7 @@ private:
     Step WriteSpectrum();
     Step Plot();
     Step Report();
+    Step WriteNwb(const RecordingOutcome& outcome); // once the row stands
 
     Step ReadPointPair(const std::optional<TextPair>& pair, std::string_view option,
                        std::pair<int, int>& points) const;
@@ -104,12 +107,13 @@ private:
     std::vector<std::string> notes_;   // said on standard error after a run that succeeded
     std::string fileTitle_;
     std::string settingsRecord_;         // the record the run started from; empty for the defaults
-    std::string channel_;                // of an ABF recording, once chosen
+    std::string channel_;                // of an ABF or NWB recording, once chosen
     std::string currentSource_;          // "file", "option" or "protocol", once known
     std::unique_ptr<AbfReading> ownAbf_; // the sweep's file as this run read it itself
     const AbfReading* abf_ = nullptr;    // the sweep's file as read, for its protocol
     std::string recordingSha256_;
     std::optional<SettingsImage> startRecord_;
+    std::optional<ExperimentHeader> readHeader_; // as read, for --nwb
     std::string spectrum_;
     std::vector<double> fourierConductances_;
     std::vector<std::string> fourierValues_; // as the result field shows them

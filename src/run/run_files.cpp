@@ -6,6 +6,7 @@
 #include "document/settings_file.h"
 #include "files/abf/abf_recording.h"
 #include "files/cpt/experiment_file.h"
+#include "files/nwb/nwb_reader.h"
 #include "files/recording_checks.h"
 #include "files/text_export.h"
 #include "run/abf_reading.h"
@@ -161,6 +162,9 @@ Step RecordingRun::ReadDataFile() {
     }
     if (HasAbfExtension(path)) {
         return ReadAbfSweep();
+    }
+    if (HasNwbExtension(path)) {
+        return ReadNwbSweep();
     }
     std::string reason;
     std::vector<std::uint8_t> image;

@@ -53,8 +53,9 @@ struct RunOptions {
     std::optional<PictureSize> Size;
     std::optional<std::string> Report;
     std::optional<std::string> Spectrum; // the Fourier values as a table
+    std::optional<std::string> Nwb;      // the recording and its evaluation as an NWB file
     std::string DataFile;                // the recording of this run
-    // Of an ABF recording: the sweep to read (from 0), the channel (empty: the first in a
+    // Of an ABF or NWB recording: the sweep to read (from 0), the channel (empty: the first in a
     // unit of potential) and --every, which keeps every K-th sample.
     std::size_t Sweep = 0;
     std::string Channel;

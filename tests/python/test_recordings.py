@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import korvelin as kv
-from conftest import EXAMPLE, VECTORS
+from conftest import EXAMPLE, VECTORS, batch
 
 
 def copy_of(rec):
@@ -79,3 +79,21 @@ def test_every_example_of_the_module_s_help_runs(monkeypatch):
     monkeypatch.chdir(SOURCE)
     found = doctest.testmod(kv, optionflags=doctest.NORMALIZE_WHITESPACE)
     assert found.attempted >= 5 and found.failed == 0
+
+
+def test_nwb_written_by_recording_and_result_is_what_batch_writes_and_reads(scratch):
+    rec = kv.read(EXAMPLE)
+    rec.write(scratch / "rec.nwb")
+    again = kv.read(scratch / "rec.nwb")
+    assert (again.sweep, again.channel) == (1, "electrode")
+    assert np.array_equal(again.potential, rec.potential)
+    assert np.array_equal(again.time, rec.time)
+    result = kv.evaluate(rec, evaluate=100)
+    result.write_nwb(scratch / "result.nwb")
+    ran = batch("--evaluate", "100", "--nwb", scratch / "batch.nwb", EXAMPLE)
+    assert ran.returncode == 0, ran.stderr
+    assert (scratch / "result.nwb").read_bytes() == (scratch / "batch.nwb").read_bytes()
+    row = kv.table(scratch / "result.nwb", evaluate=100).iloc[0]
+    assert (row["status"], row["sweep"], row["channel"]) == ("ok", 1, "electrode")
+    with pytest.raises(kv.FileError, match="has 1 current-clamp series"):
+        kv.read_nwb(scratch / "rec.nwb", sweep=2)

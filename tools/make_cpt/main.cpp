@@ -8,6 +8,7 @@
 #include "document/shown_text.h"
 #include "document/version_text.h"
 #include "files/abf/abf_file.h"
+#include "files/nwb/nwb_reader.h"
 #include "nwb_files.h"
 #include "output/output_registry.h"
 #include "output_names.h"
@@ -67,7 +68,7 @@ int MakeCpt(int argc, char** argv) {
         return options.SweepGiven ? makecpt::ConvertAtfSweeps(options, in, conversion, error)
                                   : makecpt::Convert(options, in, conversion, error);
     };
-    const bool nwbInput = options.Input != "-" && makecpt::HasNwbExtension(options.Input);
+    const bool nwbInput = options.Input != "-" && HasNwbExtension(options.Input);
     if (abf) {
         if (!makecpt::ConvertAbf(options, conversion, error)) {
             return Fail(error, 1);
@@ -76,7 +77,7 @@ int MakeCpt(int argc, char** argv) {
         if (!makecpt::ConvertNwb(options, conversion, error)) {
             return Fail(error, 1);
         }
-    } else if (options.Input != "-" && makecpt::HasNwbExtension(options.Output) &&
+    } else if (options.Input != "-" && HasNwbExtension(options.Output) &&
                std::filesystem::path(options.Input).extension() == ".cpt") {
         if (!makecpt::ConvertExperimentFile(options, conversion, error)) {
             return Fail(error, 1);
@@ -94,8 +95,7 @@ int MakeCpt(int argc, char** argv) {
             return Fail(InInput(options.Input, error), 1);
         }
     }
-    if (makecpt::HasNwbExtension(options.Output) &&
-        !makecpt::ConversionToNwb(options, conversion, error)) {
+    if (HasNwbExtension(options.Output) && !makecpt::ConversionToNwb(options, conversion, error)) {
         return Fail(error, 2);
     }
     // One recording split owns its series; the sweeps of --sweep all are named otherwise.

@@ -1,8 +1,6 @@
 // korvelin-make-cpt and NWB files.
 #include "nwb_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "files/nwb/nwb_reader.h"
@@ -12,21 +10,11 @@
 namespace korvelin::makecpt {
 namespace {
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
 } // namespace
-
-bool HasNwbExtension(const std::string& path) {
-    return Lowered(std::filesystem::path(path).extension().string()) == ".nwb";
-}
 
 bool ConvertNwb(const Options& options, Conversion& conversion, std::string& error) {
     const std::string name = FileName(options.Input);

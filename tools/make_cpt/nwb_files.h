@@ -8,8 +8,6 @@
 
 namespace korvelin::makecpt {
 
-bool HasNwbExtension(const std::string& path);
-
 // The chosen series (--sweep N: the N-th in sweep-number order; all: every one) of the NWB
 // file options.Input, each as an experiment data file; --current replaces the file's own.
 bool ConvertNwb(const Options& options, Conversion& conversion, std::string& error);

@@ -191,7 +191,7 @@ std::string ContentUuid(std::string_view seed) {
            hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+std::string ContentSha256Hex(std::span<const std::uint8_t> bytes) {
     return Hex(Sha256(bytes));
 }
 

@@ -38,6 +38,7 @@ std::string SessionStartText(const ExperimentHeader& header);
 
 // A version-8 UUID text made from the SHA-256 of `seed`.
 std::string ContentUuid(std::string_view seed);
-std::string Sha256Hex(std::span<const std::uint8_t> bytes);
+// The SHA-256 of `bytes` in lower-case hex.
+std::string ContentSha256Hex(std::span<const std::uint8_t> bytes);
 
 } // namespace korvelin

@@ -2,6 +2,7 @@
 #include "files/nwb/nwb_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +151,13 @@ bool ReadAcquisition(hid_t file, NwbContents& contents, std::string& error) {
 }
 
 } // namespace
+
+bool HasNwbExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".nwb";
+}
 
 bool LooksLikeHdf5(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof Hdf5Signature &&

@@ -49,6 +49,9 @@ bool ReadNwbImageHere(std::span<const std::uint8_t> image, NwbContents& contents
                       std::string& error);
 bool ReadNwbFile(const std::filesystem::path& path, NwbContents& contents, std::string& error);
 
+// Whether the name ends in ".nwb", in any case.
+bool HasNwbExtension(const std::filesystem::path& path);
+
 // Whether `bytes` begin as an HDF5 file does.
 bool LooksLikeHdf5(std::span<const std::uint8_t> bytes);
 

@@ -121,7 +121,7 @@ std::string IdentifierOf(const NwbRecordingFile& file) {
         }
         add(e->SettingsRecord.data(), e->SettingsRecord.size());
     }
-    return Sha256Hex(content);
+    return ContentSha256Hex(content);
 }
 
 // data, and starting_time with rate or timestamps, of a series on the times of `data`.

@@ -1,0 +1,109 @@
+// korvelin-batch and NWB files: --nwb writes the recording with its evaluation, the same
+// bytes each time and only when the whole run succeeds; an NWB file's series are recordings,
+// a row each with its sweep and channel, that give the results of the file they came from.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "batch_process.h"
+
+namespace korvelin::batch_test {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+const std::string Relaxation = (fs::path(KORVELIN_EXAMPLES) / "relaxation.cpt").string();
+const Arguments Evaluation = {"--evaluate", "100", "--average", "10", "200"};
+
+Arguments With(Arguments arguments, const Arguments& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// The row's results: without the file, the sweep and channel, where it came from and the
+// current's source.
+Row Values(const Row& row) {
+    return Row(row.begin() + 1, row.end() - 7);
+}
+
+TEST(BatchNwb, WritesTheSameBytesWhoseSeriesGivesTheRecordingsResults) {
+    const fs::path dir = FreshDirectory();
+    const ToolRun first =
+        RunTool(With(Evaluation, {"--nwb", "one.nwb", "--table", "cpt.csv", Relaxation}), dir);
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    ASSERT_EQ(RunTool(With(Evaluation, {"--nwb", "two.nwb", Relaxation}), dir).Status, 0);
+    EXPECT_EQ(ReadAll(dir / "one.nwb"), ReadAll(dir / "two.nwb"));
+
+    const ToolRun again = RunTool(With(Evaluation, {"--table", "nwb.csv", "one.nwb"}), dir);
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    const Row cptRow = ReadCsv(ReadAll(dir / "cpt.csv")).at(1);
+    const Row nwbRow = ReadCsv(ReadAll(dir / "nwb.csv")).at(1);
+    EXPECT_EQ(Values(nwbRow), Values(cptRow));
+    EXPECT_EQ(Cell(nwbRow, "sweep") + " " + Cell(nwbRow, "channel"), "1 electrode");
+    EXPECT_EQ(Cell(nwbRow, "options"), "--sweep 1 --evaluate 100 --average 10 200");
+    EXPECT_EQ(Cell(nwbRow, "current_source"), "file");
+
+    // Its series made back into an experiment data file is the recording, byte for byte.
+    const ToolRun back =
+        testing::RunProcess(KORVELIN_MAKE_CPT_TOOL, {"-o", "back.cpt", "one.nwb"}, dir);
+    ASSERT_EQ(back.Status, 0) << back.Err;
+    EXPECT_EQ(ReadAll(dir / "back.cpt"), ReadAll(Relaxation));
+}
+
+TEST(BatchNwb, EachSeriesIsARowAndAFailedRunWritesNoNwb) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    const ToolRun made = testing::RunProcess(
+        KORVELIN_MAKE_CPT_TOOL,
+        {"--sweep", "all", "--every", "2", "--current", "-50 pA", "-o", "in/sweeps.nwb",
+         (fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf").string()},
+        dir);
+    ASSERT_EQ(made.Status, 0) << made.Err;
+    // Sample 20000 is beyond the 10000 of each sweep: nothing is written for any of them.
+    const ToolRun failed = RunTool({"--sweep", "all", "--evaluate", "20000", "--nwb",
+                                    "out/{name}.nwb", "--table", "f.csv", "in"},
+                                   dir);
+    EXPECT_NE(failed.Status, 0);
+    EXPECT_EQ(FilesIn(dir / "out"), std::vector<std::string>{});
+
+    const ToolRun run = RunTool({"--sweep", "all", "--evaluate", "100", "--nwb", "out/{name}.nwb",
+                                 "--table", "t.csv", "in"},
+                                dir);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::vector<Row> rows = ReadCsv(ReadAll(dir / "t.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_EQ(Cell(rows[k], "status"), "ok") << Cell(rows[k], "message");
+        EXPECT_EQ(Cell(rows[k], "sweep"), std::to_string(k));
+        EXPECT_EQ(Cell(rows[k], "channel"), "electrode");
+        EXPECT_EQ(Cell(rows[k], "samples"), "10000");
+    }
+    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"sweeps-s01.nwb", "sweeps-s02.nwb"}));
+}
+
+TEST(BatchNwb, RefusesWhatAnNwbFileCannotGive) {
+    const fs::path dir = FreshDirectory();
+    WriteAll(dir / "bad.nwb", "not hdf5");
+    ASSERT_EQ(RunTool(With(Evaluation, {"--nwb", "one.nwb", Relaxation}), dir).Status, 0);
+    const struct {
+        Arguments Args;
+        std::string Error;
+    } cases[] = {
+        {{"--evaluate", "1", "bad.nwb"}, "bad.nwb is not an HDF5 file"},
+        {{"--sweep", "2", "--evaluate", "1", "one.nwb"},
+         "one.nwb has 1 current-clamp series, so no sweep 2"},
+        {{"--every", "2", "--evaluate", "1", "one.nwb"}, "--every: an NWB series is read whole"},
+        {{"--channel", "IN 1", "--evaluate", "1", "one.nwb"},
+         "--channel: sweep 1 of one.nwb is recorded on the electrode \"electrode\""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(With(c.Args, {"--nwb", "out.nwb"}), dir);
+        EXPECT_NE(run.Status, 0) << c.Error;
+        EXPECT_NE(run.Err.find(c.Error), std::string::npos) << run.Err;
+        EXPECT_FALSE(fs::exists(dir / "out.nwb")) << c.Error;
+    }
+}
+
+} // namespace
+} // namespace korvelin::batch_test
