@@ -4,7 +4,10 @@
 
 #include "app/main_window.h"
 #include "app/window_layout.h"
+#include "dialogs/current_dialog.h"
 #include "document/message_texts.h"
+#include "document/windows_ansi.h"
+#include "files/recording_checks.h"
 #include "graphics/ansi_text.h"
 #include "input/busy.h"
 #include "widgets/message_box.h"
@@ -76,6 +79,36 @@ void MainWindow::ShowAbfData(ExperimentData&& data, bool keepRanges) {
     recordingPath_ = abf_->Path.string();
     logProvenance_.RecordingOpened(abf_->Path, document_);
     RedrawNow();
+}
+
+bool MainWindow::TakeAbfCurrent(int index) {
+    FixedText<21>& field = document_.Header.CurrentText;
+    std::string error;
+    if (!abf_->GivenCurrent) {
+        const AbfProtocolCurrent current =
+            abf_->Reading->ProtocolCurrent(abf_->Sweep, static_cast<std::size_t>(index));
+        if (current.Amperes && SetCurrentText("Current", current.Text, field, error)) {
+            abf_->CurrentSource = "protocol";
+            return true;
+        }
+        std::string reason = "The protocol of " + abf_->FileName +
+                             " gives no measuring current for this sweep: " +
+                             (current.Amperes ? error : current.Why) + ".";
+        std::string answer;
+        for (;;) {
+            if (!RunCurrentDialog(this, AnsiOf(reason), answer)) {
+                return false;
+            }
+            if (CheckCurrentText("Current", AnsiToUtf8(answer), error)) {
+                break;
+            }
+            reason = error;
+        }
+        abf_->GivenCurrent = AnsiToUtf8(answer);
+    }
+    SetCurrentText("Current", *abf_->GivenCurrent, field, error);
+    abf_->CurrentSource = "option";
+    return true;
 }
 
 void MainWindow::NextSweep(const WindowMessage&) {

@@ -135,6 +135,10 @@ private:
     bool ShowAbfSweep(std::size_t sweep);
     // Shows `data`, a sweep of abf_; with `keepRanges` the axis ranges stay as they are.
     void ShowAbfData(ExperimentData&& data, bool keepRanges);
+    // Sets the measuring current of a Ctrl+click at sample `index` of the ABF sweep shown:
+    // the protocol's, else the one given for the file, else one the user is asked for with
+    // the reason. False when the user cancels.
+    bool TakeAbfCurrent(int index);
     void ShowFileError(const std::filesystem::path& path, const std::string& reason);
     void ShowReadFailure(ReadResult result, const std::string& fileName, const std::string& reason);
 

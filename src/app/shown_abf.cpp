@@ -43,14 +43,23 @@ bool OpenShownAbf(const std::filesystem::path& path, ShownAbf& shown, std::strin
         error = name + " holds no sweep.";
         return false;
     }
-    shown = ShownAbf{path, name, file.Layout(), *channel, 0, std::nullopt};
+    shown = ShownAbf{};
+    shown.Path = path;
+    shown.FileName = name;
+    shown.Layout = file.Layout();
+    shown.Channel = *channel;
     return true;
 }
 
-bool ReadShownSweep(const ShownAbf& shown, ExperimentData& data, std::string& error) {
+bool ReadShownSweep(ShownAbf& shown, ExperimentData& data, std::string& error) {
     const AbfSweepRun run{std::to_string(shown.Channel + 1), shown.Sweep, 1};
-    std::string channelName;
-    return ReadAbfExperimentData(shown.Path, run, data, channelName, error);
+    auto reading = std::make_shared<AbfReading>();
+    reading->Read(shown.Path, run, {shown.Sweep}, true);
+    if (!reading->Sweep(shown.Sweep, data, error)) {
+        return false;
+    }
+    shown.Reading = std::move(reading);
+    return true;
 }
 
 std::string ShownAbfTitle(const ShownAbf& shown) {

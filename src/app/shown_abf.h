@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "files/abf/abf_layout.h"
 #include "files/cpt/experiment_file.h"
+#include "run/abf_reading.h"
 
 namespace korvelin {
 
@@ -21,7 +23,11 @@ struct ShownAbf {
     std::size_t Sweep = 0;   // from 0
     // The current the user gave for a sweep whose protocol does not state it; kept for the
     // file's other sweeps.
-    std::optional<std::string> GivenCurrent;
+    std::optional<std::string> GivenCurrent; // UTF-8
+    // Where the current of the last Ctrl+click came from: "protocol" or "option" (given).
+    std::string CurrentSource;
+    // The reading of the sweep shown, for its protocol's current.
+    std::shared_ptr<const AbfReading> Reading;
 
     std::size_t SweepCount() const { return Layout.Sweeps.size(); }
     std::string ChannelName() const;
@@ -35,8 +41,9 @@ std::optional<std::size_t> DefaultAbfChannel(const AbfLayout& layout);
 // its channels and units).
 bool OpenShownAbf(const std::filesystem::path& path, ShownAbf& shown, std::string& error);
 
-// The shown sweep of the shown channel as the experiment data file it makes.
-bool ReadShownSweep(const ShownAbf& shown, ExperimentData& data, std::string& error);
+// The shown sweep of the shown channel as the experiment data file it makes; its reading,
+// with the command current's channel where the file records one, goes into Reading.
+bool ReadShownSweep(ShownAbf& shown, ExperimentData& data, std::string& error);
 
 // "File_axon_3.abf, sweep 2 of 5, VmRK": what the caption names.
 std::string ShownAbfTitle(const ShownAbf& shown);

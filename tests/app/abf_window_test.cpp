@@ -6,6 +6,7 @@
 #include "app/window_fixture.h"
 #include "support/test_support.h"
 #include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin::test {
 namespace {
@@ -78,6 +79,65 @@ TEST_F(WindowTest, AFileWithoutAPotentialChannelLeavesTheWindowAsItWas) {
     // The sweep keys belong to an ABF recording only.
     QTest::keyClick(window.get(), Qt::Key_PageDown);
     EXPECT_EQ(Caption(*window), "Korvelin - [good.cpt]");
+}
+
+// Sample 2000 of sweep 1 lies in a step of the protocol, the plot's first columns before its
+// epochs. The current given there serves the file's other sweeps, and the log says where each came
+// from.
+TEST_F(WindowTest, ACtrlClickTakesTheProtocolsCurrentOrAsksForOne) {
+    const auto window = ShowWindow();
+    OpenThroughDialog(*window, AbfDir / "2020_03_02_0000.abf");
+    Document& doc = window->Doc();
+    Click(*window, PointPicking(*window, 2000), Qt::ControlModifier);
+    EXPECT_EQ(doc.AnalysisPickIndex, 2000);
+    EXPECT_EQ(doc.Header.CurrentText.View(), "-200 pA");
+    const QPoint early(doc.PlotRect.Left + 2, (doc.PlotRect.Top + doc.PlotRect.Bottom) / 2);
+
+    // Cancel: nothing is evaluated.
+    std::string reason;
+    WhenDialogOpens([&reason](TemplateDialog& dialog) {
+        reason = dialog.ControlText(100);
+        PressButton(dialog, 2);
+    });
+    Click(*window, early, Qt::ControlModifier);
+    EXPECT_NE(reason.find("no epoch"), std::string::npos) << reason;
+    EXPECT_EQ(doc.AnalysisPickIndex, 2000);
+
+    // A text that is no current is said in the dialog again.
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        TypeInto(dialog, 101, "fifty");
+        PressButton(dialog, 1);
+    });
+    WhenDialogOpens([&reason](TemplateDialog& dialog) {
+        reason = dialog.ControlText(100);
+        TypeInto(dialog, 101, "-20 pA");
+        PressButton(dialog, 1);
+    });
+    Click(*window, early, Qt::ControlModifier);
+    EXPECT_NE(reason.find("fifty"), std::string::npos) << reason;
+    EXPECT_LT(doc.AnalysisPickIndex, 100);
+    EXPECT_EQ(doc.Header.CurrentText.View(), "-20 pA");
+
+    // The closed dialog may have taken the activation.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    Click(*window, early, Qt::ControlModifier);
+    EXPECT_EQ(doc.Header.CurrentText.View(), "-20 pA");
+
+    struct Logged {
+        long long Sweep;
+        std::string Source;
+    };
+    const std::vector<Logged> expected{{1, "protocol"}, {1, "option"}, {2, "option"}};
+    const std::vector<ResultsLogRow>& rows = window->Results().Rows();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].Sweep, expected[k].Sweep) << k;
+        EXPECT_EQ(rows[k].Channel, "Potential") << k;
+        EXPECT_EQ(rows[k].CurrentSource, expected[k].Source) << k;
+    }
+    MessageBoxLog::Taken();
 }
 
 TEST_F(WindowTest, TheCommandLineOpensAnAbfRecording) {
