@@ -163,7 +163,9 @@ void MainWindow::SaveExportAs(const WindowMessage&) {
     request.FilterPattern = "*.txt";
     request.FilterIndex = document_.ExportFilterIndex;
     request.DefaultExtension = "txt";
-    request.InitialName = FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
+    request.InitialName =
+        abf_ ? ShownAbfExportName(*abf_)
+             : FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
     request.InitialDirectory = fileDialogDir_;
     request.OverwritePrompt = true;
     const FileDialogResult chosen = Dialogs().SaveFile(this, request);

@@ -62,6 +62,11 @@ bool ReadShownSweep(ShownAbf& shown, ExperimentData& data, std::string& error) {
     return true;
 }
 
+std::string ShownAbfExportName(const ShownAbf& shown) {
+    const std::string number = std::to_string(shown.Sweep + 1);
+    return shown.Path.stem().string() + "-s" + (number.size() < 2 ? "0" : "") + number + ".txt";
+}
+
 std::string ShownAbfTitle(const ShownAbf& shown) {
     return shown.FileName + ", sweep " + std::to_string(shown.Sweep + 1) + " of " +
            std::to_string(shown.SweepCount()) + ", " + shown.ChannelName();

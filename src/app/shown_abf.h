@@ -45,6 +45,9 @@ bool OpenShownAbf(const std::filesystem::path& path, ShownAbf& shown, std::strin
 // with the command current's channel where the file records one, goes into Reading.
 bool ReadShownSweep(ShownAbf& shown, ExperimentData& data, std::string& error);
 
+// "File_axon_3-s02.txt": the export name Save as proposes for the sweep shown.
+std::string ShownAbfExportName(const ShownAbf& shown);
+
 // "File_axon_3.abf, sweep 2 of 5, VmRK": what the caption names.
 std::string ShownAbfTitle(const ShownAbf& shown);
 

@@ -61,6 +61,17 @@ TEST_F(WindowTest, SweepKeysMoveThroughTheSweepsAndKeepTheAxisRanges) {
         EXPECT_EQ(doc.Samples[0].Potential == first, step.Sweep == 1) << step.Sweep;
     }
     EXPECT_TRUE(MessageBoxLog::Taken().empty());
+
+    // Save proposes the sweep's own name, and writes the sweep shown.
+    const std::filesystem::path exported = Directory() / "chosen.txt";
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    ScriptedDialogs().QueueSave(
+        FileDialogResult{true, exported.string(), "chosen.txt", Directory().string(), 1});
+    window->Dispatch(CommandSource::Command, CmSave);
+    EXPECT_EQ(ScriptedDialogs().SaveRequests().back().InitialName, "171116sh_0016-s03.txt");
+    EXPECT_GT(ReadFile(exported).size(), 20000u * 10);
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
 // The message names the channels with their units; the recording, caption and name shown
