@@ -12,7 +12,7 @@ namespace {
 using S = CommandSource;
 using W = MainWindow;
 
-const std::array<CommandEntry, 32> Table{{
+const std::array<CommandEntry, 36> Table{{
     {S::Command, CmExit, &W::Exit},
     {S::Command, CmOpen, &W::OpenExperimentFile},
     {S::Command, CmSave, &W::SaveExport},
@@ -45,6 +45,10 @@ const std::array<CommandEntry, 32> Table{{
     {S::Command, CmHelpIndex, &W::HelpIndex},
     {S::Command, CmAbout, &W::About},
     {S::Command, CmResultsLog, &W::ShowResultsLog},
+    {S::Command, CmNextSweep, &W::NextSweep},
+    {S::Command, CmPreviousSweep, &W::PreviousSweep},
+    {S::Command, CmFirstSweep, &W::FirstSweep},
+    {S::Command, CmLastSweep, &W::LastSweep},
 }};
 
 } // namespace

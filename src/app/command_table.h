@@ -30,6 +30,11 @@ enum CommandNumber : int {
     CmHelpIndex = 501,
     CmAbout = 502,
     CmHelpKey = 701, // the F1 key; the window runs it as the help index
+    // The sweeps of an ABF recording: Page Down, Page Up, Home and End.
+    CmNextSweep = 801,
+    CmPreviousSweep = 802,
+    CmFirstSweep = 803,
+    CmLastSweep = 804,
 };
 
 // Window events, numbered within the Message source.
@@ -68,7 +73,7 @@ struct CommandEntry {
     CommandHandler Handler;
 };
 
-// The 31 entries in their declared order, then the results log's.
+// The 31 entries in their declared order, then the results log's and the sweeps'.
 std::span<const CommandEntry> CommandTable();
 
 // The first entry bound to `number` from `source`, or nullptr.

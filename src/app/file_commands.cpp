@@ -10,6 +10,7 @@
 #include "app/user_messages.h"
 #include "app/window_layout.h"
 #include "document/message_texts.h"
+#include "files/abf/abf_file.h"
 #include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "graphics/ansi_text.h"
@@ -21,14 +22,15 @@ namespace korvelin {
 
 namespace {
 
-// The first local .cpt file (any case) among the dropped ones, or empty.
+// The first local .cpt or .abf file (any case) among the dropped ones, or empty.
 QString DroppedRecording(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) {
         return {};
     }
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
-        if (!path.isEmpty() && path.endsWith(QStringLiteral(".cpt"), Qt::CaseInsensitive)) {
+        if (!path.isEmpty() && (path.endsWith(QStringLiteral(".cpt"), Qt::CaseInsensitive) ||
+                                path.endsWith(QStringLiteral(".abf"), Qt::CaseInsensitive))) {
             return path;
         }
     }
@@ -55,6 +57,8 @@ void MainWindow::OpenExperimentFile(const WindowMessage&) {
     FileDialogRequest request;
     request.FilterDescription = "Experiment data (*.cpt)";
     request.FilterPattern = "*.cpt";
+    request.MoreFilters = {{"ABF recording (*.abf)", "*.abf"},
+                           {"All recordings (*.cpt; *.abf)", "*.cpt;*.abf"}};
     request.FilterIndex = 1;
     request.DefaultExtension = "cpt";
     request.InitialDirectory = fileDialogDir_;
@@ -67,6 +71,10 @@ void MainWindow::OpenExperimentFile(const WindowMessage&) {
 }
 
 void MainWindow::LoadRecording(const std::filesystem::path& path, const std::string& title) {
+    if (HasAbfExtension(path)) {
+        LoadAbfRecording(path);
+        return;
+    }
     document_.FileTitle.Set(AnsiOf(title));
     ReadResult result = ReadResult::NoList;
     std::string reason;
@@ -78,6 +86,7 @@ void MainWindow::LoadRecording(const std::filesystem::path& path, const std::str
         if (result == ReadResult::Ok) {
             setWindowTitle(FromAnsi(document_.TitleText.View()));
             recordingPath_ = path.string();
+            abf_.reset();
             logProvenance_.RecordingOpened(path, document_);
         }
         SetStatusText(ModeText, "");
@@ -155,7 +164,9 @@ void MainWindow::SaveExportAs(const WindowMessage&) {
     request.FilterPattern = "*.txt";
     request.FilterIndex = document_.ExportFilterIndex;
     request.DefaultExtension = "txt";
-    request.InitialName = FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
+    request.InitialName =
+        abf_ ? ShownAbfExportName(*abf_)
+             : FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
     request.InitialDirectory = fileDialogDir_;
     request.OverwritePrompt = true;
     const FileDialogResult chosen = Dialogs().SaveFile(this, request);

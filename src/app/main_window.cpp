@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/results_window.h"
 #include "app/window_layout.h"
@@ -221,6 +222,16 @@ void MainWindow::CreateAccelerators() {
     results->setContext(Qt::WindowShortcut);
     connect(results, &QShortcut::activated, this,
             [this] { Dispatch(CommandSource::Command, CmResultsLog); });
+    const std::pair<Qt::Key, int> sweepKeys[] = {{Qt::Key_PageDown, CmNextSweep},
+                                                 {Qt::Key_PageUp, CmPreviousSweep},
+                                                 {Qt::Key_Home, CmFirstSweep},
+                                                 {Qt::Key_End, CmLastSweep}};
+    for (const auto& [key, command] : sweepKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command] { Dispatch(CommandSource::Command, command); });
+    }
 }
 
 void MainWindow::CreateChildControls() {

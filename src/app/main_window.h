@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/shown_abf.h"
 #include "document/document.h"
 #include "interaction/shown_result.h"
 #include "plot/plot.h"
@@ -103,6 +105,10 @@ public:
     void HelpIndex(const WindowMessage&);
     void About(const WindowMessage&);
     void ShowResultsLog(const WindowMessage&);
+    void NextSweep(const WindowMessage&);
+    void PreviousSweep(const WindowMessage&);
+    void FirstSweep(const WindowMessage&);
+    void LastSweep(const WindowMessage&);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -126,6 +132,16 @@ private:
     void ShowMessages(const std::vector<int>& codes);
     void SetFileDialogDir(const std::string& directory);
     void LoadRecording(const std::filesystem::path& path, const std::string& title);
+    void LoadAbfRecording(const std::filesystem::path& path);
+    // Shows sweep `sweep` (from 0) of the ABF recording shown, with the axis ranges kept;
+    // false when there is no such other sweep or it cannot be read (the user is told).
+    bool ShowAbfSweep(std::size_t sweep);
+    // Shows `data`, a sweep of abf_; with `keepRanges` the axis ranges stay as they are.
+    void ShowAbfData(ExperimentData&& data, bool keepRanges);
+    // Sets the measuring current of a Ctrl+click at sample `index` of the ABF sweep shown:
+    // the protocol's, else the one given for the file, else one the user is asked for with
+    // the reason. False when the user cancels.
+    bool TakeAbfCurrent(int index);
     void ShowFileError(const std::filesystem::path& path, const std::string& reason);
     void ShowReadFailure(ReadResult result, const std::string& fileName, const std::string& reason);
 
@@ -150,6 +166,8 @@ private:
     ResultsLog resultsLog_;
     ResultsWindow* resultsWindow_ = nullptr;
     std::string recordingPath_;
+    // The ABF recording shown, when the recording is one of its sweeps.
+    std::optional<ShownAbf> abf_;
     // What each logged result came from: the recording, the start settings, the options.
     LogProvenance logProvenance_;
 };

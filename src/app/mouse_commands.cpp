@@ -8,6 +8,7 @@
 #include "graphics/surface.h"
 #include "input/keyboard_state.h"
 #include "interaction/left_click.h"
+#include "interaction/picking.h"
 #include "interaction/zoom.h"
 
 namespace korvelin {
@@ -24,9 +25,16 @@ Rect SelectionPixels(const SelectionRectangle& s) {
 
 void MainWindow::LeftButtonDown(const WindowMessage& message) {
     const KeyboardState& keys = KeyboardState::Instance();
+    // Taken before the current's dialog can open: the keys are the click's.
+    const ClickKeys held{keys.ShiftHeld(), keys.CtrlHeld()};
+    const bool evaluates = held.Ctrl && !(document_.FirstPicked && held.Shift) &&
+                           !document_.Samples.empty() &&
+                           InsidePlot(document_, message.X, message.Y);
+    if (abf_ && evaluates && !TakeAbfCurrent(PickSample(document_, message.X))) {
+        return;
+    }
     WindowPickingView view(*this);
-    korvelin::LeftButtonDown(document_, message.X, message.Y,
-                             ClickKeys{keys.ShiftHeld(), keys.CtrlHeld()}, view);
+    korvelin::LeftButtonDown(document_, message.X, message.Y, held, view);
 }
 
 void MainWindow::RightButtonDown(const WindowMessage& message) {

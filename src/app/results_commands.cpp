@@ -10,6 +10,13 @@ void MainWindow::AddResult(const ShownResult& result) {
     ResultsLogRow row =
         MakeResultsLogRow(document_, result, ClockTimeText(std::time(nullptr)), recordingPath_);
     logProvenance_.Describe(document_, result, row);
+    if (abf_) {
+        row.Sweep = static_cast<long long>(abf_->Sweep + 1);
+        row.Channel = abf_->ChannelName();
+        if (!row.CurrentSource.empty()) {
+            row.CurrentSource = abf_->CurrentSource;
+        }
+    }
     resultsWindow_->Add(std::move(row));
 }
 

@@ -144,6 +144,25 @@ const DialogTemplate& ParametersTemplate() {
     return t;
 }
 
+// Asked for before a Ctrl+click on a recording whose file does not state its measuring current:
+// the reason goes into text 100, the current into edit 101.
+const DialogTemplate& MeasuringCurrentTemplate() {
+    static const DialogTemplate t{"MEASURING_CURRENT",
+                                  "Measuring current",
+                                  18,
+                                  18,
+                                  200,
+                                  68,
+                                  {
+                                      {ControlKind::LeftText, 100, {}, 5, 5, 190, 32},
+                                      Label("Current", 5, 44, 30),
+                                      Edit(101, 38, 42, 60, 12, StyleAutoHScroll),
+                                      DefaultButton(1, "&OK", 105, 41, 42, 14),
+                                      Button(2, "&Cancel", 152, 41, 42, 14),
+                                  }};
+    return t;
+}
+
 const DialogTemplate& GraphSetupTemplate() {
     // The left part of the "Colors" box stays empty: the dialog draws its preview there.
     // The radio buttons reach to the right edge of their box (28, 25, 41 and 42 units would

@@ -12,5 +12,6 @@ const DialogTemplate& AnalysisTemplate();        // "ANALYSIS"
 const DialogTemplate& ParametersTemplate();      // "PARAMETERS"
 const DialogTemplate& GraphSetupTemplate();      // "GRAPH_SETUP_P"
 const DialogTemplate& DescriptionTemplate();     // "DESCRIPTION_1"
+const DialogTemplate& MeasuringCurrentTemplate(); // "MEASURING_CURRENT"
 
 } // namespace korvelin

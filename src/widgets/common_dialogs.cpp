@@ -24,9 +24,9 @@ std::unique_ptr<CommonDialogs>& Installed() {
 
 // Qt's form of a filter is "description (pattern pattern)". A description that already ends
 // with its patterns in parentheses is shown as it stands.
-QString NameFilter(const FileDialogRequest& request) {
+QString NameFilter(const FileFilter& filter) {
     QStringList patterns;
-    for (const QString& pattern : QString::fromStdString(request.FilterPattern).split(u';')) {
+    for (const QString& pattern : QString::fromStdString(filter.Pattern).split(u';')) {
         if (!pattern.trimmed().isEmpty()) {
             patterns.append(pattern.trimmed());
         }
@@ -35,7 +35,7 @@ QString NameFilter(const FileDialogRequest& request) {
         patterns.append(QStringLiteral("*"));
     }
     const QString joined = patterns.join(u' ');
-    const QString description = QString::fromStdString(request.FilterDescription);
+    const QString description = QString::fromStdString(filter.Description);
     if (description.endsWith(QStringLiteral("(%1)").arg(joined))) {
         return description;
     }
@@ -57,8 +57,12 @@ FileDialogResult RunFileDialog(QWidget* owner, const FileDialogRequest& request,
                                FileDialogKind kind) {
     QFileDialog dialog(owner, QString(), StartDirectory(request.InitialDirectory));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const QString filter = NameFilter(request);
-    dialog.setNameFilters({filter});
+    const QString filter = NameFilter({request.FilterDescription, request.FilterPattern});
+    QStringList filters{filter};
+    for (const FileFilter& more : request.MoreFilters) {
+        filters.append(NameFilter(more));
+    }
+    dialog.setNameFilters(filters);
     dialog.selectNameFilter(filter);
     dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExtension));
     if (kind == FileDialogKind::Open) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/colour.h"
 #include "document/graph_settings.h"
@@ -15,11 +16,20 @@ class QWidget;
 
 namespace korvelin {
 
+// A further filter of an open dialog, in the same form as the first.
+struct FileFilter {
+    std::string Description;
+    std::string Pattern;
+    friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
 // Texts are UTF-8 (paths) except where noted. One filter: a description such as
 // "Experiment data (*.cpt)" and its pattern ("*.cpt"; several patterns separated by ';').
 struct FileDialogRequest {
     std::string FilterDescription;
     std::string FilterPattern;
+    // Offered after the first filter, in this order.
+    std::vector<FileFilter> MoreFilters;
     std::string InitialDirectory; // empty: the current directory
     std::string DefaultExtension; // without the dot; added to a name typed without extension
     std::string InitialName;      // the proposed file name, without directory

@@ -287,6 +287,9 @@ TEST_F(WindowTest, ArgumentAndDropOpenARecordingAsFileOpenDoes) {
     EXPECT_TRUE(drop({bad}));
     EXPECT_TRUE(window->Doc().Samples.empty());
     EXPECT_EQ(MessageBoxLog::Taken(), throughDialog);
+    EXPECT_TRUE(drop({std::filesystem::path(KORVELIN_FIXTURES) / "abf" / "File_axon_5.abf"}));
+    EXPECT_EQ(window->Doc().Samples.size(), 20000u);
+    EXPECT_EQ(window->windowTitle(), "Korvelin - [File_axon_5.abf, sweep 1 of 9, _Ipatch]");
 }
 
 } // namespace
