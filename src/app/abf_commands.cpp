@@ -72,6 +72,7 @@ void MainWindow::ShowAbfData(ExperimentData&& data, bool keepRanges) {
         data.Header.PotentialRangeText = document_.PotentialRangeText();
     }
     ApplyExperimentData(static_cast<Measurement&>(document_), std::move(data));
+    SamplesChanged(); // the kept extremes of the curves are the last sweep's
     document_.FileTitle.Set(AnsiOf(abf_->FileName));
     document_.TitleText.Set(WindowTitleFor(AnsiOf(ShownAbfTitle(*abf_))));
     document_.ExportNamePending = true;

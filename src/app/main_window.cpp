@@ -226,9 +226,10 @@ void MainWindow::CreateAccelerators() {
                                                  {Qt::Key_PageUp, CmPreviousSweep},
                                                  {Qt::Key_Home, CmFirstSweep},
                                                  {Qt::Key_End, CmLastSweep}};
-    for (const auto& [key, command] : sweepKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
+    for (const auto& sweepKey : sweepKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(sweepKey.first), this);
         shortcut->setContext(Qt::WindowShortcut);
+        const int command = sweepKey.second; // clang 14 captures no structured binding
         connect(shortcut, &QShortcut::activated, this,
                 [this, command] { Dispatch(CommandSource::Command, command); });
     }
