@@ -7,10 +7,10 @@
 #include "app/user_messages.h"
 #include "document/settings_file.h"
 #include "graphics/ansi_text.h"
+#include "resources/main_resources.h"
 #include "widgets/help_viewer.h"
 #include "widgets/message_box.h"
 #include "widgets/template_dialog.h"
-#include "resources/main_resources.h"
 
 namespace korvelin {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <functional>
 
-#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin {
 

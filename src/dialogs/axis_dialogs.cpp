@@ -2,9 +2,9 @@
 #include "dialogs/axis_dialogs.h"
 
 #include "document/dialog_rules.h"
+#include "resources/dialog_templates.h"
 #include "widgets/message_box.h"
 #include "widgets/template_dialog.h"
-#include "resources/dialog_templates.h"
 
 namespace korvelin {
 

@@ -2,8 +2,8 @@
 #include "dialogs/description_dialog.h"
 
 #include "document/dialog_rules.h"
-#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin {
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "numeric/extended.h"
 #include "graphics/raster_canvas.h"
+#include "numeric/extended.h"
 
 namespace korvelin {
 

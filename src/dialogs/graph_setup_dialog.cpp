@@ -7,10 +7,10 @@
 
 #include "dialogs/graph_preview.h"
 #include "document/dialog_rules.h"
+#include "resources/dialog_templates.h"
 #include "widgets/common_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/template_dialog.h"
-#include "resources/dialog_templates.h"
 
 namespace korvelin {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "widgets/common_dialogs.h"
-#include "widgets/template_dialog.h"
 #include "resources/print_templates.h"
 #include "units/page_lengths.h"
+#include "widgets/common_dialogs.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin {
 

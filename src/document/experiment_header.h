@@ -16,12 +16,12 @@ struct ExperimentHeader {
     static constexpr std::size_t Size = 751;
     static constexpr int LineCount = 10;
 
-    RangeTexts TimeRangeText;                 //   0: 2 x 21, "0" and "100 s"
-    RangeTexts PotentialRangeText;            //  42: 2 x 21, "-1" and "1 V"
-    FixedText<21> CurrentText;                //  84: 21, "1 uA"
-    Real SamplingPeriod;                      // 105: 6, seconds, 0.01
+    RangeTexts TimeRangeText;                         //   0: 2 x 21, "0" and "100 s"
+    RangeTexts PotentialRangeText;                    //  42: 2 x 21, "-1" and "1 V"
+    FixedText<21> CurrentText;                        //  84: 21, "1 uA"
+    Real SamplingPeriod;                              // 105: 6, seconds, 0.01
     std::array<FixedText<64>, LineCount> HeaderLines; // 111 + 64 j: date, time of day,
-                                              // name, operator, six comment lines
+                                                      // name, operator, six comment lines
 
     static ExperimentHeader Defaults();
     static ExperimentHeader Decode(const std::uint8_t* bytes); // reads Size bytes

@@ -46,26 +46,26 @@ struct LogFont {
 struct GraphSettings {
     static constexpr std::size_t Size = 303;
 
-    std::int16_t MarkStyle = MarkDot;                  //   0 (751 in the settings record)
-    std::int16_t AxisParts = 10;                       //   2
-    Colour ResultLineColor = Rgb(255, 0, 0);           //   4: conductance curve
-    Colour StartingLineColor = Rgb(0, 0, 255);         //   8: potential curve
-    Colour MarkLineColor = Rgb(128, 128, 128);         //  12: zero and partition lines
-    Colour BackgroundColor = Rgb(255, 255, 255);       //  16: inside of the plot frame
+    std::int16_t MarkStyle = MarkDot;                     //   0 (751 in the settings record)
+    std::int16_t AxisParts = 10;                          //   2
+    Colour ResultLineColor = Rgb(255, 0, 0);              //   4: conductance curve
+    Colour StartingLineColor = Rgb(0, 0, 255);            //   8: potential curve
+    Colour MarkLineColor = Rgb(128, 128, 128);            //  12: zero and partition lines
+    Colour BackgroundColor = Rgb(255, 255, 255);          //  16: inside of the plot frame
     std::array<Colour, 16> CustomColors = WhiteColours(); //  20: 64
-    FixedText<68> FileDialogDir;                       //  84: 68
-    Real FrameWidth = Real::Make(16);                  // 152: printed frame, cm
-    Real FrameHeight = Real::Make(24);                 // 158
-    Real MarginLeft = Real::Make(2);                   // 164
-    Real MarginTop = Real::Make(1);                    // 170
-    LogFont PrintFont;                                 // 176: 50
-    Colour PrintFontColor = 0;                         // 226
-    Colour PrintLineColor = 0;                         // 230
-    std::int16_t EvaluationOption = EvaluateAverages;  // 234
+    FixedText<68> FileDialogDir;                          //  84: 68
+    Real FrameWidth = Real::Make(16);                     // 152: printed frame, cm
+    Real FrameHeight = Real::Make(24);                    // 158
+    Real MarginLeft = Real::Make(2);                      // 164
+    Real MarginTop = Real::Make(1);                       // 170
+    LogFont PrintFont;                                    // 176: 50
+    Colour PrintFontColor = 0;                            // 226
+    Colour PrintLineColor = 0;                            // 230
+    std::int16_t EvaluationOption = EvaluateAverages;     // 234
     RangeTexts ConductanceRangeText{FixedText<21>("0"), FixedText<21>("10 nS")}; // 236: 2 x 21
-    FixedText<21> ResistanceText = FixedText<21>("10 G"); // 278
-    std::int16_t ReferencePoints = 7;                  // 299
-    std::int16_t AnalyticalPoints = 7;                 // 301
+    FixedText<21> ResistanceText = FixedText<21>("10 G");                        // 278
+    std::int16_t ReferencePoints = 7;                                            // 299
+    std::int16_t AnalyticalPoints = 7;                                           // 301
 
     static GraphSettings Defaults() { return GraphSettings(); }
     static GraphSettings Decode(const std::uint8_t* bytes); // reads Size bytes
@@ -84,11 +84,11 @@ private:
 // A settings file is taken as it is, so it may hold values that no dialog produces. These
 // give the value to draw or compute with: the stored one where it is harmless, otherwise the
 // default. The stored value itself is kept, so that writing the settings changes nothing.
-std::int16_t UsableAxisParts(const GraphSettings& g);   // 1 or more, else 10
-std::int16_t UsableMarkStyle(const GraphSettings& g);   // solid, dash, dot or none, else dot
+std::int16_t UsableAxisParts(const GraphSettings& g);        // 1 or more, else 10
+std::int16_t UsableMarkStyle(const GraphSettings& g);        // solid, dash, dot or none, else dot
 std::int16_t UsableReferencePoints(const GraphSettings& g);  // 3 or more, else 7
 std::int16_t UsableAnalyticalPoints(const GraphSettings& g); // 3 or more, else 7
-Real UsableFrameWidth(const GraphSettings& g);  // 1 cm or more, else 16
-Real UsableFrameHeight(const GraphSettings& g); // 1 cm or more, else 24
+Real UsableFrameWidth(const GraphSettings& g);               // 1 cm or more, else 16
+Real UsableFrameHeight(const GraphSettings& g);              // 1 cm or more, else 24
 
 } // namespace korvelin

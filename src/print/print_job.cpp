@@ -5,11 +5,11 @@
 #include <QPrinter>
 
 #include "graphics/ansi_text.h"
-#include "widgets/message_box.h"
-#include "printer/printer_device.h"
-#include "widgets/template_dialog.h"
 #include "print/recording_canvas.h"
+#include "printer/printer_device.h"
 #include "resources/print_templates.h"
+#include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "document/graph_settings.h"
-#include "numeric/real.h"
 #include "graphics/canvas.h"
+#include "numeric/real.h"
 #include "units/units.h"
 
 namespace korvelin {

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "output/output_file.h"
-#include "printer/printer_device.h"
 #include "print/print_report.h"
 #include "print/recording_canvas.h"
 #include "print/report_page.h"
+#include "printer/printer_device.h"
 
 namespace korvelin {
 

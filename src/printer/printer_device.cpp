@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "output/output_file.h"
 #include "graphics/ansi_text.h"
 #include "graphics/painter_canvas.h"
+#include "output/output_file.h"
 
 namespace korvelin {
 

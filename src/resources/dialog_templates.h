@@ -5,13 +5,13 @@
 
 namespace korvelin {
 
-const DialogTemplate& TimeAxisTemplate();        // "TIME_AXIS"
-const DialogTemplate& PotentialAxisTemplate();   // "POTENTIAL_AXIS"
-const DialogTemplate& ConductanceAxisTemplate(); // "CONDUCTANCE_AXIS"
-const DialogTemplate& AnalysisTemplate();        // "ANALYSIS"
-const DialogTemplate& ParametersTemplate();      // "PARAMETERS"
-const DialogTemplate& GraphSetupTemplate();      // "GRAPH_SETUP_P"
-const DialogTemplate& DescriptionTemplate();     // "DESCRIPTION_1"
+const DialogTemplate& TimeAxisTemplate();         // "TIME_AXIS"
+const DialogTemplate& PotentialAxisTemplate();    // "POTENTIAL_AXIS"
+const DialogTemplate& ConductanceAxisTemplate();  // "CONDUCTANCE_AXIS"
+const DialogTemplate& AnalysisTemplate();         // "ANALYSIS"
+const DialogTemplate& ParametersTemplate();       // "PARAMETERS"
+const DialogTemplate& GraphSetupTemplate();       // "GRAPH_SETUP_P"
+const DialogTemplate& DescriptionTemplate();      // "DESCRIPTION_1"
 const DialogTemplate& MeasuringCurrentTemplate(); // "MEASURING_CURRENT"
 
 } // namespace korvelin

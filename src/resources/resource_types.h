@@ -57,7 +57,7 @@ enum ControlStyle : unsigned {
 // Position and size in dialog units.
 struct ControlTemplate {
     ControlKind Kind;
-    int Id; // -1 for controls nobody addresses
+    int Id;                // -1 for controls nobody addresses
     std::string_view Text; // Windows ANSI; for an icon, the icon's resource name
     int X, Y, Width, Height;
     unsigned Style = StyleNone;

@@ -28,7 +28,7 @@ struct RunNote {
     // NotRun: the half of the analytical points; Stopped, FitFailed: the samples computed;
     // StretchEnds: the stretch's last sample.
     int Number = 0;
-    int Samples = 0;   // Stopped: of the recording
+    int Samples = 0;        // Stopped: of the recording
     std::string Stale = {}; // TableStale: what the table rests on
 };
 

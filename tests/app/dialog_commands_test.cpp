@@ -5,9 +5,9 @@
 #include "app/window_fixture.h"
 #include "app/window_layout.h"
 #include "graphics/colours.h"
-#include "widgets/message_box.h"
 #include "graphics/surface.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin::test {
 namespace {

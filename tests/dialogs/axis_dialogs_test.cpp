@@ -8,8 +8,8 @@
 #include <string>
 
 #include "document/document.h"
-#include "widgets/message_box.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 namespace {

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "widgets/template_dialog.h"
 #include "resources/dialog_templates.h"
 #include "resources/print_templates.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "dialogs/graph_preview.h"
 #include "graphics/colours.h"
-#include "widgets/message_box.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin {
 namespace {

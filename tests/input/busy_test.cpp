@@ -9,9 +9,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include "graphics/surface.h"
 #include "input/busy.h"
 #include "input/keyboard_state.h"
-#include "graphics/surface.h"
 #include "support/test_support.h"
 
 namespace korvelin {

@@ -20,10 +20,10 @@ TEST(FixedPointText, Cases) {
     } cases[] = {
         {0, 2, "0.00"},
         {100, 1, "100.0"},
-        {12.5L, 0, "13"},      // exact half goes up
-        {-12.5L, 0, "-13"},    // and up in magnitude
-        {0.125L, 2, "0.13"},   // exact binary half
-        {2.675L, 2, "2.67"},   // the long double lies just below 2.675
+        {12.5L, 0, "13"},       // exact half goes up
+        {-12.5L, 0, "-13"},     // and up in magnitude
+        {0.125L, 2, "0.13"},    // exact binary half
+        {2.675L, 2, "2.67"},    // the long double lies just below 2.675
         {-0.00001L, 1, "-0.0"}, // minus stays although the digits are zero
         {-0.0L, 1, "0.0"},
         {12.5L, 1, "12.5"},
@@ -101,7 +101,7 @@ TEST(ExponentText, Cases) {
         {0, " 0.00000000000000E+0000"},
         {1e-9L, " 1.00000000000000E-0009"},
         {12345.0L, " 1.23450000000000E+0004"},
-        {9.9999999999999996L, " 1.00000000000000E+0001"}, // rounds into the next decade
+        {9.9999999999999996L, " 1.00000000000000E+0001"},         // rounds into the next decade
         {Extended(Real::Make(0.01L)), " 1.00000000000051E-0002"}, // the Real nearest 0.01
         {1e38L, " 1.00000000000000E+0038"},
     };

@@ -38,8 +38,8 @@ TEST(Real, KnownBytes) {
 }
 
 TEST(Real, RoundsToNearestTiesToEven) {
-    const Extended ulp = std::ldexp(1.0L, -39); // spacing of Reals in [1, 2)
-    EXPECT_EQ(Real::Make(1 + ulp / 2).value(), 1.0L);           // tie, even is 1
+    const Extended ulp = std::ldexp(1.0L, -39);                  // spacing of Reals in [1, 2)
+    EXPECT_EQ(Real::Make(1 + ulp / 2).value(), 1.0L);            // tie, even is 1
     EXPECT_EQ(Real::Make(1 + 3 * ulp / 2).value(), 1 + 2 * ulp); // tie, even is 1 + 2ulp
     EXPECT_EQ(Real::Make(1 + ulp / 2 + ulp / 1024).value(), 1 + ulp);
     EXPECT_EQ(Real::Make(2 - ulp / 4).value(), 2.0L); // carries into the exponent

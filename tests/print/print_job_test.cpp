@@ -7,14 +7,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "widgets/message_box.h"
-#include "printer/printer_device.h"
-#include "widgets/template_dialog.h"
 #include "print/print_fixtures.h"
 #include "print/print_job.h"
 #include "print/report_page.h"
+#include "printer/printer_device.h"
 #include "support/output_faults.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin {
 namespace {

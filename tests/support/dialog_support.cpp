@@ -13,8 +13,8 @@
 #include <deque>
 #include <map>
 
-#include "widgets/message_box.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
 
 namespace korvelin::test {
 namespace {

@@ -5,12 +5,12 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
 #include "widgets/font_choice.h"
 #include "widgets/help_viewer.h"
 #include "widgets/message_box.h"
 #include "widgets/scripted_common_dialogs.h"
 #include "widgets/template_dialog.h"
-#include "support/test_support.h"
 
 namespace korvelin {
 namespace {

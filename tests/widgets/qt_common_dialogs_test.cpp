@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "widgets/common_dialogs.h"
 #include "support/test_support.h"
+#include "widgets/common_dialogs.h"
 
 namespace korvelin {
 namespace {

@@ -10,9 +10,9 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
 #include "widgets/message_box.h"
 #include "widgets/template_dialog.h"
-#include "support/test_support.h"
 
 namespace korvelin {
 namespace {
