@@ -92,8 +92,8 @@ from ._korvelin import FileError, RefusedError
 
 __version__ = _korvelin._version
 
-__all__ = ["read", "read_abf", "evaluate", "table", "table_text", "write_table", "write_file",
-           "recompute", "merge_tables", "Recording", "Result", "Recomputed",
+__all__ = ["read", "read_abf", "read_nwb", "evaluate", "table", "table_text", "write_table",
+           "write_file", "recompute", "merge_tables", "Recording", "Result", "Recomputed",
            "RefusedError", "FileError", "COLUMNS"]
 
 RefusedError.__doc__ = ("A value or option refused with the program's own message, as "
@@ -510,10 +510,12 @@ class Result:
     conductance   NumPy float64 array in siemens: what the window computes, sample for
                   sample (zeros without evaluate)
     average_text  the text the status row shows after average, or None
-    row           dict of the results table's columns and cells, as korvelin-batch's
-                  --table writes them
+    row           dict of the results table's columns and values, typed as the
+                  DataFrame's columns (int, float, str, None)
+    cells         the same row as the texts of its cells, as --table writes them
     notes         what qualifies the results, as korvelin-batch says on standard error
-    fourier       the Fourier values as korvelin-batch prints them, one text each
+    fourier       the Fourier values as korvelin-batch prints them, one text each, in nS
+    fourier_s     the same values in siemens, a NumPy float64 array
     export_text() the text export, as --export and the window's Save write it
     write_export(path)       writes that export through the program's checked writer
     write_nwb(path)          the recording and its evaluation as an NWB file, as --nwb

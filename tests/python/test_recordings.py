@@ -81,6 +81,31 @@ def test_every_example_of_the_module_s_help_runs(monkeypatch):
     assert found.attempted >= 5 and found.failed == 0
 
 
+def test_the_manual_page_runs_and_names_every_public_name(monkeypatch):
+    import doctest
+    import html
+    import re
+
+    from conftest import SOURCE
+    page = html.unescape((SOURCE / "src/resources/help/python.html").read_text(encoding="utf-8"))
+    monkeypatch.chdir(SOURCE)
+    examples = [block for block in re.findall(r"<pre>(.*?)</pre>", page, re.S) if ">>>" in block]
+    for block in examples:
+        test = doctest.DocTestParser().get_doctest(block, {}, "python.html", None, 0)
+        runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+        runner.run(test)
+        assert runner.failures == 0
+    assert examples
+    functions = {name for name, value in vars(kv).items()
+                 if callable(value) and getattr(value, "__module__", "") == "korvelin"
+                 and not name.startswith("_")}
+    assert functions <= set(kv.__all__)
+    public = set(kv.__all__) | {name for cls in (kv.Recording, kv.Result)
+                                for name in vars(cls) if not name.startswith("_")}
+    assert sorted(name for name in public
+                  if not re.search(rf"<tt>[^<]*\b{name}\b", page)) == []
+
+
 def test_nwb_written_by_recording_and_result_is_what_batch_writes_and_reads(scratch):
     rec = kv.read(EXAMPLE)
     rec.write(scratch / "rec.nwb")
