@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "document/shown_text.h"
+#include "files/nwb/nwb_reader.h"
 #include "output/output_io.h"
 #include "results/table_text.h"
 #include "run/many_runs.h"
@@ -135,6 +136,9 @@ bool ReadTableFile(const fs::path& path, std::string& bytes, std::string& error)
 }
 
 RecomputeReport RecomputeTable(const RecomputeRequest& request) {
+    if (HasNwbExtension(request.Table)) {
+        return recompute::RecomputeNwbFile(request);
+    }
     RecomputeReport report;
     report.Status = ExitRefused;
     std::string bytes;

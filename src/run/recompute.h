@@ -28,7 +28,14 @@ struct RecomputeReport {
     std::string Error;   // why the table cannot be read, for status 2
 };
 
+// A table, or an NWB file that holds its own evaluation (--nwb): its results row is run again
+// on the series it holds, from the settings record stored beside it.
 RecomputeReport RecomputeTable(const RecomputeRequest& request);
+
+namespace recompute {
+// The NWB file's own row computed again; RecomputeTable for a name that ends in ".nwb".
+RecomputeReport RecomputeNwbFile(const RecomputeRequest& request);
+} // namespace recompute
 
 // A results table read whole, opened without waiting: a FIFO or a device under the name (a
 // link to /dev/zero) is refused at once, and so is a file larger than any table, before it is

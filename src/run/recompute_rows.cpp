@@ -84,19 +84,6 @@ bool IsSha256Hex(std::string_view text) {
            text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// A message names the recording by the path the run was given; the table's row named it
-// by its own.
-std::string AsTheTableNamesIt(std::string text, const std::string& given, std::string_view file) {
-    if (given == file) {
-        return text;
-    }
-    for (std::size_t at = text.find(given); at != std::string::npos;
-         at = text.find(given, at + file.size())) {
-        text.replace(at, given.size(), file);
-    }
-    return text;
-}
-
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -135,8 +122,7 @@ std::string CheckBatchRow(const TableLayout& layout, const std::vector<std::stri
                           const RunContext& context) {
     RecordingOutcome outcome = RunRecording(options, nullptr, context);
     outcome.Message = AsTheTableNamesIt(outcome.Message, options.DataFile, file);
-    const std::vector<std::string> computed = ResultRowCells(RowOf(std::string(file), outcome));
-    return CompareCells(layout, cells, ResultTableSchema, computed);
+    return CompareResultCells(layout, cells, ResultRowCells(RowOf(std::string(file), outcome)));
 }
 
 std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string>& cells,
@@ -155,6 +141,24 @@ std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string
 }
 
 } // namespace
+
+// A message names the recording by the path the run was given; the table's row named it
+// by its own.
+std::string AsTheTableNamesIt(std::string text, const std::string& given, std::string_view file) {
+    if (given == file) {
+        return text;
+    }
+    for (std::size_t at = text.find(given); at != std::string::npos;
+         at = text.find(given, at + file.size())) {
+        text.replace(at, given.size(), file);
+    }
+    return text;
+}
+
+std::string CompareResultCells(const TableLayout& layout, const std::vector<std::string>& cells,
+                               const std::vector<std::string>& computed) {
+    return CompareCells(layout, cells, ResultTableSchema, computed);
+}
 
 std::string_view TableLayout::Cell(const std::vector<std::string>& cells,
                                    std::string_view column) const {

@@ -42,4 +42,12 @@ void ReadStartRecords(TableLayout& layout, const TableCells& rows);
 // row's name.
 std::string CheckRow(const TableLayout& layout, const std::vector<std::string>& cells);
 
+// The result cells of a results table's row that differ from `computed`, one cell per column
+// of the results table; empty when none does.
+std::string CompareResultCells(const TableLayout& layout, const std::vector<std::string>& cells,
+                               const std::vector<std::string>& computed);
+
+// `text` with the path `given` replaced by the row's own name for the recording, `file`.
+std::string AsTheTableNamesIt(std::string text, const std::string& given, std::string_view file);
+
 } // namespace korvelin::recompute

@@ -105,5 +105,39 @@ TEST(BatchNwb, RefusesWhatAnNwbFileCannotGive) {
     }
 }
 
+// An evaluated file checks by itself; a value changed in its series or in its results row is
+// found. The changes are made with h5py, where it is installed.
+TEST(BatchNwb, RecomputesAnEvaluatedFileByItselfAndFindsWhatChanged) {
+    const fs::path dir = FreshDirectory();
+    ASSERT_EQ(RunTool(With(Evaluation, {"--nwb", "one.nwb", Relaxation}), dir).Status, 0);
+    const ToolRun same = RunTool({"--recompute", "one.nwb"}, dir);
+    EXPECT_EQ(same.Status, 0) << same.Err;
+    EXPECT_EQ(same.Out, "1 row: 1 identical\n");
+
+    if (testing::RunProcess("/usr/bin/python3", {"-c", "import h5py"}, dir).Status != 0) {
+        GTEST_SKIP() << "python3-h5py is not installed: the changed files are not made";
+    }
+    const struct {
+        std::string Change;
+        std::string Found;
+    } cases[] = {
+        {"d=f['/acquisition/sweep_001/data']; d[5]=d[5]+1e-3", "recording changed"},
+        {"f['/processing/evaluation/results/conductance_mean_s'][0]='1'",
+         "cells differ: conductance_mean_s is \"1\" in the table"},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(dir / "one.nwb", dir / "changed.nwb", fs::copy_options::overwrite_existing);
+        const ToolRun changed = testing::RunProcess(
+            "/usr/bin/python3",
+            {"-c", "import h5py\nwith h5py.File('changed.nwb', 'r+') as f: " + c.Change}, dir);
+        ASSERT_EQ(changed.Status, 0) << changed.Err;
+        const ToolRun checked = RunTool({"--recompute", "changed.nwb"}, dir);
+        EXPECT_EQ(checked.Status, 1) << c.Change;
+        EXPECT_NE(checked.Out.find("row 1 (" + Relaxation + "): " + c.Found), std::string::npos)
+            << checked.Out;
+        EXPECT_NE(checked.Out.find("1 row: 0 identical, 1 differ"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace korvelin::batch_test

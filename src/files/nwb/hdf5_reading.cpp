@@ -232,4 +232,25 @@ bool Doubles(hid_t location, const std::string& path, std::size_t limit,
     return true;
 }
 
+bool Bytes(hid_t location, const std::string& path, std::size_t limit,
+           std::vector<std::uint8_t>& values) {
+    const Hdf5Handle dataset = OpenStoredDataset(location, path);
+    Hdf5Handle type(dataset.Valid() ? H5Dget_type(dataset.Id()) : H5I_INVALID_HID);
+    Hdf5Handle space(dataset.Valid() ? H5Dget_space(dataset.Id()) : H5I_INVALID_HID);
+    if (!type.Valid() || !space.Valid() || H5Tget_class(type.Id()) != H5T_INTEGER) {
+        return false;
+    }
+    const hssize_t count = H5Sget_simple_extent_npoints(space.Id());
+    if (count < 0 || static_cast<std::size_t>(count) > limit) {
+        return false;
+    }
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(count));
+    if (count > 0 &&
+        H5Dread(dataset.Id(), H5T_NATIVE_UINT8, H5S_ALL, H5S_ALL, H5P_DEFAULT, read.data()) < 0) {
+        return false;
+    }
+    values = std::move(read);
+    return true;
+}
+
 } // namespace korvelin

@@ -35,5 +35,8 @@ std::optional<std::string> TextScalar(hid_t location, const std::string& path);
 // not. Datasets stored outside the file (external or virtual) are refused.
 bool Doubles(hid_t location, const std::string& path, std::size_t limit,
              std::vector<double>& values, std::string& error);
+// An integer dataset of any rank and at most `limit` values, as bytes.
+bool Bytes(hid_t location, const std::string& path, std::size_t limit,
+           std::vector<std::uint8_t>& values);
 
 } // namespace korvelin

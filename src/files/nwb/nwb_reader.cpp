@@ -14,6 +14,9 @@ namespace {
 
 // The most objects /acquisition may hold.
 constexpr std::size_t MaxAcquired = 100000;
+// The most columns of the evaluation's results table, and the largest settings record read.
+constexpr std::size_t MaxResultColumns = 1000;
+constexpr std::size_t MaxSettingsRecord = std::size_t{1} << 16;
 constexpr std::uint8_t Hdf5Signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1A, '\n'};
 
 std::string LastPart(std::string_view path) {
@@ -150,6 +153,38 @@ bool ReadAcquisition(hid_t file, NwbContents& contents, std::string& error) {
     return true;
 }
 
+// The results table of /processing/evaluation, when it is there and every column reads: a
+// text per column, the settings record as bytes.
+void ReadEvaluation(hid_t file, NwbContents& contents) {
+    const std::string table = "/processing/evaluation/results";
+    if (HardLinkedType(file, table) != H5O_TYPE_GROUP) {
+        return;
+    }
+    Hdf5Handle group(H5Gopen2(file, table.c_str(), H5P_DEFAULT));
+    std::vector<std::string> names;
+    if (!group.Valid() || !LinkNames(group.Id(), MaxResultColumns, names)) {
+        return;
+    }
+    NwbStoredEvaluation evaluation;
+    for (const std::string& name : names) {
+        if (name == "id") {
+            continue;
+        }
+        if (name == "settings_record") {
+            if (!Bytes(group.Id(), name, MaxSettingsRecord, evaluation.SettingsRecord)) {
+                return;
+            }
+            continue;
+        }
+        const std::optional<std::string> cell = TextScalar(group.Id(), name);
+        if (!cell) {
+            return;
+        }
+        evaluation.Row.emplace_back(name, *cell);
+    }
+    contents.Evaluation = std::move(evaluation);
+}
+
 } // namespace
 
 bool HasNwbExtension(const std::filesystem::path& path) {
@@ -182,6 +217,7 @@ bool ReadNwbImageHere(std::span<const std::uint8_t> image, NwbContents& contents
     if (!ReadAcquisition(file.Id(), read, error)) {
         return false;
     }
+    ReadEvaluation(file.Id(), read);
     contents = std::move(read);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/cpt/experiment_file.h"
@@ -27,8 +28,16 @@ struct NwbSeries {
     std::optional<ExperimentHeader> Header; // the header our own writer stored with it
 };
 
+// The evaluation our own writer stored in /processing/evaluation: the results row, by column
+// name, and the settings record the run started from.
+struct NwbStoredEvaluation {
+    std::vector<std::pair<std::string, std::string>> Row;
+    std::vector<std::uint8_t> SettingsRecord;
+};
+
 struct NwbContents {
     std::vector<NwbSeries> Series;
+    std::optional<NwbStoredEvaluation> Evaluation;
     std::string SessionDescription;
     std::string SessionStart;
 };

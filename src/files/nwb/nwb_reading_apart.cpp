@@ -109,6 +109,44 @@ void Write(Message& m, const NwbContents& contents) {
             m.Add(header, sizeof header);
         }
     }
+    m.Count(contents.Evaluation.has_value());
+    if (contents.Evaluation) {
+        m.Count(contents.Evaluation->Row.size());
+        for (const auto& [column, cell] : contents.Evaluation->Row) {
+            m.Text(column);
+            m.Text(cell);
+        }
+        const auto& record = contents.Evaluation->SettingsRecord;
+        m.Text(std::string(record.begin(), record.end()));
+    }
+}
+
+bool ReadEvaluation(Reader& r, NwbContents& contents) {
+    std::uint64_t has = 0, count = 0;
+    if (!r.Count(has)) {
+        return false;
+    }
+    if (!has) {
+        return true;
+    }
+    NwbStoredEvaluation evaluation;
+    if (!r.Count(count)) {
+        return false;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::string column, cell;
+        if (!r.Text(column) || !r.Text(cell)) {
+            return false;
+        }
+        evaluation.Row.emplace_back(std::move(column), std::move(cell));
+    }
+    std::string record;
+    if (!r.Text(record)) {
+        return false;
+    }
+    evaluation.SettingsRecord.assign(record.begin(), record.end());
+    contents.Evaluation = std::move(evaluation);
+    return true;
 }
 
 bool ReadSeries(Reader& r, NwbSeries& s) {
@@ -148,7 +186,7 @@ bool Read(std::span<const std::uint8_t> bytes, NwbContents& contents) {
         }
         contents.Series.push_back(std::move(series));
     }
-    return r.AtEnd();
+    return ReadEvaluation(r, contents) && r.AtEnd();
 }
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
