@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,8 +206,16 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 
 // The child's answer: a byte for success, then the contents, or the error's text.
-[[noreturn]] void ReadInChild(std::span<const std::uint8_t> image, int fd,
+[[noreturn]] void ReadInChild(std::span<const std::uint8_t> image, int fd, pid_t parent,
+                              std::chrono::milliseconds limit,
                               std::unique_lock<std::mutex>& inherited) {
+    // A child whose parent is gone, or that outlives its time, ends: none is left looping.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+        ::_exit(1);
+    }
+    ::signal(SIGALRM, SIG_DFL);
+    ::alarm(static_cast<unsigned>(limit.count() / 1000 + 2));
     FreeHdf5LockInChild(inherited);
     // A crash ends the child as it stands: no handler of the parent's (a sanitizer's, a
     // fuzzer's) takes it for the program's own.
@@ -267,6 +276,8 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
         error = "cannot be read: " + std::string(std::strerror(errno));
         return false;
     }
+    const std::chrono::milliseconds limit = ReadingTimeLimit(image.size());
+    const pid_t parent = ::getpid();
     pid_t child = -1;
     {
         // No other thread is inside HDF5 while the child is made.
@@ -274,7 +285,7 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
         child = ::fork();
         if (child == 0) {
             ::close(fds[0]);
-            ReadInChild(image, fds[1], lock);
+            ReadInChild(image, fds[1], parent, limit, lock);
         }
     }
     ::close(fds[1]);
@@ -284,7 +295,7 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
         return false;
     }
     std::vector<std::uint8_t> answer;
-    const bool ended = Collect(fds[0], ReadingTimeLimit(image.size()), answer);
+    const bool ended = Collect(fds[0], limit, answer);
     ::close(fds[0]);
     if (!ended) {
         ::kill(child, SIGKILL);
