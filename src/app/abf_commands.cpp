@@ -5,8 +5,11 @@
 #include "app/main_window.h"
 #include "app/window_layout.h"
 #include "dialogs/current_dialog.h"
+#include "dialogs/sweep_channel_dialog.h"
 #include "document/message_texts.h"
 #include "document/windows_ansi.h"
+#include "files/abf/abf_file.h"
+#include "files/abf/abf_recording.h"
 #include "files/recording_checks.h"
 #include "graphics/ansi_text.h"
 #include "input/busy.h"
@@ -18,6 +21,26 @@ namespace {
 
 std::string AnsiOf(const std::string& utf8) {
     return ToAnsi(QString::fromStdString(utf8));
+}
+
+// The sweep of `text` (from 1), when it is a whole number from 1 to `count`.
+std::optional<std::size_t> SweepNumberOf(const std::string& text, std::size_t count) {
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos || last - first > 9) {
+        return std::nullopt;
+    }
+    std::size_t number = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        if (text[k] < '0' || text[k] > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<std::size_t>(text[k] - '0');
+    }
+    if (number < 1 || number > count) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 } // namespace
@@ -43,11 +66,17 @@ void MainWindow::LoadAbfRecording(const std::filesystem::path& path) {
 }
 
 bool MainWindow::ShowAbfSweep(std::size_t sweep) {
-    if (!abf_ || sweep >= abf_->SweepCount() || sweep == abf_->Sweep) {
+    return abf_ && ShowAbfSweepOf(sweep, abf_->Channel);
+}
+
+bool MainWindow::ShowAbfSweepOf(std::size_t sweep, std::size_t channel) {
+    if (!abf_ || sweep >= abf_->SweepCount() ||
+        (sweep == abf_->Sweep && channel == abf_->Channel)) {
         return false;
     }
     ShownAbf next = *abf_;
     next.Sweep = sweep;
+    next.Channel = channel;
     ExperimentData data;
     std::string error;
     bool read = false;
@@ -79,7 +108,12 @@ void MainWindow::ShowAbfData(ExperimentData&& data, bool keepRanges) {
     setWindowTitle(FromAnsi(document_.TitleText.View()));
     recordingPath_ = abf_->Path.string();
     logProvenance_.RecordingOpened(abf_->Path, document_);
+    EnableSweepChannelItem();
     RedrawNow();
+}
+
+void MainWindow::EnableSweepChannelItem() {
+    menuActions_[CmSweepChannel]->setEnabled(abf_.has_value());
 }
 
 bool MainWindow::TakeAbfCurrent(int index) {
@@ -132,6 +166,41 @@ void MainWindow::LastSweep(const WindowMessage&) {
     if (abf_) {
         ShowAbfSweep(abf_->SweepCount() - 1);
     }
+}
+
+// The key W reaches here without a recording too, so the greyed item's refusal is said.
+void MainWindow::ChooseSweepAndChannel(const WindowMessage&) {
+    if (!abf_) {
+        ShowMessageBox(this,
+                       "The sweep and the channel are chosen in an ABF recording; none is shown.",
+                       MessageCaption, MessageIcon::Exclamation);
+        return;
+    }
+    const std::vector<std::size_t> channels = PotentialAbfChannels(abf_->Layout);
+    std::vector<std::string> names;
+    std::size_t choice = 0;
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        names.push_back(AnsiOf(AbfChannelName(abf_->Layout, channels[k]) + " (" +
+                               abf_->Layout.Channels[channels[k]].Unit + ")"));
+        if (channels[k] == abf_->Channel) {
+            choice = k;
+        }
+    }
+    std::string sweepText = std::to_string(abf_->Sweep + 1);
+    std::optional<std::size_t> sweep;
+    while (!sweep) {
+        if (!RunSweepChannelDialog(this, abf_->SweepCount(), names, sweepText, choice)) {
+            return;
+        }
+        sweep = SweepNumberOf(sweepText, abf_->SweepCount());
+        if (!sweep) {
+            ShowMessageBox(this,
+                           "The sweep must be a whole number from 1 to " +
+                               std::to_string(abf_->SweepCount()) + ".",
+                           MessageCaption, MessageIcon::Exclamation);
+        }
+    }
+    ShowAbfSweepOf(*sweep - 1, channels[choice]);
 }
 
 } // namespace korvelin

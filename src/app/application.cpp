@@ -31,14 +31,15 @@ MainWindow* StartMainWindow(int argc, char** argv) {
 }
 
 const char* UsageText() {
-    return R"(Usage: korvelin [FILE.cpt]
+    return R"(Usage: korvelin [FILE.cpt | FILE.abf]
 Evaluates membrane conductance measurements: opens an experiment data file (time and
 electrode potential samples with a fixed header), draws the potential against time and
 evaluates it with the mouse: picked samples, the conductance curve, averages, Fourier
 analysis and zoom. It exports a text file and prints a report page, to a printer or a PDF
 file. F1 opens the manual.
 
-FILE.cpt, when given, is opened at the start, as File > Open would open it.
+FILE.cpt or FILE.abf, when given, is opened at the start, as File > Open would open it;
+an ABF recording opens at sweep 1 of its first channel of potential.
 The settings are read from korvelin.ini in the directory the program is started from, and
 written there by File > Config write.
 

@@ -12,7 +12,7 @@ namespace {
 using S = CommandSource;
 using W = MainWindow;
 
-const std::array<CommandEntry, 36> Table{{
+const std::array<CommandEntry, 37> Table{{
     {S::Command, CmExit, &W::Exit},
     {S::Command, CmOpen, &W::OpenExperimentFile},
     {S::Command, CmSave, &W::SaveExport},
@@ -49,6 +49,7 @@ const std::array<CommandEntry, 36> Table{{
     {S::Command, CmPreviousSweep, &W::PreviousSweep},
     {S::Command, CmFirstSweep, &W::FirstSweep},
     {S::Command, CmLastSweep, &W::LastSweep},
+    {S::Command, CmSweepChannel, &W::ChooseSweepAndChannel},
 }};
 
 } // namespace

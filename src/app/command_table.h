@@ -23,6 +23,7 @@ enum CommandNumber : int {
     CmAnalysis = 204,
     CmParameters = 205,
     CmDescription = 206,
+    CmSweepChannel = 207, // the ABF recording's sweep and channel, appended to the Range menu
     CmAverageValues = 301,
     CmFourierAnalysis = 302,
     CmResultsLog = 303, // the results log, appended to the Options menu, and the key L
@@ -73,7 +74,8 @@ struct CommandEntry {
     CommandHandler Handler;
 };
 
-// The 31 entries in their declared order, then the results log's and the sweeps'.
+// The 31 entries in their declared order, then the results log's, the sweeps' and the
+// sweep and channel dialog's.
 std::span<const CommandEntry> CommandTable();
 
 // The first entry bound to `number` from `source`, or nullptr.

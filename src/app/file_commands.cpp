@@ -87,6 +87,7 @@ void MainWindow::LoadRecording(const std::filesystem::path& path, const std::str
             setWindowTitle(FromAnsi(document_.TitleText.View()));
             recordingPath_ = path.string();
             abf_.reset();
+            EnableSweepChannelItem();
             logProvenance_.RecordingOpened(path, document_);
         }
         SetStatusText(ModeText, "");

@@ -199,14 +199,26 @@ void MainWindow::CreateMenu() {
     for (const int option : {CmAverageValues, CmFourierAnalysis}) {
         menuActions_[option]->setCheckable(true);
     }
-    // The results log's item comes last in the Options menu, below a line of its own.
-    auto* options = qobject_cast<QMenu*>(menuActions_[CmAverageValues]->parent());
-    options->addSeparator();
-    QAction* results = options->addAction(QStringLiteral("Results &log"));
-    connect(results, &QAction::triggered, this,
-            [this] { Dispatch(CommandSource::Command, CmResultsLog); });
-    menuActions_[CmResultsLog] = results;
-    ShowKey(*results, QKeySequence(Qt::Key_L));
+    // Items beyond the menu's own come last in their popup, each below a line of its own: the
+    // results log in Options, the sweep and channel dialog in Range.
+    const struct {
+        int Beside;
+        const char* Text;
+        int Command;
+        Qt::Key Key;
+    } added[] = {{CmAverageValues, "Results &log", CmResultsLog, Qt::Key_L},
+                 {CmDescription, "S&weep and channel...", CmSweepChannel, Qt::Key_W}};
+    for (const auto& item : added) {
+        auto* popup = qobject_cast<QMenu*>(menuActions_[item.Beside]->parent());
+        popup->addSeparator();
+        QAction* action = popup->addAction(QString::fromLatin1(item.Text));
+        const int command = item.Command;
+        connect(action, &QAction::triggered, this,
+                [this, command] { Dispatch(CommandSource::Command, command); });
+        menuActions_[command] = action;
+        ShowKey(*action, QKeySequence(item.Key));
+    }
+    EnableSweepChannelItem();
 }
 
 void MainWindow::CreateAccelerators() {
@@ -225,7 +237,8 @@ void MainWindow::CreateAccelerators() {
     const std::pair<Qt::Key, int> sweepKeys[] = {{Qt::Key_PageDown, CmNextSweep},
                                                  {Qt::Key_PageUp, CmPreviousSweep},
                                                  {Qt::Key_Home, CmFirstSweep},
-                                                 {Qt::Key_End, CmLastSweep}};
+                                                 {Qt::Key_End, CmLastSweep},
+                                                 {Qt::Key_W, CmSweepChannel}};
     for (const auto& sweepKey : sweepKeys) {
         auto* shortcut = new QShortcut(QKeySequence(sweepKey.first), this);
         shortcut->setContext(Qt::WindowShortcut);

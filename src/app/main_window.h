@@ -109,6 +109,7 @@ public:
     void PreviousSweep(const WindowMessage&);
     void FirstSweep(const WindowMessage&);
     void LastSweep(const WindowMessage&);
+    void ChooseSweepAndChannel(const WindowMessage&);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -136,6 +137,10 @@ private:
     // Shows sweep `sweep` (from 0) of the ABF recording shown, with the axis ranges kept;
     // false when there is no such other sweep or it cannot be read (the user is told).
     bool ShowAbfSweep(std::size_t sweep);
+    // The same for `sweep` of `channel` (from 0); false also when both are the ones shown.
+    bool ShowAbfSweepOf(std::size_t sweep, std::size_t channel);
+    // The sweep and channel item is greyed unless an ABF recording is shown.
+    void EnableSweepChannelItem();
     // Shows `data`, a sweep of abf_; with `keepRanges` the axis ranges stay as they are.
     void ShowAbfData(ExperimentData&& data, bool keepRanges);
     // Sets the measuring current of a Ctrl+click at sample `index` of the ABF sweep shown:

@@ -10,14 +10,20 @@ std::string ShownAbf::ChannelName() const {
     return AbfChannelName(Layout, Channel);
 }
 
+std::vector<std::size_t> PotentialAbfChannels(const AbfLayout& layout) {
+    std::vector<std::size_t> channels;
+    for (std::size_t channel = 0; channel < layout.Channels.size(); ++channel) {
+        if (IsPotentialUnit(layout.Channels[channel].Unit)) {
+            channels.push_back(channel);
+        }
+    }
+    return channels;
+}
+
 std::optional<std::size_t> DefaultAbfChannel(const AbfLayout& layout) {
     std::optional<std::size_t> inVolts;
-    for (std::size_t channel = 0; channel < layout.Channels.size(); ++channel) {
-        const std::string& unit = layout.Channels[channel].Unit;
-        if (!IsPotentialUnit(unit)) {
-            continue;
-        }
-        if (unit != "V") {
+    for (const std::size_t channel : PotentialAbfChannels(layout)) {
+        if (layout.Channels[channel].Unit != "V") {
             return channel;
         }
         if (!inVolts) {

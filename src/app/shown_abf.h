@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/abf/abf_layout.h"
 #include "files/cpt/experiment_file.h"
@@ -32,6 +33,9 @@ struct ShownAbf {
     std::size_t SweepCount() const { return Layout.Sweeps.size(); }
     std::string ChannelName() const;
 };
+
+// The channels in a unit of potential, in the file's order: those the window can show.
+std::vector<std::size_t> PotentialAbfChannels(const AbfLayout& layout);
 
 // The channel a file opens at: the first in mV or µV, else the first in V.
 std::optional<std::size_t> DefaultAbfChannel(const AbfLayout& layout);

@@ -163,6 +163,27 @@ const DialogTemplate& MeasuringCurrentTemplate() {
     return t;
 }
 
+// The sweep and the channel of the ABF recording shown: the sweep's number into edit 101, the
+// number of sweeps into text 103, the potential channels into list 102.
+const DialogTemplate& SweepChannelTemplate() {
+    static const DialogTemplate t{"SWEEP_CHANNEL",
+                                  "Sweep and channel",
+                                  18,
+                                  18,
+                                  150,
+                                  50,
+                                  {
+                                      Edit(101, 35, 7, 30, 12, StyleAutoHScroll),
+                                      {ControlKind::DropDownList, 102, {}, 35, 27, 60, 60},
+                                      Label("Sweep", 5, 9, 28),
+                                      {ControlKind::LeftText, 103, {}, 68, 9, 30, 8},
+                                      Label("Channel", 5, 29, 28),
+                                      DefaultButton(1, "&OK", 103, 7, 42, 14),
+                                      Button(2, "&Cancel", 103, 26, 42, 14),
+                                  }};
+    return t;
+}
+
 const DialogTemplate& GraphSetupTemplate() {
     // The left part of the "Colors" box stays empty: the dialog draws its preview there.
     // The radio buttons reach to the right edge of their box (28, 25, 41 and 42 units would

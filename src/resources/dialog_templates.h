@@ -13,5 +13,6 @@ const DialogTemplate& ParametersTemplate();       // "PARAMETERS"
 const DialogTemplate& GraphSetupTemplate();       // "GRAPH_SETUP_P"
 const DialogTemplate& DescriptionTemplate();      // "DESCRIPTION_1"
 const DialogTemplate& MeasuringCurrentTemplate(); // "MEASURING_CURRENT"
+const DialogTemplate& SweepChannelTemplate();     // "SWEEP_CHANNEL"
 
 } // namespace korvelin

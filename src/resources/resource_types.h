@@ -40,7 +40,8 @@ enum class ControlKind {
     Edit,
     LeftText,
     BlackFrame,
-    Icon
+    Icon,
+    DropDownList // a list to choose one item from; its text is the item chosen
 };
 
 // Control styles beyond the kind.

@@ -1,6 +1,7 @@
 // The controls of a template dialog, made as Qt widgets from their template entries.
 #include "widgets/template_controls.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -134,6 +135,8 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* dialog) {
     }
     case ControlKind::Icon:
         return MakeIcon(control.Text, dialog);
+    case ControlKind::DropDownList:
+        return new QComboBox(dialog);
     }
     return new QWidget(dialog);
 }
@@ -202,6 +205,9 @@ void FitLabel(QWidget* widget, const QRect& templateRect) {
 }
 
 QString TextOf(const QWidget* control) {
+    if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+        return list->currentText();
+    }
     if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
         return edit->text();
     }
@@ -221,7 +227,9 @@ QString TextOf(const QWidget* control) {
 }
 
 void SetTextOf(QWidget* control, const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        list->setCurrentIndex(list->findText(text, Qt::MatchExactly));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
     } else if (auto* multi = dynamic_cast<MultiLineEdit*>(control)) {
         multi->SetText(text);

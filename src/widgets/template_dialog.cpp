@@ -1,6 +1,7 @@
 // TemplateDialog: building the dialog from its template, and running it modal or modeless.
 #include "widgets/template_dialog.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -265,6 +266,27 @@ QWidget* TemplateDialog::ControlAt(std::size_t index) const {
 std::string TemplateDialog::ControlText(int id) const {
     const QWidget* control = Control(id);
     return control == nullptr ? std::string() : ToAnsi(detail::TextOf(control));
+}
+
+void TemplateDialog::SetListItems(int listId, const std::vector<std::string>& ansiItems,
+                                  std::size_t chosen) {
+    auto* list = qobject_cast<QComboBox*>(Control(listId));
+    if (list == nullptr) {
+        return;
+    }
+    list->clear();
+    for (const std::string& item : ansiItems) {
+        list->addItem(FromAnsi(item));
+    }
+    list->setCurrentIndex(chosen < ansiItems.size() ? static_cast<int>(chosen) : -1);
+}
+
+std::optional<std::size_t> TemplateDialog::ListChoice(int listId) const {
+    const auto* list = qobject_cast<const QComboBox*>(Control(listId));
+    if (list == nullptr || list->currentIndex() < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(list->currentIndex());
 }
 
 void TemplateDialog::SetMaxLength(int editId, int chars) {

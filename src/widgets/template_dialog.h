@@ -55,6 +55,11 @@ public:
     // Text of a button, label, group box or edit. An unknown id is ignored (and gives "").
     void SetControlText(int id, std::string_view ansi);
     std::string ControlText(int id) const;
+    // The items of a drop-down list, the one at `chosen` shown. Its text (ControlText) is the
+    // item chosen; SetControlText chooses the item of that text.
+    void SetListItems(int listId, const std::vector<std::string>& ansiItems, std::size_t chosen);
+    // The place of the item chosen in a drop-down list, or nullopt.
+    std::optional<std::size_t> ListChoice(int listId) const;
     // At most this many characters can be typed into the edit (CR LF counts as two).
     void SetMaxLength(int editId, int chars);
 

@@ -1,5 +1,7 @@
 // ABF recordings in the window: opened at sweep 1 of the potential channel through the open
 // dialog, a drop and the command line; the sweep keys; a file without a potential channel.
+#include <QAction>
+#include <QComboBox>
 #include <QTest>
 
 #include "app/application.h"
@@ -149,6 +151,70 @@ TEST_F(WindowTest, ACtrlClickTakesTheProtocolsCurrentOrAsksForOne) {
         EXPECT_EQ(rows[k].CurrentSource, expected[k].Source) << k;
     }
     MessageBoxLog::Taken();
+}
+
+std::vector<std::string> ListItems(const TemplateDialog& dialog, int id) {
+    std::vector<std::string> items;
+    const auto* list = qobject_cast<const QComboBox*>(dialog.Control(id));
+    for (int k = 0; list != nullptr && k < list->count(); ++k) {
+        items.push_back(list->itemText(k).toStdString());
+    }
+    return items;
+}
+
+// The Range menu's item (key W) chooses the sweep and the channel among those in a unit of
+// potential; a sweep out of range is said and asked again; without an ABF recording the item is
+// greyed and its key refuses.
+TEST_F(WindowTest, TheSweepAndChannelDialogChoosesAmongThePotentialChannels) {
+    const auto window = ShowWindow();
+    QAction* item = window->MenuAction(CmSweepChannel);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut().toString().toStdString(), "W");
+    EXPECT_FALSE(item->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_W);
+    ASSERT_EQ(MessageBoxLog::Taken().size(), 1u);
+
+    OpenThroughDialog(*window, AbfDir / "File_axon_3.abf");
+    EXPECT_TRUE(item->isEnabled());
+    std::vector<std::string> listed;
+    std::string shownSweep;
+    WhenDialogOpens([&](TemplateDialog& dialog) {
+        listed = ListItems(dialog, 102);
+        shownSweep = dialog.ControlText(101);
+        EXPECT_EQ(dialog.ControlText(102), "VmRK (mV)");
+        EXPECT_EQ(dialog.ControlText(103), "of 5");
+        TypeInto(dialog, 101, "6");
+        dialog.SetControlText(102, "stim (V)");
+        PressButton(dialog, 1);
+    });
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        EXPECT_EQ(dialog.ControlText(101), "6");
+        EXPECT_EQ(dialog.ControlText(102), "stim (V)");
+        TypeInto(dialog, 101, "3");
+        PressButton(dialog, 1);
+    });
+    QTest::keyClick(window.get(), Qt::Key_W);
+    EXPECT_EQ(shownSweep, "1");
+    EXPECT_EQ(listed, (std::vector<std::string>{"stim (V)", "VmRK (mV)"}));
+    const std::vector<ShownMessage> said = MessageBoxLog::Taken();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].Text.find("from 1 to 5"), std::string::npos) << said[0].Text;
+    EXPECT_EQ(Caption(*window), "Korvelin - [File_axon_3.abf, sweep 3 of 5, stim]");
+
+    // Cancel keeps what is shown; the sweep keys then go on from the sweep chosen.
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        TypeInto(dialog, 101, "1");
+        PressButton(dialog, 2);
+    });
+    window->Dispatch(CommandSource::Command, CmSweepChannel);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    EXPECT_EQ(Caption(*window), "Korvelin - [File_axon_3.abf, sweep 4 of 5, stim]");
+
+    OpenThroughDialog(*window, WriteRecording("plain.cpt", SamplesOf({0.1L, 0.2L})));
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
 TEST_F(WindowTest, TheCommandLineOpensAnAbfRecording) {

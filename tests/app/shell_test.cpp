@@ -50,7 +50,7 @@ TEST_F(WindowTest, StartsWithItsCaptionIconAndMenu) {
         {"&File", "&Open              F2", "&Save               F3", "Sa&ve as ...", "-",
          "Page se&tup", "&Print               F5", "-", "&Config write", "-", "E&xit"},
         {"&Range", "&Time axis", "&Voltage axis", "&Conductance axis", "-", "&Analysis",
-         "&Parameters", "&Description"},
+         "&Parameters", "&Description", "-", "S&weep and channel..."},
         {"&Options", "&Average values", "&Fourier analysis", "-", "Results &log"},
         {"&Setup", "&Graph setup"},
         {"&Help", "&Help index       F1", "&About..."},
@@ -62,8 +62,9 @@ TEST_F(WindowTest, StartsWithItsCaptionIconAndMenu) {
 // their keys in their texts and show none beside them.
 TEST_F(WindowTest, MenusShowTheKeysThatTheirTextsDoNotName) {
     const auto window = ShowWindow();
-    const std::map<int, QString> shown{{201, "X"}, {202, "Y"}, {203, "C"},         {204, "A"},
-                                       {205, "P"}, {206, "D"}, {CmResultsLog, "L"}};
+    const std::map<int, QString> shown{{201, "X"},          {202, "Y"},           {203, "C"},
+                                       {204, "A"},          {205, "P"},           {206, "D"},
+                                       {CmResultsLog, "L"}, {CmSweepChannel, "W"}};
     for (QAction* popup : window->menuBar()->actions()) {
         for (QAction* item : popup->menu()->actions()) {
             const auto command = std::find_if(shown.begin(), shown.end(), [&](const auto& c) {
