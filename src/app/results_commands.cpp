@@ -9,7 +9,12 @@ namespace korvelin {
 void MainWindow::AddResult(const ShownResult& result) {
     ResultsLogRow row =
         MakeResultsLogRow(document_, result, ClockTimeText(std::time(nullptr)), recordingPath_);
-    logProvenance_.Describe(document_, result, row);
+    std::optional<SweepRead> sweep;
+    if (abf_) {
+        sweep = SweepRead{abf_->Path, abf_->Sweep, abf_->ChannelOption(),
+                          abf_->CurrentSource == "option" ? abf_->GivenCurrent : std::nullopt};
+    }
+    logProvenance_.Describe(document_, result, row, sweep);
     if (abf_) {
         row.Sweep = static_cast<long long>(abf_->Sweep + 1);
         row.Channel = abf_->ChannelName();

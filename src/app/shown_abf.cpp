@@ -10,6 +10,20 @@ std::string ShownAbf::ChannelName() const {
     return AbfChannelName(Layout, Channel);
 }
 
+std::string ShownAbf::ChannelOption() const {
+    std::size_t batchDefault = 0;
+    std::string error;
+    if (ChooseAbfChannel(Layout, {}, FileName, batchDefault, error) && batchDefault == Channel) {
+        return {};
+    }
+    std::size_t named = 0;
+    const std::string name = ChannelName();
+    if (ChooseAbfChannel(Layout, name, FileName, named, error) && named == Channel) {
+        return name;
+    }
+    return std::to_string(Channel + 1);
+}
+
 std::vector<std::size_t> PotentialAbfChannels(const AbfLayout& layout) {
     std::vector<std::size_t> channels;
     for (std::size_t channel = 0; channel < layout.Channels.size(); ++channel) {

@@ -32,6 +32,10 @@ struct ShownAbf {
 
     std::size_t SweepCount() const { return Layout.Sweeps.size(); }
     std::string ChannelName() const;
+    // The channel as korvelin-batch's --channel gives it: empty where it is the one that
+    // korvelin-batch takes by itself, else its name, or its number where the name would find
+    // another.
+    std::string ChannelOption() const;
 };
 
 // The channels in a unit of potential, in the file's order: those the window can show.

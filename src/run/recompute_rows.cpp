@@ -137,7 +137,16 @@ std::string CheckLogRow(const TableLayout& layout, const std::vector<std::string
                     ? ": " + AsTheTableNamesIt(outcome.Message, options.DataFile, file)
                     : std::string());
     }
-    return CompareCells(layout, cells, ResultsLogSchema, ResultsLogTableCells(*sink.Row()));
+    // The window names what it read of a sweep as the run does.
+    ResultsLogRow row = *sink.Row();
+    if (outcome.Sweep) {
+        row.Sweep = outcome.Sweep;
+        row.Channel = outcome.Channel;
+        if (!row.CurrentSource.empty()) {
+            row.CurrentSource = outcome.CurrentSource;
+        }
+    }
+    return CompareCells(layout, cells, ResultsLogSchema, ResultsLogTableCells(row));
 }
 
 } // namespace

@@ -70,12 +70,21 @@ RunOptions LogProvenance::AnalysisOptions(const Measurement& doc) const {
     return options;
 }
 
-RunOptions LogProvenance::OptionsFor(const Measurement& doc, const ShownResult& result) {
+RunOptions LogProvenance::OptionsFor(const Measurement& doc, const ShownResult& result,
+                                     const std::optional<SweepRead>& sweep) {
     if (const auto* run = std::get_if<ShownConductanceRun>(&result)) {
         evaluation_ = AnalysisOptions(doc);
         evaluation_->Evaluate = std::to_string(run->Pick);
+        if (sweep) {
+            evaluation_->Current = sweep->GivenCurrent;
+        }
     }
     RunOptions options = evaluation_ ? *evaluation_ : AnalysisOptions(doc);
+    if (sweep) {
+        options.DataFile = sweep->Path.string();
+        options.Sweep = sweep->Sweep;
+        options.Channel = sweep->Channel;
+    }
     AddRangeOptions(doc, options);
     if (const auto* averages = std::get_if<ShownAverages>(&result)) {
         options.Average =
@@ -86,12 +95,12 @@ RunOptions LogProvenance::OptionsFor(const Measurement& doc, const ShownResult& 
     return options;
 }
 
-void LogProvenance::Describe(const Measurement& doc, const ShownResult& result,
-                             ResultsLogRow& row) {
+void LogProvenance::Describe(const Measurement& doc, const ShownResult& result, ResultsLogRow& row,
+                             const std::optional<SweepRead>& sweep) {
     row.RecordingSha256 = recordingSha256_;
     row.SettingsSha256 = start_ ? Sha256Hex(*start_) : std::string();
     row.KorvelinVersion = KorvelinVersion();
-    row.Options = OptionsText(OptionsFor(doc, result));
+    row.Options = OptionsText(OptionsFor(doc, result, sweep));
     row.StartRecord = start_;
 }
 

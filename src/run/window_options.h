@@ -15,6 +15,16 @@
 
 namespace korvelin {
 
+// What the window read of a recording with sweeps for a result, as korvelin-batch's options
+// say it: the file, the sweep (from 0), the channel (empty for the one korvelin-batch takes by
+// itself) and the current the user gave (none where the protocol's was taken).
+struct SweepRead {
+    std::filesystem::path Path;
+    std::size_t Sweep = 0;
+    std::string Channel;
+    std::optional<std::string> GivenCurrent;
+};
+
 class LogProvenance {
 public:
     // The settings record the window started from.
@@ -23,15 +33,19 @@ public:
     // and the last Ctrl+click is one of another recording's.
     void RecordingOpened(const std::filesystem::path& path, const Measurement& doc);
 
-    // Fills the provenance columns of `row`, made for `result` just shown in `doc`.
-    void Describe(const Measurement& doc, const ShownResult& result, ResultsLogRow& row);
+    // Fills the provenance columns of `row`, made for `result` just shown in `doc`, read from
+    // a sweep as `sweep` says where it is one.
+    void Describe(const Measurement& doc, const ShownResult& result, ResultsLogRow& row,
+                  const std::optional<SweepRead>& sweep = std::nullopt);
 
     // The options `result` stands for: the Analysis dialog's values that differ from the
     // start, as they stood at the last Ctrl+click (which computed the conductance), the axis
     // ranges that a zoom or the Parameters dialog changed since the recording was opened (as
     // they stand: they give the texts their units), that Ctrl+click as --evaluate, then
-    // --average or --fourier for a second pick.
-    RunOptions OptionsFor(const Measurement& doc, const ShownResult& result);
+    // --average or --fourier for a second pick. Of a sweep they begin with what was read of
+    // it, and the current given at that Ctrl+click is --current.
+    RunOptions OptionsFor(const Measurement& doc, const ShownResult& result,
+                          const std::optional<SweepRead>& sweep = std::nullopt);
 
 private:
     RunOptions AnalysisOptions(const Measurement& doc) const;

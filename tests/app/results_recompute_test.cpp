@@ -2,6 +2,7 @@
 // stand for, and the saved log, with its settings folder, is computed again identical by the
 // recompute that korvelin-batch --recompute runs.
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 
 #include "app/command_table.h"
@@ -11,6 +12,8 @@
 #include "run/recompute.h"
 #include "run/table_settings.h"
 #include "support/test_support.h"
+#include "widgets/message_box.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin::test {
 namespace {
@@ -133,6 +136,57 @@ TEST_F(WindowTest, TheSavedLogGuardsAHeadersTextAndIsComputedAgainIdentical) {
     const RecomputeReport identical = RecomputeTable({log, std::nullopt, 1});
     EXPECT_EQ(identical.Differences, std::vector<std::string>());
     EXPECT_EQ(identical.Status, 0);
+}
+
+// Rows of ABF sweeps begin with what was read of the file as korvelin-batch writes it: the
+// channel where the window's differs from korvelin-batch's, the sweep, and the current where
+// the user gave it (the protocol's is taken again by itself).
+TEST_F(WindowTest, TheSavedLogOfAbfSweepsIsComputedAgainIdentical) {
+    const std::filesystem::path abf = std::filesystem::path(KORVELIN_FIXTURES) / "abf";
+    const auto window = ShowWindow();
+    OpenThroughDialog(*window, abf / "2020_03_02_0000.abf");
+    Click(*window, PointPicking(*window, 2000), Qt::ControlModifier);
+    const Document& doc = window->Doc();
+    const QPoint early(doc.PlotRect.Left + 2, (doc.PlotRect.Top + doc.PlotRect.Bottom) / 2);
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        TypeInto(dialog, 101, "-20 pA");
+        PressButton(dialog, 1);
+    });
+    Click(*window, early, Qt::ControlModifier);
+    const long long given = doc.AnalysisPickIndex;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    Click(*window, early, Qt::ControlModifier);
+    const long long next = doc.AnalysisPickIndex;
+    // The window shows VmRK in mV; korvelin-batch takes the stimulus channel in V by itself.
+    OpenThroughDialog(*window, abf / "File_axon_3.abf");
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        TypeInto(dialog, 101, "1 nA");
+        PressButton(dialog, 1);
+    });
+    Click(*window, early, Qt::ControlModifier);
+
+    const std::vector<ResultsLogRow>& rows = window->Results().Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    const std::vector<std::string> options = {
+        "--sweep 1 --evaluate 2000",
+        "--sweep 1 --current '-20 pA' --evaluate " + std::to_string(given),
+        "--sweep 2 --current '-20 pA' --evaluate " + std::to_string(next),
+        "--channel VmRK --sweep 2 --current '1 nA' --evaluate " +
+            std::to_string(doc.AnalysisPickIndex),
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(Cell(rows[i], "options"), options[i]) << i;
+    }
+    const std::filesystem::path log = Directory() / "log.csv";
+    SaveLog(*window, log);
+    const RecomputeReport identical = RecomputeTable({log, std::nullopt, 2});
+    EXPECT_EQ(identical.Differences, std::vector<std::string>());
+    EXPECT_EQ(identical.Summary, "4 rows: 4 identical");
+    EXPECT_EQ(identical.Status, 0);
+    MessageBoxLog::Taken();
 }
 
 } // namespace
