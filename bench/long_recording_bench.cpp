@@ -17,7 +17,6 @@
 #include "files/abf/abf_recording.h"
 #include "files/cpt/experiment_file.h"
 #include "graphics/surface.h"
-#include "input/keyboard_state.h"
 #include "interaction/plot_mapping.h"
 #include "output/output_file.h"
 
@@ -172,15 +171,3 @@ BENCHMARK(BM_LongRecordingOpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Ite
 
 } // namespace
 } // namespace korvelin
-
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
-    QApplication application(argc, argv);
-    korvelin::KeyboardState::Instance().Install(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

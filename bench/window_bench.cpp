@@ -6,12 +6,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <cstdlib>
 
 #include "app/main_window.h"
 #include "evaluation/conductance.h"
 #include "graphics/surface.h"
-#include "input/keyboard_state.h"
 #include "interaction/left_click.h"
 #include "interaction/plot_mapping.h"
 #include "largest_recording.h"
@@ -100,15 +98,3 @@ BENCHMARK(BM_WindowRedraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace korvelin
-
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    }
-    QApplication app(argc, argv);
-    korvelin::KeyboardState::Instance().Install(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
