@@ -38,11 +38,9 @@ std::vector<double> Volts(int sweep) {
 // Series on two electrodes, as a dual recording orders them: e1 has sweeps 1, 2 and 3, with its
 // bias current; e2 has sweeps 1 and 2, without one.
 std::vector<NwbSeriesSpec> TwoElectrodes() {
-    return {{"a1", 1, "e1", Volts(1), -5e-11},
-            {"b1", 1, "e2", Volts(2), std::nullopt},
-            {"a2", 2, "e1", Volts(3), -5e-11},
-            {"b2", 2, "e2", Volts(4), std::nullopt},
-            {"a3", 3, "e1", Volts(5), -5e-11}};
+    return {NwbSeriesOf("a1", 1, "e1", Volts(1), -5e-11), NwbSeriesOf("b1", 1, "e2", Volts(2)),
+            NwbSeriesOf("a2", 2, "e1", Volts(3), -5e-11), NwbSeriesOf("b2", 2, "e2", Volts(4)),
+            NwbSeriesOf("a3", 3, "e1", Volts(5), -5e-11)};
 }
 
 // The times and potentials of `samples`, for comparing recordings.

@@ -212,10 +212,11 @@ TEST_F(WindowTest, TheSavedLogOfNwbSweepsIsComputedAgainIdentical) {
         }
         return values;
     };
-    OpenThroughDialog(*window, WriteForeignNwb("dual.nwb", {{"a1", 1, "e1", volts(0), -5e-11},
-                                                            {"b1", 1, "e2", volts(0.001L)},
-                                                            {"a2", 2, "e1", volts(0.002L), 1e-10},
-                                                            {"b2", 2, "e2", volts(0.003L)}}));
+    OpenThroughDialog(*window,
+                      WriteForeignNwb("dual.nwb", {NwbSeriesOf("a1", 1, "e1", volts(0), -5e-11),
+                                                   NwbSeriesOf("b1", 1, "e2", volts(0.001L)),
+                                                   NwbSeriesOf("a2", 2, "e1", volts(0.002L), 1e-10),
+                                                   NwbSeriesOf("b2", 2, "e2", volts(0.003L))}));
     WhenDialogOpens([](TemplateDialog& dialog) {
         dialog.SetControlText(102, "e2");
         TypeInto(dialog, 101, "2");

@@ -77,6 +77,17 @@ std::filesystem::path WindowTest::WriteNwbRecording(const std::string& name,
     return WriteFile(name, image);
 }
 
+NwbSeriesSpec NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
+                          std::vector<double> potentials, std::optional<double> biasCurrent) {
+    NwbSeriesSpec spec;
+    spec.Name = std::move(name);
+    spec.SweepNumber = sweepNumber;
+    spec.Electrode = std::move(electrode);
+    spec.Potentials = std::move(potentials);
+    spec.BiasCurrent = biasCurrent;
+    return spec;
+}
+
 std::filesystem::path WindowTest::WriteForeignNwb(const std::string& name,
                                                   const std::vector<NwbSeriesSpec>& series) {
     std::vector<std::uint8_t> image;

@@ -32,6 +32,11 @@ struct NwbSeriesSpec {
     std::string Unit = "volts";
 };
 
+// A series in volts.
+NwbSeriesSpec NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
+                          std::vector<double> potentials,
+                          std::optional<double> biasCurrent = std::nullopt);
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
