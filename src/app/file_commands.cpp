@@ -10,7 +10,6 @@
 #include "app/user_messages.h"
 #include "app/window_layout.h"
 #include "document/message_texts.h"
-#include "files/abf/abf_file.h"
 #include "files/cpt/experiment_file.h"
 #include "files/text_export.h"
 #include "graphics/ansi_text.h"
@@ -22,7 +21,7 @@ namespace korvelin {
 
 namespace {
 
-// The first local .cpt or .abf file (any case) among the dropped ones, or empty.
+// The first local .cpt, .abf or .nwb file (any case) among the dropped ones, or empty.
 QString DroppedRecording(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) {
         return {};
@@ -30,7 +29,7 @@ QString DroppedRecording(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
         if (!path.isEmpty() && (path.endsWith(QStringLiteral(".cpt"), Qt::CaseInsensitive) ||
-                                path.endsWith(QStringLiteral(".abf"), Qt::CaseInsensitive))) {
+                                HasSweepsExtension(path.toStdString()))) {
             return path;
         }
     }
@@ -58,7 +57,8 @@ void MainWindow::OpenExperimentFile(const WindowMessage&) {
     request.FilterDescription = "Experiment data (*.cpt)";
     request.FilterPattern = "*.cpt";
     request.MoreFilters = {{"ABF recording (*.abf)", "*.abf"},
-                           {"All recordings (*.cpt; *.abf)", "*.cpt;*.abf"}};
+                           {"NWB file (*.nwb)", "*.nwb"},
+                           {"All recordings (*.cpt; *.abf; *.nwb)", "*.cpt;*.abf;*.nwb"}};
     request.FilterIndex = 1;
     request.DefaultExtension = "cpt";
     request.InitialDirectory = fileDialogDir_;
@@ -71,8 +71,8 @@ void MainWindow::OpenExperimentFile(const WindowMessage&) {
 }
 
 void MainWindow::LoadRecording(const std::filesystem::path& path, const std::string& title) {
-    if (HasAbfExtension(path)) {
-        LoadAbfRecording(path);
+    if (HasSweepsExtension(path)) {
+        LoadSweepsRecording(path);
         return;
     }
     document_.FileTitle.Set(AnsiOf(title));
@@ -86,7 +86,7 @@ void MainWindow::LoadRecording(const std::filesystem::path& path, const std::str
         if (result == ReadResult::Ok) {
             setWindowTitle(FromAnsi(document_.TitleText.View()));
             recordingPath_ = path.string();
-            abf_.reset();
+            sweeps_.reset();
             EnableSweepChannelItem();
             logProvenance_.RecordingOpened(path, document_);
         }
@@ -166,8 +166,8 @@ void MainWindow::SaveExportAs(const WindowMessage&) {
     request.FilterIndex = document_.ExportFilterIndex;
     request.DefaultExtension = "txt";
     request.InitialName =
-        abf_ ? ShownAbfExportName(*abf_)
-             : FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
+        sweeps_ ? ShownSweepsExportName(*sweeps_)
+                : FromAnsi(ProposedExportName(document_.FileTitle.View())).toStdString();
     request.InitialDirectory = fileDialogDir_;
     request.OverwritePrompt = true;
     const FileDialogResult chosen = Dialogs().SaveFile(this, request);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "app/shown_abf.h"
+#include "app/shown_sweeps.h"
 #include "document/document.h"
 #include "interaction/shown_result.h"
 #include "plot/plot.h"
@@ -133,20 +133,23 @@ private:
     void ShowMessages(const std::vector<int>& codes);
     void SetFileDialogDir(const std::string& directory);
     void LoadRecording(const std::filesystem::path& path, const std::string& title);
-    void LoadAbfRecording(const std::filesystem::path& path);
-    // Shows sweep `sweep` (from 0) of the ABF recording shown, with the axis ranges kept;
-    // false when there is no such other sweep or it cannot be read (the user is told).
-    bool ShowAbfSweep(std::size_t sweep);
-    // The same for `sweep` of `channel` (from 0); false also when both are the ones shown.
-    bool ShowAbfSweepOf(std::size_t sweep, std::size_t channel);
-    // The sweep and channel item is greyed unless an ABF recording is shown.
+    // Opens an ABF or NWB file at the first sweep of the channel it opens at.
+    void LoadSweepsRecording(const std::filesystem::path& path);
+    // Shows sweep `sweep` (from 0) of the channel shown, with the axis ranges kept; false
+    // when there is no such other sweep or it cannot be read (the user is told).
+    bool ShowSweep(std::size_t sweep);
+    // The same for `sweep` of `channel`; false also when both are the ones shown.
+    bool ShowSweepOf(std::size_t sweep, std::size_t channel);
+    // The sweep and channel item is greyed unless a recording of sweeps is shown.
     void EnableSweepChannelItem();
-    // Shows `data`, a sweep of abf_; with `keepRanges` the axis ranges stay as they are.
-    void ShowAbfData(ExperimentData&& data, bool keepRanges);
-    // Sets the measuring current of a Ctrl+click at sample `index` of the ABF sweep shown:
-    // the protocol's, else the one given for the file, else one the user is asked for with
-    // the reason. False when the user cancels.
-    bool TakeAbfCurrent(int index);
+    // Shows `data`, a sweep of sweeps_; with `keepRanges` the axis ranges stay as they are.
+    void ShowSweepData(ExperimentData&& data, bool keepRanges);
+    // Sets the measuring current of a Ctrl+click at sample `index` of the sweep shown: the
+    // file's (its protocol's, its bias current), else the one given for the file, else one
+    // the user is asked for with the reason. False when the user cancels.
+    bool TakeSweepCurrent(int index);
+    // Asks for the current, saying `reason`, until a current is given; false on Cancel.
+    bool AskSweepCurrent(std::string reason);
     void ShowFileError(const std::filesystem::path& path, const std::string& reason);
     void ShowReadFailure(ReadResult result, const std::string& fileName, const std::string& reason);
 
@@ -171,8 +174,8 @@ private:
     ResultsLog resultsLog_;
     ResultsWindow* resultsWindow_ = nullptr;
     std::string recordingPath_;
-    // The ABF recording shown, when the recording is one of its sweeps.
-    std::optional<ShownAbf> abf_;
+    // The ABF or NWB file shown, when the recording is one of its sweeps.
+    std::optional<ShownSweeps> sweeps_;
     // What each logged result came from: the recording, the start settings, the options.
     LogProvenance logProvenance_;
 };

@@ -30,7 +30,7 @@ void MainWindow::LeftButtonDown(const WindowMessage& message) {
     const bool evaluates = held.Ctrl && !(document_.FirstPicked && held.Shift) &&
                            !document_.Samples.empty() &&
                            InsidePlot(document_, message.X, message.Y);
-    if (abf_ && evaluates && !TakeAbfCurrent(PickSample(document_, message.X))) {
+    if (sweeps_ && evaluates && !TakeSweepCurrent(PickSample(document_, message.X))) {
         return;
     }
     WindowPickingView view(*this);

@@ -10,16 +10,19 @@ void MainWindow::AddResult(const ShownResult& result) {
     ResultsLogRow row =
         MakeResultsLogRow(document_, result, ClockTimeText(std::time(nullptr)), recordingPath_);
     std::optional<SweepRead> sweep;
-    if (abf_) {
-        sweep = SweepRead{abf_->Path, abf_->Sweep, abf_->ChannelOption(),
-                          abf_->CurrentSource == "option" ? abf_->GivenCurrent : std::nullopt};
+    // Named as korvelin-batch counts the file's sweeps, so that the row's options and its
+    // sweep are the ones korvelin-batch gives.
+    if (sweeps_) {
+        sweep = SweepRead{
+            sweeps_->Path, sweeps_->FileSweep(), sweeps_->File->ChannelOption(sweeps_->Channel),
+            sweeps_->CurrentSource == "option" ? sweeps_->GivenCurrent : std::nullopt};
     }
     logProvenance_.Describe(document_, result, row, sweep);
-    if (abf_) {
-        row.Sweep = static_cast<long long>(abf_->Sweep + 1);
-        row.Channel = abf_->ChannelName();
+    if (sweeps_) {
+        row.Sweep = static_cast<long long>(sweeps_->FileSweep() + 1);
+        row.Channel = sweeps_->ChannelName();
         if (!row.CurrentSource.empty()) {
-            row.CurrentSource = abf_->CurrentSource;
+            row.CurrentSource = sweeps_->CurrentSource;
         }
     }
     resultsWindow_->Add(std::move(row));

@@ -17,10 +17,16 @@ void LogProvenance::Started(const SettingsImage& record) {
 }
 
 void LogProvenance::RecordingOpened(const std::filesystem::path& path, const Measurement& doc) {
+    std::string sha256;
     std::string error;
-    if (!FileSha256(path, recordingSha256_, error)) {
-        recordingSha256_.clear();
+    if (!FileSha256(path, sha256, error)) {
+        sha256.clear();
     }
+    RecordingOpened(std::move(sha256), doc);
+}
+
+void LogProvenance::RecordingOpened(std::string sha256, const Measurement& doc) {
+    recordingSha256_ = std::move(sha256);
     opened_ = ParametersTextsFrom(doc);
     evaluation_.reset();
 }

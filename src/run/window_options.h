@@ -32,6 +32,8 @@ public:
     // A recording was opened from `path` into `doc`: its hash and its axis ranges are taken,
     // and the last Ctrl+click is one of another recording's.
     void RecordingOpened(const std::filesystem::path& path, const Measurement& doc);
+    // The same for a recording read from bytes whose hash is `sha256`.
+    void RecordingOpened(std::string sha256, const Measurement& doc);
 
     // Fills the provenance columns of `row`, made for `result` just shown in `doc`, read from
     // a sweep as `sweep` says where it is one.

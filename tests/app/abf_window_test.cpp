@@ -1,7 +1,6 @@
 // ABF recordings in the window: opened at sweep 1 of the potential channel through the open
 // dialog, a drop and the command line; the sweep keys; a file without a potential channel.
 #include <QAction>
-#include <QComboBox>
 #include <QTest>
 
 #include "app/application.h"
@@ -24,9 +23,10 @@ TEST_F(WindowTest, OpenShowsSweepOneOfTheFirstChannelInMillivolts) {
     OpenThroughDialog(*window, AbfDir / "File_axon_3.abf");
     const FileDialogRequest& asked = ScriptedDialogs().OpenRequests().back();
     EXPECT_EQ(asked.FilterDescription, "Experiment data (*.cpt)");
-    EXPECT_EQ(asked.MoreFilters,
-              (std::vector<FileFilter>{{"ABF recording (*.abf)", "*.abf"},
-                                       {"All recordings (*.cpt; *.abf)", "*.cpt;*.abf"}}));
+    EXPECT_EQ(asked.MoreFilters, (std::vector<FileFilter>{{"ABF recording (*.abf)", "*.abf"},
+                                                          {"NWB file (*.nwb)", "*.nwb"},
+                                                          {"All recordings (*.cpt; *.abf; *.nwb)",
+                                                           "*.cpt;*.abf;*.nwb"}}));
     EXPECT_TRUE(MessageBoxLog::Taken().empty());
     // VmRK in mV, not the stimulus channel stim in V that comes first.
     EXPECT_EQ(Caption(*window), "Korvelin - [File_axon_3.abf, sweep 1 of 5, VmRK]");
@@ -151,15 +151,6 @@ TEST_F(WindowTest, ACtrlClickTakesTheProtocolsCurrentOrAsksForOne) {
         EXPECT_EQ(rows[k].CurrentSource, expected[k].Source) << k;
     }
     MessageBoxLog::Taken();
-}
-
-std::vector<std::string> ListItems(const TemplateDialog& dialog, int id) {
-    std::vector<std::string> items;
-    const auto* list = qobject_cast<const QComboBox*>(dialog.Control(id));
-    for (int k = 0; list != nullptr && k < list->count(); ++k) {
-        items.push_back(list->itemText(k).toStdString());
-    }
-    return items;
 }
 
 // The Range menu's item (key W) chooses the sweep and the channel among those in a unit of

@@ -40,6 +40,23 @@ void SaveLog(MainWindow& window, const std::filesystem::path& path) {
     }
 }
 
+// The rows of the window's log hold `options`, and the log saved beside the test is computed
+// again identical.
+void ExpectLogComputedAgainIdentical(MainWindow& window, const std::filesystem::path& log,
+                                     const std::vector<std::string>& options) {
+    const std::vector<ResultsLogRow>& rows = window.Results().Rows();
+    ASSERT_EQ(rows.size(), options.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(Cell(rows[i], "options"), options[i]) << i;
+    }
+    SaveLog(window, log);
+    const RecomputeReport identical = RecomputeTable({log, std::nullopt, 2});
+    EXPECT_EQ(identical.Differences, std::vector<std::string>());
+    const std::string count = std::to_string(rows.size());
+    EXPECT_EQ(identical.Summary, count + " rows: " + count + " identical");
+    EXPECT_EQ(identical.Status, 0);
+}
+
 TEST_F(WindowTest, TheSavedLogNamesItsOptionsAndIsComputedAgainIdentical) {
     const auto window = ShowWindow();
     const std::filesystem::path recording = WriteRecording("cell.cpt", Relaxation());
@@ -168,25 +185,63 @@ TEST_F(WindowTest, TheSavedLogOfAbfSweepsIsComputedAgainIdentical) {
     });
     Click(*window, early, Qt::ControlModifier);
 
-    const std::vector<ResultsLogRow>& rows = window->Results().Rows();
-    ASSERT_EQ(rows.size(), 4u);
-    const std::vector<std::string> options = {
-        "--sweep 1 --evaluate 2000",
-        "--sweep 1 --current '-20 pA' --evaluate " + std::to_string(given),
-        "--sweep 2 --current '-20 pA' --evaluate " + std::to_string(next),
-        "--channel VmRK --sweep 2 --current '1 nA' --evaluate " +
-            std::to_string(doc.AnalysisPickIndex),
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(Cell(rows[i], "options"), options[i]) << i;
-    }
-    const std::filesystem::path log = Directory() / "log.csv";
-    SaveLog(*window, log);
-    const RecomputeReport identical = RecomputeTable({log, std::nullopt, 2});
-    EXPECT_EQ(identical.Differences, std::vector<std::string>());
-    EXPECT_EQ(identical.Summary, "4 rows: 4 identical");
-    EXPECT_EQ(identical.Status, 0);
+    ExpectLogComputedAgainIdentical(
+        *window, Directory() / "log.csv",
+        {"--sweep 1 --evaluate 2000",
+         "--sweep 1 --current '-20 pA' --evaluate " + std::to_string(given),
+         "--sweep 2 --current '-20 pA' --evaluate " + std::to_string(next),
+         "--channel VmRK --sweep 2 --current '1 nA' --evaluate " +
+             std::to_string(doc.AnalysisPickIndex)});
     MessageBoxLog::Taken();
+}
+
+// Rows of NWB sweeps name the sweep as korvelin-batch counts the file's series, whatever
+// electrode the window shows, and the current where the user gave it for a series without
+// its own; the bias current of the others is the file's.
+TEST_F(WindowTest, TheSavedLogOfNwbSweepsIsComputedAgainIdentical) {
+    const auto window = ShowWindow();
+    OpenThroughDialog(*window, WriteNwbRecording("cell.nwb", {Relaxation(), Relaxation()}));
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    Click(*window, PointPicking(*window, 60), Qt::ControlModifier);
+    Click(*window, PointPicking(*window, 90), Qt::ShiftModifier);
+
+    const auto volts = [](long double shift) {
+        std::vector<double> values;
+        for (const Sample& sample : Relaxation()) {
+            values.push_back(static_cast<double>(Extended(sample.Potential) + shift));
+        }
+        return values;
+    };
+    OpenThroughDialog(*window,
+                      WriteForeignNwb("dual.nwb", {NwbSeriesOf("a1", 1, "e1", volts(0), -5e-11),
+                                                   NwbSeriesOf("b1", 1, "e2", volts(0.001L)),
+                                                   NwbSeriesOf("a2", 2, "e1", volts(0.002L), 1e-10),
+                                                   NwbSeriesOf("b2", 2, "e2", volts(0.003L))}));
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        dialog.SetControlText(102, "e2");
+        TypeInto(dialog, 101, "2");
+        PressButton(dialog, 1);
+    });
+    window->Dispatch(CommandSource::Command, CmSweepChannel);
+    WhenDialogOpens([](TemplateDialog& dialog) {
+        TypeInto(dialog, 101, "-20 pA");
+        PressButton(dialog, 1);
+    });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Click(*window, PointPicking(*window, 50), Qt::ControlModifier);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    Click(*window, PointPicking(*window, 40), Qt::ControlModifier);
+    Click(*window, PointPicking(*window, 70));
+
+    ExpectLogComputedAgainIdentical(
+        *window, Directory() / "log.csv",
+        {"--sweep 2 --evaluate 60", "--sweep 2 --evaluate 60 --average 60 90",
+         "--sweep 4 --current '-20 pA' --evaluate 50", "--sweep 2 --current '-20 pA' --evaluate 40",
+         "--sweep 2 --current '-20 pA' --evaluate 40"});
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
 } // namespace

@@ -290,6 +290,10 @@ TEST_F(WindowTest, ArgumentAndDropOpenARecordingAsFileOpenDoes) {
     EXPECT_TRUE(drop({std::filesystem::path(KORVELIN_FIXTURES) / "abf" / "File_axon_5.abf"}));
     EXPECT_EQ(window->Doc().Samples.size(), 20000u);
     EXPECT_EQ(window->windowTitle(), "Korvelin - [File_axon_5.abf, sweep 1 of 9, _Ipatch]");
+    EXPECT_TRUE(drop({WriteNwbRecording("cell.NWB", {Relaxation(), Relaxation()})}));
+    EXPECT_EQ(window->Doc().Samples.size(), 200u);
+    EXPECT_EQ(window->windowTitle(), "Korvelin - [cell.NWB, sweep 1 of 2, electrode]");
+    EXPECT_TRUE(MessageBoxLog::Taken().empty());
 }
 
 } // namespace

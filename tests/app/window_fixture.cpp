@@ -2,14 +2,19 @@
 #include "app/window_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <cstdlib>
+#include <set>
 
 #include "files/cpt/experiment_file.h"
+#include "files/nwb/hdf5_image_writer.h"
+#include "files/nwb/nwb_writer.h"
 #include "graphics/surface.h"
 #include "interaction/picking.h"
 #include "support/test_support.h"
+#include "widgets/template_dialog.h"
 
 namespace korvelin::test {
 
@@ -56,6 +61,65 @@ std::filesystem::path WindowTest::WriteRecording(const std::string& name,
     return testing::WriteRecording(directory_ / name, samples, header);
 }
 
+std::filesystem::path WindowTest::WriteNwbRecording(const std::string& name,
+                                                    const std::vector<std::vector<Sample>>& sweeps,
+                                                    const std::string& current) {
+    NwbRecordingFile file;
+    for (std::size_t k = 0; k < sweeps.size(); ++k) {
+        ExperimentData data{sweeps[k], ExperimentHeader::Defaults()};
+        data.Header.TimeRangeText = Texts("0", "100 s");
+        data.Header.CurrentText.Set(current);
+        file.Sweeps.push_back({static_cast<std::uint32_t>(k + 1), std::move(data)});
+    }
+    std::vector<std::uint8_t> image;
+    std::string error;
+    EXPECT_TRUE(MakeNwbImage(file, image, error)) << error;
+    return WriteFile(name, image);
+}
+
+NwbSeriesSpec NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
+                          std::vector<double> potentials, std::optional<double> biasCurrent) {
+    NwbSeriesSpec spec;
+    spec.Name = std::move(name);
+    spec.SweepNumber = sweepNumber;
+    spec.Electrode = std::move(electrode);
+    spec.Potentials = std::move(potentials);
+    spec.BiasCurrent = biasCurrent;
+    return spec;
+}
+
+std::filesystem::path WindowTest::WriteForeignNwb(const std::string& name,
+                                                  const std::vector<NwbSeriesSpec>& series) {
+    std::vector<std::uint8_t> image;
+    {
+        Hdf5ImageWriter writer;
+        writer.Group("/acquisition");
+        writer.Group("/general");
+        writer.Group("/general/intracellular_ephys");
+        std::set<std::string> electrodes;
+        for (const NwbSeriesSpec& spec : series) {
+            const std::string at = "/acquisition/" + spec.Name;
+            const std::string electrode = "/general/intracellular_ephys/" + spec.Electrode;
+            if (electrodes.insert(spec.Electrode).second) {
+                writer.Group(electrode);
+            }
+            writer.Group(at);
+            writer.TextAttribute(at, "neurodata_type", "CurrentClampSeries");
+            writer.UInt32Attribute(at, "sweep_number", spec.SweepNumber);
+            writer.SoftLink(at + "/electrode", electrode);
+            writer.Doubles(at + "/data", spec.Potentials);
+            writer.TextAttribute(at + "/data", "unit", spec.Unit);
+            writer.DoubleScalar(at + "/starting_time", 0.0);
+            writer.DoubleAttribute(at + "/starting_time", "rate", 1000.0);
+            if (spec.BiasCurrent) {
+                writer.DoubleScalar(at + "/bias_current", *spec.BiasCurrent);
+            }
+        }
+        EXPECT_TRUE(writer.TakeImage(image)) << writer.Error();
+    }
+    return WriteFile(name, image);
+}
+
 void WindowTest::OpenThroughDialog(MainWindow& window, const std::filesystem::path& path) {
     FileDialogResult answer;
     answer.Confirmed = true;
@@ -77,6 +141,15 @@ std::vector<Sample> SamplesOf(const std::vector<long double>& potentials) {
 
 QString FieldText(const MainWindow& window, int id) {
     return window.StatusField(id)->text();
+}
+
+std::vector<std::string> ListItems(const TemplateDialog& dialog, int id) {
+    std::vector<std::string> items;
+    const auto* list = qobject_cast<const QComboBox*>(dialog.Control(id));
+    for (int k = 0; list != nullptr && k < list->count(); ++k) {
+        items.push_back(list->itemText(k).toStdString());
+    }
+    return items;
 }
 
 QPoint PointPicking(const MainWindow& window, int index) {

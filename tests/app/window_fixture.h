@@ -16,7 +16,26 @@
 #include "document/sample.h"
 #include "support/kit.h"
 
+namespace korvelin {
+class TemplateDialog;
+}
+
 namespace korvelin::test {
+
+// One current-clamp series of an NWB file that other programs write.
+struct NwbSeriesSpec {
+    std::string Name;
+    std::uint32_t SweepNumber = 1;
+    std::string Electrode;
+    std::vector<double> Potentials; // at 1 kHz from 0 s
+    std::optional<double> BiasCurrent;
+    std::string Unit = "volts";
+};
+
+// A series in volts.
+NwbSeriesSpec NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
+                          std::vector<double> potentials,
+                          std::optional<double> biasCurrent = std::nullopt);
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -38,6 +57,14 @@ protected:
                                          const std::vector<Sample>& samples,
                                          const std::string& timeMin = "0",
                                          const std::string& timeMax = "100 s");
+    // An NWB file written by our own writer: sweep k of `sweeps` as series sweep_00k on one
+    // electrode, with the default header, these time texts and `current` as bias_current.
+    std::filesystem::path WriteNwbRecording(const std::string& name,
+                                            const std::vector<std::vector<Sample>>& sweeps,
+                                            const std::string& current = "-50 pA");
+    // A minimal NWB file of these series, made with the HDF5 library directly.
+    std::filesystem::path WriteForeignNwb(const std::string& name,
+                                          const std::vector<NwbSeriesSpec>& series);
     // Chooses `path` in the scripted open dialog and runs Open.
     void OpenThroughDialog(MainWindow& window, const std::filesystem::path& path);
 
@@ -51,6 +78,9 @@ private:
 std::vector<Sample> SamplesOf(const std::vector<long double>& potentials);
 
 QString FieldText(const MainWindow& window, int id);
+
+// The items of the drop-down list `id` of `dialog`.
+std::vector<std::string> ListItems(const TemplateDialog& dialog, int id);
 
 inline RangeTexts Texts(std::string_view min, std::string_view max) {
     return RangeTexts{FixedText<21>(min), FixedText<21>(max)};
