@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,14 +60,27 @@ public:
 
 private:
     bool Fail(std::string_view what, std::string_view path);
-    Hdf5Handle Open(std::string_view path);
+    // The object at `path`, opened once and kept open for the writer's life, as are the groups
+    // and datasets it makes: attributes are written through it without finding it again.
+    hid_t Object(std::string_view path);
+    bool Keep(std::string_view path, Hdf5Handle object);
     bool Attribute(std::string_view path, std::string_view name, hid_t type, hid_t space,
                    const void* value);
-    bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values);
+    bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values,
+                 hid_t transfer = H5P_DEFAULT);
+    // A transfer list for writing `count` texts, whose conversion buffer fits them.
+    hid_t TextTransfer(std::size_t count);
 
     std::unique_lock<std::mutex> lock_;
     Hdf5Handle file_;
-    Hdf5Handle objectProperties_; // datasets without time stamps
+    // Made once: the texts' type, the scalar space, and objects without time stamps.
+    Hdf5Handle textType_;
+    Hdf5Handle scalarSpace_;
+    Hdf5Handle groupProperties_;
+    Hdf5Handle objectProperties_;
+    Hdf5Handle textTransfer_;
+    Hdf5Handle seriesPartType_;
+    std::map<std::string, Hdf5Handle, std::less<>> objects_; // closed before the file
     std::string error_;
 };
 
