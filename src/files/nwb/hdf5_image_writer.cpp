@@ -9,11 +9,12 @@ namespace {
 
 // How much the in-memory file grows at a time.
 constexpr std::size_t ImageIncrement = 1 << 20;
-// HDF5 converts texts to their stored form in a buffer that holds, per text, the larger of its
-// pointer and its 16-byte reference into the file's heap; by default it clears 1 MiB for each
-// write. It is given room for the texts written, up to that default, so that a write converts
-// its texts in as many passes as before.
-constexpr std::size_t TextConversionBytes = 32;
+// HDF5 converts texts and compounds to their stored form in a buffer that holds, per value,
+// the larger of its form in memory and in the file (a text's pointer, its 16-byte reference into
+// the file's heap; a series part's 16 bytes), and clears 1 MiB for each write by default. A
+// write is given room for its values, up to that default, so that it converts them in as
+// many passes as before.
+constexpr std::size_t ConversionBytesPerValue = 32;
 constexpr std::size_t DefaultConversionBuffer = 1 << 20;
 
 Hdf5Handle TextType() {
@@ -71,11 +72,11 @@ Hdf5ImageWriter::Hdf5ImageWriter()
     : lock_(Hdf5Lock()), textType_(TextType()), scalarSpace_(H5Screate(H5S_SCALAR)),
       groupProperties_(WithoutTimes(H5P_GROUP_CREATE)),
       objectProperties_(WithoutTimes(H5P_DATASET_CREATE)),
-      textTransfer_(H5Pcreate(H5P_DATASET_XFER)), seriesPartType_(StoredPartType()) {
+      conversionTransfer_(H5Pcreate(H5P_DATASET_XFER)), seriesPartType_(StoredPartType()) {
     Hdf5Handle access(H5Pcreate(H5P_FILE_ACCESS));
     const Hdf5Handle creation = WithoutTimes(H5P_FILE_CREATE);
     if (!access.Valid() || !creation.Valid() || !textType_.Valid() || !scalarSpace_.Valid() ||
-        !groupProperties_.Valid() || !objectProperties_.Valid() || !textTransfer_.Valid() ||
+        !groupProperties_.Valid() || !objectProperties_.Valid() || !conversionTransfer_.Valid() ||
         !seriesPartType_.Valid() || H5Pset_fapl_core(access.Id(), ImageIncrement, false) < 0) {
         Fail("cannot prepare", "an HDF5 file in memory");
         return;
@@ -181,11 +182,12 @@ bool Hdf5ImageWriter::ReferenceAttribute(std::string_view path, std::string_view
     return Attribute(path, name, H5T_STD_REF_OBJ, scalarSpace_.Id(), &reference);
 }
 
-hid_t Hdf5ImageWriter::TextTransfer(std::size_t count) {
-    const std::size_t bytes =
-        std::min(std::max<std::size_t>(count, 1) * TextConversionBytes, DefaultConversionBuffer);
-    return H5Pset_buffer(textTransfer_.Id(), bytes, nullptr, nullptr) >= 0 ? textTransfer_.Id()
-                                                                           : H5I_INVALID_HID;
+hid_t Hdf5ImageWriter::ConversionTransfer(std::size_t count) {
+    const std::size_t bytes = std::min(std::max<std::size_t>(count, 1) * ConversionBytesPerValue,
+                                       DefaultConversionBuffer);
+    return H5Pset_buffer(conversionTransfer_.Id(), bytes, nullptr, nullptr) >= 0
+               ? conversionTransfer_.Id()
+               : H5I_INVALID_HID;
 }
 
 bool Hdf5ImageWriter::Dataset(std::string_view path, hid_t type, hid_t space, const void* values,
@@ -207,13 +209,13 @@ bool Hdf5ImageWriter::Dataset(std::string_view path, hid_t type, hid_t space, co
 bool Hdf5ImageWriter::TextScalar(std::string_view path, std::string_view text) {
     const std::string owned(text);
     const char* pointer = owned.c_str();
-    return Dataset(path, textType_.Id(), scalarSpace_.Id(), &pointer, TextTransfer(1));
+    return Dataset(path, textType_.Id(), scalarSpace_.Id(), &pointer, ConversionTransfer(1));
 }
 
 bool Hdf5ImageWriter::Texts(std::string_view path, const std::vector<std::string>& texts) {
     const auto pointers = Pointers(texts);
     return Dataset(path, textType_.Id(), ArraySpace(texts.size()).Id(), pointers.data(),
-                   TextTransfer(texts.size()));
+                   ConversionTransfer(texts.size()));
 }
 
 bool Hdf5ImageWriter::DoubleScalar(std::string_view path, double value) {
@@ -258,7 +260,8 @@ bool Hdf5ImageWriter::SeriesPartReferences(std::string_view path,
             return Fail("cannot refer to", parts[i].Target);
         }
     }
-    return Dataset(path, seriesPartType_.Id(), ArraySpace(parts.size()).Id(), stored.data());
+    return Dataset(path, seriesPartType_.Id(), ArraySpace(parts.size()).Id(), stored.data(),
+                   ConversionTransfer(parts.size()));
 }
 
 bool Hdf5ImageWriter::TakeImage(std::vector<std::uint8_t>& image) {

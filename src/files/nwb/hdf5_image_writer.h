@@ -68,8 +68,9 @@ private:
                    const void* value);
     bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values,
                  hid_t transfer = H5P_DEFAULT);
-    // A transfer list for writing `count` texts, whose conversion buffer fits them.
-    hid_t TextTransfer(std::size_t count);
+    // A transfer list for writing `count` texts or series parts, whose conversion buffer
+    // fits them.
+    hid_t ConversionTransfer(std::size_t count);
 
     std::unique_lock<std::mutex> lock_;
     Hdf5Handle file_;
@@ -78,7 +79,7 @@ private:
     Hdf5Handle scalarSpace_;
     Hdf5Handle groupProperties_;
     Hdf5Handle objectProperties_;
-    Hdf5Handle textTransfer_;
+    Hdf5Handle conversionTransfer_;
     Hdf5Handle seriesPartType_;
     std::map<std::string, Hdf5Handle, std::less<>> objects_; // closed before the file
     std::string error_;
