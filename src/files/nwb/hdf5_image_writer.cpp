@@ -9,11 +9,11 @@ namespace {
 
 // How much the in-memory file grows at a time.
 constexpr std::size_t ImageIncrement = 1 << 20;
-// HDF5 converts texts and compounds to their stored form in a buffer that holds, per value,
-// the larger of its form in memory and in the file (a text's pointer, its 16-byte reference into
-// the file's heap; a series part's 16 bytes), and clears 1 MiB for each write by default. A
-// write is given room for its values, up to that default, so that it converts them in as
-// many passes as before.
+// HDF5 converts values to their stored form in a buffer that holds, per value, the larger of
+// its form in memory and in the file (at most 16 bytes here: a text's reference into the
+// file's heap, a series part), and clears 1 MiB for each write that converts (texts,
+// references, series parts) by default. A write is given room for its values, up to that
+// default, so that it converts them in as many passes as before.
 constexpr std::size_t ConversionBytesPerValue = 32;
 constexpr std::size_t DefaultConversionBuffer = 1 << 20;
 
@@ -190,17 +190,19 @@ hid_t Hdf5ImageWriter::ConversionTransfer(std::size_t count) {
                : H5I_INVALID_HID;
 }
 
-bool Hdf5ImageWriter::Dataset(std::string_view path, hid_t type, hid_t space, const void* values,
-                              hid_t transfer) {
+bool Hdf5ImageWriter::Dataset(std::string_view path, hid_t type, hid_t space, const void* values) {
     if (!Ok()) {
         return false;
     }
-    if (type < 0 || space < 0 || transfer < 0) {
+    const hssize_t count = space < 0 ? -1 : H5Sget_simple_extent_npoints(space);
+    const hid_t transfer =
+        count < 0 ? H5I_INVALID_HID : ConversionTransfer(static_cast<std::size_t>(count));
+    if (type < 0 || transfer < 0) {
         return Fail("cannot write the dataset", path);
     }
     Hdf5Handle dataset(H5Dcreate2(file_.Id(), std::string(path).c_str(), type, space, H5P_DEFAULT,
                                   objectProperties_.Id(), H5P_DEFAULT));
-    const bool empty = H5Sget_simple_extent_npoints(space) == 0;
+    const bool empty = count == 0;
     const bool written = dataset.Valid() && (empty || H5Dwrite(dataset.Id(), type, H5S_ALL, H5S_ALL,
                                                                transfer, values) >= 0);
     return (written && Keep(path, std::move(dataset))) || Fail("cannot write the dataset", path);
@@ -209,13 +211,12 @@ bool Hdf5ImageWriter::Dataset(std::string_view path, hid_t type, hid_t space, co
 bool Hdf5ImageWriter::TextScalar(std::string_view path, std::string_view text) {
     const std::string owned(text);
     const char* pointer = owned.c_str();
-    return Dataset(path, textType_.Id(), scalarSpace_.Id(), &pointer, ConversionTransfer(1));
+    return Dataset(path, textType_.Id(), scalarSpace_.Id(), &pointer);
 }
 
 bool Hdf5ImageWriter::Texts(std::string_view path, const std::vector<std::string>& texts) {
     const auto pointers = Pointers(texts);
-    return Dataset(path, textType_.Id(), ArraySpace(texts.size()).Id(), pointers.data(),
-                   ConversionTransfer(texts.size()));
+    return Dataset(path, textType_.Id(), ArraySpace(texts.size()).Id(), pointers.data());
 }
 
 bool Hdf5ImageWriter::DoubleScalar(std::string_view path, double value) {
@@ -260,8 +261,7 @@ bool Hdf5ImageWriter::SeriesPartReferences(std::string_view path,
             return Fail("cannot refer to", parts[i].Target);
         }
     }
-    return Dataset(path, seriesPartType_.Id(), ArraySpace(parts.size()).Id(), stored.data(),
-                   ConversionTransfer(parts.size()));
+    return Dataset(path, seriesPartType_.Id(), ArraySpace(parts.size()).Id(), stored.data());
 }
 
 bool Hdf5ImageWriter::TakeImage(std::vector<std::uint8_t>& image) {

@@ -66,10 +66,8 @@ private:
     bool Keep(std::string_view path, Hdf5Handle object);
     bool Attribute(std::string_view path, std::string_view name, hid_t type, hid_t space,
                    const void* value);
-    bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values,
-                 hid_t transfer = H5P_DEFAULT);
-    // A transfer list for writing `count` texts or series parts, whose conversion buffer
-    // fits them.
+    bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values);
+    // A transfer list for writing `count` values, whose conversion buffer fits them.
     hid_t ConversionTransfer(std::size_t count);
 
     std::unique_lock<std::mutex> lock_;
