@@ -114,17 +114,40 @@ bool Hdf5ImageWriter::Keep(std::string_view path, Hdf5Handle object) {
     return true;
 }
 
+Hdf5ImageWriter::Place Hdf5ImageWriter::PlaceOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {file_.Id(), std::string(path)};
+    }
+    return {Object(slash == 0 ? "/" : path.substr(0, slash)), std::string(path.substr(slash + 1))};
+}
+
+bool Hdf5ImageWriter::Refer(std::string_view target, hobj_ref_t& reference) {
+    const hid_t object = Object(target);
+    return (object >= 0 && H5Rcreate(&reference, object, ".", H5R_OBJECT, -1) >= 0) ||
+           Fail("cannot refer to", target);
+}
+
 bool Hdf5ImageWriter::Group(std::string_view path) {
-    return Ok() &&
-           (Keep(path, Hdf5Handle(H5Gcreate2(file_.Id(), std::string(path).c_str(), H5P_DEFAULT,
-                                             groupProperties_.Id(), H5P_DEFAULT))) ||
-            Fail("cannot make the group", path));
+    if (!Ok()) {
+        return false;
+    }
+    const Place place = PlaceOf(path);
+    return (place.Group >= 0 &&
+            Keep(path, Hdf5Handle(H5Gcreate2(place.Group, place.Name.c_str(), H5P_DEFAULT,
+                                             groupProperties_.Id(), H5P_DEFAULT)))) ||
+           Fail("cannot make the group", path);
 }
 
 bool Hdf5ImageWriter::SoftLink(std::string_view path, std::string_view target) {
-    return Ok() && (H5Lcreate_soft(std::string(target).c_str(), file_.Id(),
-                                   std::string(path).c_str(), H5P_DEFAULT, H5P_DEFAULT) >= 0 ||
-                    Fail("cannot link", path));
+    if (!Ok()) {
+        return false;
+    }
+    const Place place = PlaceOf(path);
+    return (place.Group >= 0 &&
+            H5Lcreate_soft(std::string(target).c_str(), place.Group, place.Name.c_str(),
+                           H5P_DEFAULT, H5P_DEFAULT) >= 0) ||
+           Fail("cannot link", path);
 }
 
 bool Hdf5ImageWriter::Attribute(std::string_view path, std::string_view name, hid_t type,
@@ -175,11 +198,8 @@ bool Hdf5ImageWriter::Int64Attribute(std::string_view path, std::string_view nam
 bool Hdf5ImageWriter::ReferenceAttribute(std::string_view path, std::string_view name,
                                          std::string_view target) {
     hobj_ref_t reference{};
-    if (Ok() &&
-        H5Rcreate(&reference, file_.Id(), std::string(target).c_str(), H5R_OBJECT, -1) < 0) {
-        return Fail("cannot refer to", target);
-    }
-    return Attribute(path, name, H5T_STD_REF_OBJ, scalarSpace_.Id(), &reference);
+    return Ok() && Refer(target, reference) &&
+           Attribute(path, name, H5T_STD_REF_OBJ, scalarSpace_.Id(), &reference);
 }
 
 hid_t Hdf5ImageWriter::ConversionTransfer(std::size_t count) {
@@ -200,8 +220,11 @@ bool Hdf5ImageWriter::Dataset(std::string_view path, hid_t type, hid_t space, co
     if (type < 0 || transfer < 0) {
         return Fail("cannot write the dataset", path);
     }
-    Hdf5Handle dataset(H5Dcreate2(file_.Id(), std::string(path).c_str(), type, space, H5P_DEFAULT,
-                                  objectProperties_.Id(), H5P_DEFAULT));
+    const Place place = PlaceOf(path);
+    Hdf5Handle dataset(place.Group < 0
+                           ? H5I_INVALID_HID
+                           : H5Dcreate2(place.Group, place.Name.c_str(), type, space, H5P_DEFAULT,
+                                        objectProperties_.Id(), H5P_DEFAULT));
     const bool empty = count == 0;
     const bool written = dataset.Valid() && (empty || H5Dwrite(dataset.Id(), type, H5S_ALL, H5S_ALL,
                                                                transfer, values) >= 0);
@@ -245,8 +268,8 @@ bool Hdf5ImageWriter::ByteRows(std::string_view path, std::span<const std::uint8
 bool Hdf5ImageWriter::References(std::string_view path, const std::vector<std::string>& targets) {
     std::vector<hobj_ref_t> references(targets.size());
     for (std::size_t i = 0; Ok() && i < targets.size(); ++i) {
-        if (H5Rcreate(&references[i], file_.Id(), targets[i].c_str(), H5R_OBJECT, -1) < 0) {
-            return Fail("cannot refer to", targets[i]);
+        if (!Refer(targets[i], references[i])) {
+            return false;
         }
     }
     return Dataset(path, H5T_STD_REF_OBJ, ArraySpace(targets.size()).Id(), references.data());
@@ -257,8 +280,8 @@ bool Hdf5ImageWriter::SeriesPartReferences(std::string_view path,
     std::vector<StoredPart> stored(parts.size());
     for (std::size_t i = 0; Ok() && i < parts.size(); ++i) {
         stored[i] = {parts[i].Start, parts[i].Count, {}};
-        if (H5Rcreate(&stored[i].Target, file_.Id(), parts[i].Target.c_str(), H5R_OBJECT, -1) < 0) {
-            return Fail("cannot refer to", parts[i].Target);
+        if (!Refer(parts[i].Target, stored[i].Target)) {
+            return false;
         }
     }
     return Dataset(path, seriesPartType_.Id(), ArraySpace(parts.size()).Id(), stored.data());

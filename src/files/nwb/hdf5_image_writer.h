@@ -64,6 +64,14 @@ private:
     // and datasets it makes: attributes are written through it without finding it again.
     hid_t Object(std::string_view path);
     bool Keep(std::string_view path, Hdf5Handle object);
+    // The group, kept open, that an object at `path` is made in, and its name there.
+    struct Place {
+        hid_t Group;
+        std::string Name;
+    };
+    Place PlaceOf(std::string_view path);
+    // A reference to the object at `target`, made through its kept handle.
+    bool Refer(std::string_view target, hobj_ref_t& reference);
     bool Attribute(std::string_view path, std::string_view name, hid_t type, hid_t space,
                    const void* value);
     bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values);
