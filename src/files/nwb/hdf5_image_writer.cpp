@@ -16,6 +16,10 @@ constexpr std::size_t ImageIncrement = 1 << 20;
 // default, so that it converts them in as many passes as before.
 constexpr std::size_t ConversionBytesPerValue = 32;
 constexpr std::size_t DefaultConversionBuffer = 1 << 20;
+// How many of the objects used last stay open. Few enough that their headers are still in
+// HDF5's cache when they are closed: a file of thousands of sweeps would otherwise have them
+// read in again at the end, only to be closed.
+constexpr std::size_t KeptObjects = 16;
 
 Hdf5Handle TextType() {
     Hdf5Handle type(H5Tcopy(H5T_C_S1));
@@ -96,9 +100,11 @@ bool Hdf5ImageWriter::Fail(std::string_view what, std::string_view path) {
 }
 
 hid_t Hdf5ImageWriter::Object(std::string_view path) {
-    const auto kept = objects_.find(path);
-    if (kept != objects_.end()) {
-        return kept->second.Id();
+    const auto kept = std::find_if(recent_.rbegin(), recent_.rend(),
+                                   [&](const auto& entry) { return entry.first == path; });
+    if (kept != recent_.rend()) {
+        std::rotate(kept.base() - 1, kept.base(), recent_.end()); // the most recent again
+        return recent_.back().second.Id();
     }
     const std::string name(path);
     Hdf5Handle object(H5Oopen(file_.Id(), name.c_str(), H5P_DEFAULT));
@@ -110,7 +116,10 @@ bool Hdf5ImageWriter::Keep(std::string_view path, Hdf5Handle object) {
     if (!object.Valid()) {
         return false;
     }
-    objects_.insert_or_assign(std::string(path), std::move(object));
+    if (recent_.size() == KeptObjects) {
+        recent_.erase(recent_.begin());
+    }
+    recent_.emplace_back(std::string(path), std::move(object));
     return true;
 }
 
@@ -288,7 +297,7 @@ bool Hdf5ImageWriter::SeriesPartReferences(std::string_view path,
 }
 
 bool Hdf5ImageWriter::TakeImage(std::vector<std::uint8_t>& image) {
-    objects_.clear();
+    recent_.clear();
     if (!Ok() || H5Fflush(file_.Id(), H5F_SCOPE_GLOBAL) < 0) {
         return Fail("cannot finish", "the HDF5 file in memory");
     }

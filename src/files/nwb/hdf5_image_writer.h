@@ -5,11 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/nwb/hdf5_handles.h"
@@ -60,8 +59,9 @@ public:
 
 private:
     bool Fail(std::string_view what, std::string_view path);
-    // The object at `path`, opened once and kept open for the writer's life, as are the groups
-    // and datasets it makes: attributes are written through it without finding it again.
+    // The object at `path`, kept open while it is among the objects used last, as are the
+    // groups and datasets it makes: their attributes, the objects in them and references to
+    // them are made through it without finding the path again.
     hid_t Object(std::string_view path);
     bool Keep(std::string_view path, Hdf5Handle object);
     // The group, kept open, that an object at `path` is made in, and its name there.
@@ -87,7 +87,8 @@ private:
     Hdf5Handle objectProperties_;
     Hdf5Handle conversionTransfer_;
     Hdf5Handle seriesPartType_;
-    std::map<std::string, Hdf5Handle, std::less<>> objects_; // closed before the file
+    // The objects used last, by path, the most recent at the back; closed before the file.
+    std::vector<std::pair<std::string, Hdf5Handle>> recent_;
     std::string error_;
 };
 
