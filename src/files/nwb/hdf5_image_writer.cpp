@@ -16,9 +16,8 @@ constexpr std::size_t ImageIncrement = 1 << 20;
 // default, so that it converts them in as many passes as before.
 constexpr std::size_t ConversionBytesPerValue = 32;
 constexpr std::size_t DefaultConversionBuffer = 1 << 20;
-// How many of the objects used last stay open. Few enough that their headers are still in
-// HDF5's cache when they are closed: a file of thousands of sweeps would otherwise have them
-// read in again at the end, only to be closed.
+// How many of the objects used last stay open. Few: with every object of a file of thousands
+// of sweeps left open to the end, the file took longer to make than with each closed at once.
 constexpr std::size_t KeptObjects = 16;
 
 Hdf5Handle TextType() {
