@@ -1,7 +1,7 @@
 // The run of one recording as a run over an archive makes it, on the largest recording (16379
-// samples): `--evaluate 5000 --average 6000 9000` and the table row, whole and stage by
-// stage, so that each stage's share of the CPU time shows. Everything runs on one core; the
-// file is read from the page cache, as a second run over an archive reads it.
+// samples): `--evaluate 5000 --average 6000 9000`, the table row and the NWB file, whole and
+// stage by stage, so that each stage's share of the CPU time shows. Everything runs on one
+// core; the file is read from the page cache, as a second run over an archive reads it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -167,6 +167,32 @@ void BM_StageTableRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StageTableRow)->Unit(benchmark::kMillisecond);
+
+// The NWB file of --nwb: the recording with its conductance, the results row and the settings
+// record, made in memory.
+void BM_StageNwb(benchmark::State& state) {
+    const RunOptions options = ArchiveOptions();
+    RunContext context;
+    context.KeepDocument = true;
+    const RecordingOutcome outcome = RunRecording(options, nullptr, context);
+    const Document doc = ReadLargest();
+    if (!outcome.Evaluated) {
+        state.SkipWithError("the run failed");
+        return;
+    }
+    const std::string channel;
+    std::string bytes;
+    std::string error;
+    for (auto _ : state) {
+        if (!MakeEvaluatedNwb({doc.Header, options.DataFile, 0, channel}, *outcome.Evaluated,
+                              outcome, bytes, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_StageNwb)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace korvelin

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/nwb/hdf5_handles.h"
@@ -58,14 +59,36 @@ public:
 
 private:
     bool Fail(std::string_view what, std::string_view path);
-    Hdf5Handle Open(std::string_view path);
+    // The object at `path`, kept open while it is among the objects used last, as are the
+    // groups and datasets it makes: their attributes, the objects in them and references to
+    // them are made through it without finding the path again.
+    hid_t Object(std::string_view path);
+    bool Keep(std::string_view path, Hdf5Handle object);
+    // The group, kept open, that an object at `path` is made in, and its name there.
+    struct Place {
+        hid_t Group;
+        std::string Name;
+    };
+    Place PlaceOf(std::string_view path);
+    // A reference to the object at `target`, made through its kept handle.
+    bool Refer(std::string_view target, hobj_ref_t& reference);
     bool Attribute(std::string_view path, std::string_view name, hid_t type, hid_t space,
                    const void* value);
     bool Dataset(std::string_view path, hid_t type, hid_t space, const void* values);
+    // A transfer list for writing `count` values, whose conversion buffer fits them.
+    hid_t ConversionTransfer(std::size_t count);
 
     std::unique_lock<std::mutex> lock_;
     Hdf5Handle file_;
-    Hdf5Handle objectProperties_; // datasets without time stamps
+    // Made once: the texts' type, the scalar space, and objects without time stamps.
+    Hdf5Handle textType_;
+    Hdf5Handle scalarSpace_;
+    Hdf5Handle groupProperties_;
+    Hdf5Handle objectProperties_;
+    Hdf5Handle conversionTransfer_;
+    Hdf5Handle seriesPartType_;
+    // The objects used last, by path, the most recent at the back; closed before the file.
+    std::vector<std::pair<std::string, Hdf5Handle>> recent_;
     std::string error_;
 };
 

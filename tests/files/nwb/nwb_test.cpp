@@ -2,6 +2,7 @@
 // reads back exactly (an experiment data file byte for byte), and what cannot be written or
 // read is refused with a reason, whatever the bytes.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <random>
 
@@ -105,6 +106,49 @@ TEST(NwbFile, IdentifiersFollowTheContent) {
     EXPECT_EQ(ContentUuid("x"), ContentUuid("x"));
     EXPECT_NE(ContentUuid("x"), ContentUuid("y"));
     EXPECT_EQ(ContentUuid("x")[14], '8'); // a name-based UUID of version 8
+}
+
+// Files made by one version of the program are made byte for byte alike by the next: the
+// SHA-256 of each file as this library version writes it. Another HDF5 version may lay the
+// same objects out otherwise, so the check is bound to the one the project builds with.
+TEST(NwbFile, KeepsItsBytesFromOneVersionToTheNext) {
+    unsigned major = 0, minor = 0, release = 0;
+    H5get_libversion(&major, &minor, &release);
+    if (major != 1 || minor != 10 || release != 8) {
+        GTEST_SKIP() << "the bytes are known for HDF5 1.10.8, not " << major << "." << minor << "."
+                     << release;
+    }
+    NwbRecordingFile evaluated = FileOf({Recording(300, 1.0L / 1024, 0.5L)});
+    evaluated.Electrode = "IN 0/\xC3\xA4";
+    evaluated.Evaluation =
+        NwbEvaluation{0,
+                      std::vector<double>(300, 2e-9),
+                      {{"file", "a.cpt"}, {"empty", ""}, {"text", "\xC2\xB5S and more"}},
+                      std::vector<std::uint8_t>(1054, 7)};
+    NwbRecordingFile manySweeps;
+    for (std::uint32_t number = 1; number <= 40; ++number) {
+        manySweeps.Sweeps.push_back({number * 3, Recording(10 + number, 1e-4L, 0)});
+    }
+    const struct {
+        const char* what;
+        NwbRecordingFile file;
+        const char* sha256;
+    } cases[] = {
+        {"times on an exact grid", FileOf({Recording(300, 1.0L / 1024, 0.5L)}),
+         "9e3821cca064318c01741512cd82fe7c2a14e07c28288589c868106d50ede479"},
+        {"time stamps", FileOf({Recording(500, 1e-4L, 0)}),
+         "8052e6fbb4dfa08d81b86aa41261c44c68477b7d1a72b22f3cfdb45b11066cd4"},
+        {"no samples", FileOf({Recording(0, 1e-3L, 0)}),
+         "2b6cc77f0862d2088b8abdff429cb8b8cac3486d368698bfd01478bbc69386b6"},
+        {"an evaluation", evaluated,
+         "83ea8a16a1891cb9bf291e20ca79141a8124492d06d8e5d331baa5f398b4e21b"},
+        {"forty sweeps", manySweeps,
+         "a0da8b6d2738da71c39d7229331cf6d97bb3ab1b078bdf149a857e62c678bac7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ContentSha256Hex(Image(c.file)), c.sha256);
+    }
 }
 
 TEST(NwbFile, RefusesWhatItCannotWrite) {
