@@ -32,12 +32,6 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-int WorkerCount(int jobs, std::size_t recordings) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = jobs > 0 ? static_cast<std::size_t>(jobs) : cores;
-    return static_cast<int>(std::min(wanted, recordings));
-}
-
 // Runs the recordings on the workers. Each takes the next recording not yet taken, so that
 // only as many measurements exist as there are workers; the rows go to their recording's place.
 class ManyRuns {
@@ -154,6 +148,12 @@ private:
 // default the C library gives such large blocks back to the system and the next run takes
 // them again, page by page: a tenth of the run's time. Kept instead, they serve the next
 // run, so memory still grows with the workers only.
+int WorkerCount(int jobs, std::size_t recordings) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = jobs > 0 ? static_cast<std::size_t>(jobs) : cores;
+    return static_cast<int>(std::min(wanted, recordings));
+}
+
 void KeepFreedMemoryForTheNextRun() {
 #if defined(__GLIBC__)
     constexpr int Kept = 256 << 20;

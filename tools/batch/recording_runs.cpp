@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -294,6 +296,18 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
         return RunMany(options, pictures, out, err);
     }
     return RunOne(options, pictures, out, err);
+}
+
+int NwbHelperCount(const BatchOptions& o) {
+    if (!o.Nwb || o.Recompute || o.Merge || (!o.Shard && !IsRunOverMany(o.Paths, o.Sweeps))) {
+        return 0;
+    }
+    const bool eachPathOneRecording =
+        !o.Shard && std::none_of(o.Paths.begin(), o.Paths.end(), [&](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_directory(path, error) || (o.Sweeps.All && HasSweeps(path));
+        });
+    return WorkerCount(o.Jobs, eachPathOneRecording ? o.Paths.size() : SIZE_MAX);
 }
 
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
