@@ -114,7 +114,7 @@ bool MakeEvaluatedNwb(const NwbSource& source, const Measurement& doc,
     if (!MakeNwbImageOnHelper(file, image, error)) {
         return false;
     }
-    bytes.assign(image.begin(), image.end());
+    bytes.assign(reinterpret_cast<const char*>(image.data()), image.size());
     return true;
 }
 } // namespace korvelin

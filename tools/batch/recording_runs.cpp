@@ -307,7 +307,12 @@ int NwbHelperCount(const BatchOptions& o) {
             std::error_code error;
             return std::filesystem::is_directory(path, error) || (o.Sweeps.All && HasSweeps(path));
         });
-    return WorkerCount(o.Jobs, eachPathOneRecording ? o.Paths.size() : SIZE_MAX);
+    const int workers = WorkerCount(o.Jobs, eachPathOneRecording ? o.Paths.size() : SIZE_MAX);
+    // One worker waits for its one helper and the helper for it: no image is made any sooner,
+    // and each costs the trip there and back. An image is all computation, so more helpers
+    // than cores would only hold processes and descriptors.
+    const int cores = WorkerCount(0, SIZE_MAX);
+    return workers > 1 ? std::min(workers, cores) : 0;
 }
 
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,

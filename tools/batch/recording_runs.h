@@ -20,8 +20,9 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
                std::ostream& err);
 
 // How many processes should make the NWB images of the command's run: one per worker of a
-// run over many that writes them, no more than the recordings where the paths give that
-// count; 0 for any other command, whose images are made in the program itself.
+// run over many on several workers that writes them, no more than the recordings where the
+// paths give that count nor than the cores; 0 for any other command, whose images are made
+// in the program itself.
 int NwbHelperCount(const BatchOptions& options);
 
 } // namespace korvelin::batch

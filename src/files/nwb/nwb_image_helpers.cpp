@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -46,10 +47,12 @@ bool SendAll(int channel, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool SendFrame(int channel, const std::vector<std::uint8_t>& bytes) {
-    const std::uint64_t size = bytes.size();
+// A frame of `head` followed by `tail`, which need not be copied together first.
+bool SendFrame(int channel, std::span<const std::uint8_t> head,
+               std::span<const std::uint8_t> tail = {}) {
+    const std::uint64_t size = head.size() + tail.size();
     return SendAll(channel, reinterpret_cast<const std::uint8_t*>(&size), sizeof size) &&
-           SendAll(channel, bytes.data(), bytes.size());
+           SendAll(channel, head.data(), head.size()) && SendAll(channel, tail.data(), tail.size());
 }
 
 // Waits until the channel can be read, up to `deadline` when there is one.
@@ -115,16 +118,17 @@ bool ReceiveFrame(int channel, const std::optional<Clock::time_point>& deadline,
     return true;
 }
 
-std::vector<std::uint8_t> Answer(bool made, const std::vector<std::uint8_t>& image,
-                                 const std::string& error) {
-    WireWriter answer;
-    answer.Count(made ? 1 : 0);
-    if (made) {
-        answer.Bytes(image);
-    } else {
-        answer.Text(error);
+// 1 and the image, or 0 and the error; the image goes as it stands, after its count.
+bool SendAnswer(int channel, bool made, const std::vector<std::uint8_t>& image,
+                const std::string& error) {
+    WireWriter head;
+    head.Count(made ? 1 : 0);
+    if (!made) {
+        head.Text(error);
+        return SendFrame(channel, head.Written());
     }
-    return std::move(answer.Written());
+    head.Count(image.size());
+    return SendFrame(channel, head.Written(), image);
 }
 
 bool ReadAnswer(std::span<const std::uint8_t> answer, bool& made, std::vector<std::uint8_t>& image,
@@ -148,6 +152,15 @@ bool ReadAnswer(std::span<const std::uint8_t> answer, bool& made, std::vector<st
     // The terminal's signals (Ctrl+C, Ctrl+Z) are for the program, which decides what they
     // end; a helper asked for nothing more ends when its channel closes or the program ends.
     ::setpgid(0, 0);
+    // Nor does it hold the program's input or output open (a pipe whose reader waits for its
+    // end); its standard error stays, for what the C library itself may have to say.
+    if (const int nothing = ::open("/dev/null", O_RDWR); nothing >= 0) {
+        ::dup2(nothing, STDIN_FILENO);
+        ::dup2(nothing, STDOUT_FILENO);
+        if (nothing > STDOUT_FILENO) {
+            ::close(nothing);
+        }
+    }
     std::vector<std::uint8_t> request;
     for (;;) {
         if (!ReceiveFrame(channel, std::nullopt, request)) {
@@ -161,7 +174,7 @@ bool ReadAnswer(std::span<const std::uint8_t> answer, bool& made, std::vector<st
         std::vector<std::uint8_t> image;
         std::string error;
         const bool made = MakeNwbImage(file, image, error);
-        if (!SendFrame(channel, Answer(made, image, error))) {
+        if (!SendAnswer(channel, made, image, error)) {
             ::_exit(1);
         }
     }
