@@ -273,13 +273,14 @@ void NwbImageHelpers::Retire(Helper& helper) {
 
 std::optional<bool> NwbImageHelpers::Make(const NwbRecordingFile& file,
                                           std::vector<std::uint8_t>& image, std::string& error) {
+    // Made before a helper is taken, which then waits for no one.
+    WireWriter request;
+    WriteNwbRecordingFile(request, file);
     std::size_t helper = 0;
     if (!TakeIdle(helper)) {
         return std::nullopt;
     }
     const int channel = helpers_[helper].Channel; // not changed while the helper is taken
-    WireWriter request;
-    WriteNwbRecordingFile(request, file);
     const Clock::time_point deadline = Clock::now() + AnswerTimeLimit(request.Written().size());
     std::vector<std::uint8_t> answer, madeImage;
     std::string madeError;
