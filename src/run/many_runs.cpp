@@ -144,16 +144,16 @@ private:
 
 } // namespace
 
-// Each run allocates a measurement and the evaluation's tables and frees them at its end. By
-// default the C library gives such large blocks back to the system and the next run takes
-// them again, page by page: a tenth of the run's time. Kept instead, they serve the next
-// run, so memory still grows with the workers only.
 int WorkerCount(int jobs, std::size_t recordings) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = jobs > 0 ? static_cast<std::size_t>(jobs) : cores;
     return static_cast<int>(std::min(wanted, recordings));
 }
 
+// Each run allocates a measurement and the evaluation's tables and frees them at its end. By
+// default the C library gives such large blocks back to the system and the next run takes
+// them again, page by page: a tenth of the run's time. Kept instead, they serve the next
+// run, so memory still grows with the workers only.
 void KeepFreedMemoryForTheNextRun() {
 #if defined(__GLIBC__)
     constexpr int Kept = 256 << 20;
