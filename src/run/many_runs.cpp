@@ -32,12 +32,6 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-int WorkerCount(int jobs, std::size_t recordings) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = jobs > 0 ? static_cast<std::size_t>(jobs) : cores;
-    return static_cast<int>(std::min(wanted, recordings));
-}
-
 // Runs the recordings on the workers. Each takes the next recording not yet taken, so that
 // only as many measurements exist as there are workers; the rows go to their recording's place.
 class ManyRuns {
@@ -149,6 +143,12 @@ private:
 };
 
 } // namespace
+
+int WorkerCount(int jobs, std::size_t recordings) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = jobs > 0 ? static_cast<std::size_t>(jobs) : cores;
+    return static_cast<int>(std::min(wanted, recordings));
+}
 
 // Each run allocates a measurement and the evaluation's tables and frees them at its end. By
 // default the C library gives such large blocks back to the system and the next run takes

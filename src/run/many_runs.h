@@ -69,6 +69,8 @@ struct ManyRunsSetup {
 // The outcome of a recording that an interruption kept from running or from putting its
 // outputs in place: failed, "not run: interrupted".
 RecordingOutcome NotRunOutcome();
+// The workers of a run over `recordings` recordings with --jobs `jobs` (0 for one per core).
+int WorkerCount(int jobs, std::size_t recordings);
 // Lets the memory a run frees serve the next one instead of going back to the system: for
 // whatever runs many recordings one after another on each worker.
 void KeepFreedMemoryForTheNextRun();

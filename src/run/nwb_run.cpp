@@ -2,6 +2,7 @@
 // series as the recording, and the recording with its evaluation as --nwb.
 #include <cmath>
 
+#include "files/nwb/nwb_image_helpers.h"
 #include "files/nwb/nwb_reader.h"
 #include "files/nwb/nwb_writer.h"
 #include "results/result_table.h"
@@ -110,10 +111,10 @@ bool MakeEvaluatedNwb(const NwbSource& source, const Measurement& doc,
     }
     file.Evaluation = std::move(evaluation);
     std::vector<std::uint8_t> image;
-    if (!MakeNwbImage(file, image, error)) {
+    if (!MakeNwbImageOnHelper(file, image, error)) {
         return false;
     }
-    bytes.assign(image.begin(), image.end());
+    bytes.assign(reinterpret_cast<const char*>(image.data()), image.size());
     return true;
 }
 } // namespace korvelin

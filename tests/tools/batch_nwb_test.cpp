@@ -82,6 +82,27 @@ TEST(BatchNwb, EachSeriesIsARowAndAFailedRunWritesNoNwb) {
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"sweeps-s01.nwb", "sweeps-s02.nwb"}));
 }
 
+// A run over many makes its NWB images on helper processes: the same files, byte for byte, as
+// the runs of each recording by itself, which make them in the program.
+TEST(BatchNwb, ARunOverManyWritesTheFilesOfEachRecordingByItself) {
+    const fs::path dir = FreshDirectory();
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    const std::vector<std::string> names = {"a", "b", "c", "d"};
+    for (const std::string& name : names) {
+        fs::copy_file(Relaxation, dir / "in" / (name + ".cpt"));
+    }
+    const ToolRun many =
+        RunTool(With(Evaluation, {"-j", "3", "--nwb", "out/{name}.nwb", "in"}), dir);
+    ASSERT_EQ(many.Status, 0) << many.Err;
+    for (const std::string& name : names) {
+        const ToolRun one =
+            RunTool(With(Evaluation, {"--nwb", name + ".nwb", "in/" + name + ".cpt"}), dir);
+        ASSERT_EQ(one.Status, 0) << one.Err;
+        EXPECT_EQ(ReadAll(dir / "out" / (name + ".nwb")), ReadAll(dir / (name + ".nwb"))) << name;
+    }
+}
+
 TEST(BatchNwb, RefusesWhatAnNwbFileCannotGive) {
     const fs::path dir = FreshDirectory();
     WriteAll(dir / "bad.nwb", "not hdf5");

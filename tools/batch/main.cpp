@@ -8,8 +8,10 @@
 
 #include "batch_options.h"
 #include "batch_run.h"
+#include "files/nwb/nwb_image_helpers.h"
 #include "picture_handover.h"
 #include "recording_runs.h"
+#include "run/many_runs.h"
 
 namespace {
 
@@ -28,6 +30,13 @@ int RunBatchCommand(int argc, char** argv) {
         const std::string error = HandOverToPictures(argv);
         std::cerr << "korvelin-batch: " << error << '\n';
         return ExitFile;
+    }
+    // Started before any other thread, and before anything takes a lock a helper would need;
+    // they make one image after another as the workers run one recording after another.
+    std::optional<NwbImageHelpers> helpers;
+    if (const int count = NwbHelperCount(options); count > 0) {
+        KeepFreedMemoryForTheNextRun();
+        helpers.emplace(count);
     }
     return RunCommand(options, nullptr, std::cout, std::cerr);
 }

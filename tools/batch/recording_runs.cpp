@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -294,6 +296,23 @@ int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostrea
         return RunMany(options, pictures, out, err);
     }
     return RunOne(options, pictures, out, err);
+}
+
+int NwbHelperCount(const BatchOptions& o) {
+    if (!o.Nwb || o.Recompute || o.Merge || (!o.Shard && !IsRunOverMany(o.Paths, o.Sweeps))) {
+        return 0;
+    }
+    const bool eachPathOneRecording =
+        !o.Shard && std::none_of(o.Paths.begin(), o.Paths.end(), [&](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_directory(path, error) || (o.Sweeps.All && HasSweeps(path));
+        });
+    const int workers = WorkerCount(o.Jobs, eachPathOneRecording ? o.Paths.size() : SIZE_MAX);
+    // One worker waits for its one helper and the helper for it: no image is made any sooner,
+    // and each costs the trip there and back. An image is all computation, so more helpers
+    // than cores would only hold processes and descriptors.
+    const int cores = WorkerCount(0, SIZE_MAX);
+    return workers > 1 ? std::min(workers, cores) : 0;
 }
 
 int RunBatch(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,

@@ -19,4 +19,10 @@ namespace korvelin::batch {
 int RunCommand(const BatchOptions& options, PictureWriter* pictures, std::ostream& out,
                std::ostream& err);
 
+// How many processes should make the NWB images of the command's run: one per worker of a
+// run over many on several workers that writes them, no more than the recordings where the
+// paths give that count nor than the cores; 0 for any other command, whose images are made
+// in the program itself.
+int NwbHelperCount(const BatchOptions& options);
+
 } // namespace korvelin::batch

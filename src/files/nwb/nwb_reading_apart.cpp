@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "files/nwb/hdf5_handles.h"
+#include "files/nwb/nwb_image_wire.h"
 
 namespace korvelin {
 namespace {
@@ -27,69 +28,7 @@ std::chrono::milliseconds ReadingTimeLimit(std::size_t size) {
     return std::chrono::milliseconds(5000 + size / 20000);
 }
 
-class Message {
-public:
-    void Add(const void* data, std::size_t size) {
-        if (size > 0) {
-            const auto* bytes = static_cast<const std::uint8_t*>(data);
-            bytes_.insert(bytes_.end(), bytes, bytes + size);
-        }
-    }
-    void Count(std::uint64_t n) { Add(&n, sizeof n); }
-    void Text(const std::string& text) {
-        Count(text.size());
-        Add(text.data(), text.size());
-    }
-    void Numbers(const std::vector<double>& values) {
-        Count(values.size());
-        Add(values.data(), values.size() * sizeof(double));
-    }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
-// Reads what Message wrote, refusing any count beyond the bytes that are left.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool Take(void* out, std::size_t size) {
-        if (size > bytes_.size() - at_) {
-            return false;
-        }
-        if (size > 0) { // an empty vector's data may be null, which memcpy may not take
-            std::memcpy(out, bytes_.data() + at_, size);
-        }
-        at_ += size;
-        return true;
-    }
-    bool Count(std::uint64_t& n) { return Take(&n, sizeof n); }
-    bool Text(std::string& text) {
-        std::uint64_t size = 0;
-        if (!Count(size) || size > bytes_.size() - at_) {
-            return false;
-        }
-        text.assign(reinterpret_cast<const char*>(bytes_.data() + at_), size);
-        at_ += size;
-        return true;
-    }
-    bool Numbers(std::vector<double>& values) {
-        std::uint64_t count = 0;
-        if (!Count(count) || count > (bytes_.size() - at_) / sizeof(double)) {
-            return false;
-        }
-        values.resize(count);
-        return Take(values.data(), count * sizeof(double));
-    }
-    bool AtEnd() const { return at_ == bytes_.size(); }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-};
-
-void Write(Message& m, const NwbContents& contents) {
+void Write(WireWriter& m, const NwbContents& contents) {
     m.Text(contents.SessionDescription);
     m.Text(contents.SessionStart);
     m.Count(contents.Series.size());
@@ -117,12 +56,11 @@ void Write(Message& m, const NwbContents& contents) {
             m.Text(column);
             m.Text(cell);
         }
-        const auto& record = contents.Evaluation->SettingsRecord;
-        m.Text(std::string(record.begin(), record.end()));
+        m.Bytes(contents.Evaluation->SettingsRecord);
     }
 }
 
-bool ReadEvaluation(Reader& r, NwbContents& contents) {
+bool ReadEvaluation(WireReader& r, NwbContents& contents) {
     std::uint64_t has = 0, count = 0;
     if (!r.Count(has)) {
         return false;
@@ -141,16 +79,14 @@ bool ReadEvaluation(Reader& r, NwbContents& contents) {
         }
         evaluation.Row.emplace_back(std::move(column), std::move(cell));
     }
-    std::string record;
-    if (!r.Text(record)) {
+    if (!r.Bytes(evaluation.SettingsRecord)) {
         return false;
     }
-    evaluation.SettingsRecord.assign(record.begin(), record.end());
     contents.Evaluation = std::move(evaluation);
     return true;
 }
 
-bool ReadSeries(Reader& r, NwbSeries& s) {
+bool ReadSeries(WireReader& r, NwbSeries& s) {
     std::uint64_t hasSweep = 0, sweep = 0, hasBias = 0, hasHeader = 0;
     double bias = 0;
     if (!r.Text(s.Name) || !r.Count(hasSweep) || !r.Count(sweep) || !r.Text(s.Electrode) ||
@@ -175,7 +111,7 @@ bool ReadSeries(Reader& r, NwbSeries& s) {
 }
 
 bool Read(std::span<const std::uint8_t> bytes, NwbContents& contents) {
-    Reader r(bytes);
+    WireReader r(bytes);
     std::uint64_t count = 0;
     if (!r.Text(contents.SessionDescription) || !r.Text(contents.SessionStart) || !r.Count(count)) {
         return false;
@@ -224,7 +160,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     }
     NwbContents contents;
     std::string error;
-    Message m;
+    WireWriter m;
     if (ReadNwbImageHere(image, contents, error)) {
         m.Count(1);
         Write(m, contents);
@@ -232,7 +168,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
         m.Count(0);
         m.Text(error);
     }
-    ::_exit(WriteAll(fd, m.Bytes()) ? 0 : 1);
+    ::_exit(WriteAll(fd, m.Written()) ? 0 : 1);
 }
 
 // Everything the child sends until it closes the pipe; false when the time runs out.
@@ -308,7 +244,7 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
                       : "is damaged: reading it did not end";
         return false;
     }
-    Reader r(answer);
+    WireReader r(answer);
     std::uint64_t read = 0;
     NwbContents got;
     if (r.Count(read) && read == 1 &&

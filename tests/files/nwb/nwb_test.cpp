@@ -5,11 +5,16 @@
 #include <hdf5.h>
 
 #include <random>
+#include <tuple>
 
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include "files/nwb/nwb_format.h"
+#include "files/nwb/nwb_image_helpers.h"
+#include "files/nwb/nwb_image_wire.h"
 #include "files/nwb/nwb_reader.h"
 #include "files/nwb/nwb_writer.h"
 #include "units/units.h"
@@ -149,6 +154,97 @@ TEST(NwbFile, KeepsItsBytesFromOneVersionToTheNext) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ContentSha256Hex(Image(c.file)), c.sha256);
     }
+}
+
+// Two sweeps, the second evaluated, with what a plain copy of the numbers could lose: a -0,
+// and texts that are not plain ASCII.
+NwbRecordingFile EvaluatedFile() {
+    NwbRecordingFile file = FileOf({Recording(300, 1.0L / 1024, 0.5L), Recording(20, 1e-3L, 1)});
+    file.Sweeps[1].SweepNumber = 7;
+    file.Sweeps[1].Data.Samples[3].Potential = Real::FromExact(-0.0);
+    file.Electrode = "IN \xC2\xB1 0";
+    NwbEvaluation evaluation{1, std::vector<double>(20, 2.5e-9), {}, {}};
+    evaluation.Conductance[4] = -0.0;
+    evaluation.Row = {{"status", "ok"}, {"message", "\xC2\xB1 and \"quoted\""}, {"empty", ""}};
+    for (int k = 0; k < 1054; ++k) {
+        evaluation.SettingsRecord.push_back(static_cast<std::uint8_t>(k * 37));
+    }
+    file.Evaluation = std::move(evaluation);
+    return file;
+}
+
+std::vector<std::uint8_t> Wire(const NwbRecordingFile& file) {
+    WireWriter w;
+    WriteNwbRecordingFile(w, file);
+    return w.Written();
+}
+
+TEST(NwbWire, CarriesARecordingFileExactlyAndRefusesAnyOtherBytes) {
+    for (const NwbRecordingFile& file :
+         {EvaluatedFile(), FileOf({Recording(0, 1e-3L, 0)}), NwbRecordingFile{}}) {
+        const auto bytes = Wire(file);
+        WireReader r(bytes);
+        NwbRecordingFile back;
+        ASSERT_TRUE(ReadNwbRecordingFile(r, back));
+        EXPECT_TRUE(r.AtEnd());
+        EXPECT_EQ(Wire(back), bytes);
+        std::vector<std::uint8_t> image, imageBack;
+        std::string error, errorBack;
+        EXPECT_EQ(MakeNwbImage(file, image, error), MakeNwbImage(back, imageBack, errorBack));
+        EXPECT_EQ(image, imageBack);
+        EXPECT_EQ(error, errorBack);
+    }
+    const auto bytes = Wire(EvaluatedFile());
+    for (std::size_t size = 0; size < bytes.size(); size += 1 + size / 8) {
+        WireReader r(std::span<const std::uint8_t>(bytes).first(size));
+        NwbRecordingFile back;
+        EXPECT_FALSE(ReadNwbRecordingFile(r, back)) << size;
+    }
+    // A count far beyond the bytes, where the sweeps' count stands, allocates nothing.
+    auto huge = bytes;
+    const std::size_t sweepsAt = 8 + EvaluatedFile().Electrode.size();
+    huge[sweepsAt + 7] = 0x10;
+    WireReader r(huge);
+    NwbRecordingFile back;
+    EXPECT_FALSE(ReadNwbRecordingFile(r, back));
+}
+
+// The helpers give the bytes and the refusals this process gives, and an image whose helper
+// is lost is made here instead; that helper is not asked again.
+TEST(NwbImageHelpers, MakeWhatThisProcessMakesAndStandInForALostHelper) {
+    NwbRecordingFile refused = FileOf({Recording(5, 1e-3L, 0)});
+    refused.Sweeps[0].Data.Header.CurrentText.Set("5 mV");
+    const std::vector<NwbRecordingFile> files = {EvaluatedFile(), FileOf({Recording(40, 1e-4L, 0)}),
+                                                 refused};
+    const auto madeHere = [](const NwbRecordingFile& file) {
+        std::vector<std::uint8_t> image;
+        std::string error;
+        const bool made = MakeNwbImage(file, image, error);
+        return std::tuple(made, image, error);
+    };
+    const auto madeOnHelper = [](const NwbRecordingFile& file) {
+        std::vector<std::uint8_t> image;
+        std::string error;
+        const bool made = MakeNwbImageOnHelper(file, image, error);
+        return std::tuple(made, image, error);
+    };
+    NwbImageHelpers helpers(2);
+    ASSERT_EQ(helpers.Processes().size(), 2u);
+    for (const NwbRecordingFile& file : files) {
+        EXPECT_EQ(madeOnHelper(file), madeHere(file));
+    }
+    EXPECT_EQ(std::get<2>(madeOnHelper(refused)),
+              "the measuring current \"5 mV\" of sweep 1 is not a current");
+    const std::vector<pid_t> processes = helpers.Processes();
+    ASSERT_EQ(processes.size(), 2u);
+    ::kill(processes[0], SIGKILL);
+    ::kill(processes[1], SIGKILL);
+    for (int round = 0; round < 2; ++round) {
+        for (const NwbRecordingFile& file : files) {
+            EXPECT_EQ(madeOnHelper(file), madeHere(file));
+        }
+    }
+    EXPECT_EQ(helpers.Processes(), std::vector<pid_t>{});
 }
 
 TEST(NwbFile, RefusesWhatItCannotWrite) {
