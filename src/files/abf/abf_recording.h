@@ -106,6 +106,16 @@ struct AbfSweepRun {
 bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
                            ExperimentData& data, std::string& channelName, std::string& error);
 
+// The channel that records the command current while `channel` is recorded: the first other
+// channel in a unit of current; nothing when there is none.
+std::optional<std::size_t> AbfCommandChannel(const AbfLayout& layout, std::size_t channel);
+
+// The command current of `sweep` at samples 0, every, 2 x every ... as its protocol gives it
+// (ProtocolStimulusOf), held against the command channel of `channel` where the file records
+// one; a command channel that cannot be read leaves the waveform unknown.
+AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_t channel,
+                                    int every);
+
 // The steps of ReadAbfExperimentData, for a reader that holds the file's values itself.
 // The channel's name as rows and messages give it: its name, else its number from 1.
 std::string AbfChannelName(const AbfLayout& layout, std::size_t channel);
