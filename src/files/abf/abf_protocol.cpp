@@ -167,12 +167,11 @@ const AbfOutput* CurrentOutput(const AbfProtocol& protocol, double& factor, std:
     return nullptr;
 }
 
-// The mean of command[k] over the k with k x every in [first, end); nothing when none is.
-std::optional<double> MeanOver(const std::vector<double>& command, std::uint64_t every,
-                               std::int64_t first, std::int64_t end) {
-    const auto e = static_cast<std::int64_t>(every);
-    const auto from = static_cast<std::size_t>((first + e - 1) / e);
-    const auto to = std::min(command.size(), static_cast<std::size_t>((end + e - 1) / e));
+// The mean of command[first] ... command[end - 1]; nothing when the command holds none of them.
+std::optional<double> MeanOver(const std::vector<double>& command, std::int64_t first,
+                               std::int64_t end) {
+    const auto from = static_cast<std::size_t>(std::max<std::int64_t>(first, 0));
+    const auto to = std::min(command.size(), static_cast<std::size_t>(std::max(end, first)));
     if (from >= to) {
         return std::nullopt;
     }
@@ -253,10 +252,10 @@ double LeastStep(const AbfOutput& output, const std::vector<double>& levels) {
 // protocol's. An epoch at the holding level is allowed 5 % of the least step the output makes.
 std::string CommandDisagrees(const AbfOutput& output, const std::vector<EpochSpan>& spans,
                              const std::vector<double>& levels, std::uint64_t sweepSamples,
-                             std::uint64_t every, double factor, const std::vector<double>& command,
+                             double factor, const std::vector<double>& command,
                              const std::string& commandName) {
     const std::optional<double> held =
-        MeanOver(command, every, 0, static_cast<std::int64_t>(sweepSamples / 64));
+        MeanOver(command, 0, static_cast<std::int64_t>(sweepSamples / 64));
     const double least = LeastStep(output, levels);
     if (!held || least == 0) {
         return {};
@@ -268,7 +267,7 @@ std::string CommandDisagrees(const AbfOutput& output, const std::vector<EpochSpa
     parts.push_back({output.Epochs.size(), last, static_cast<std::int64_t>(sweepSamples)});
     partLevels.push_back(output.Holding);
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        const std::optional<double> mean = MeanOver(command, every, parts[k].First, parts[k].End);
+        const std::optional<double> mean = MeanOver(command, parts[k].First, parts[k].End);
         const double step = partLevels[k] - output.Holding;
         if (!mean ||
             std::fabs((*mean - *held) / factor - step) <= 0.05 * std::max(std::fabs(step), least)) {
@@ -330,7 +329,7 @@ AbfProtocolCurrent ProtocolCurrentAt(const AbfProtocol& protocol, std::size_t sw
     if (command != nullptr && holdEnd > 0 &&
         static_cast<std::size_t>(span->End) <= command->size()) {
         const double recorded =
-            *MeanOver(*command, 1, span->First, span->End) - *MeanOver(*command, 1, 0, holdEnd);
+            *MeanOver(*command, span->First, span->End) - *MeanOver(*command, 0, holdEnd);
         if (std::fabs(recorded - *current.Amperes) > 0.05 * std::fabs(*current.Amperes)) {
             return NotGiven("the protocol's epoch table gives " + current.Text +
                             " but the recorded command current " + commandName + " is " +
@@ -372,8 +371,8 @@ AbfProtocolStimulus ProtocolStimulusOf(const AbfProtocol& protocol, std::size_t 
     }
     every = std::max<std::uint64_t>(every, 1);
     if (command != nullptr) {
-        why = CommandDisagrees(*output, spans, *levels, sweepSamples, every, factor, *command,
-                               commandName);
+        why =
+            CommandDisagrees(*output, spans, *levels, sweepSamples, factor, *command, commandName);
         if (!why.empty()) {
             return {{}, why};
         }

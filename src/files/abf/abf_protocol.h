@@ -73,10 +73,10 @@ AbfProtocolCurrent ProtocolCurrentAt(const AbfProtocol& protocol, std::size_t sw
 // current, not enabled or played from a stimulus file, one that keeps the last epoch's level
 // between sweeps, an epoch that is neither off nor a step (the samples of a ramp depend on
 // how the acquisition program rounds), a user list of anything but an epoch's level. `command`
-// is the channel that records the command current, if any, in amperes at the same samples:
-// each epoch and the holding level after them must agree with it as ProtocolCurrentAt's
-// current does (within 5 % of the step, or of the output's least step for an epoch at the
-// holding level), else the waveform is refused naming both.
+// is the channel that records the command current, if any, in amperes per sample of the sweep
+// (every sample): each epoch and the holding level after them must agree with it as
+// ProtocolCurrentAt's current does (within 5 % of the step, or of the output's least step for an
+// epoch at the holding level), else the waveform is refused naming both.
 struct AbfProtocolStimulus {
     std::vector<double> Amperes; // empty when the protocol does not give the waveform
     std::string Why;

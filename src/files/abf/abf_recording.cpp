@@ -371,8 +371,12 @@ AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_
     std::vector<double> amperes;
     std::string error;
     const std::string name = AbfChannelName(layout, *command);
-    if (!file.ReadSweep(sweep, *command, step, std::numeric_limits<std::size_t>::max(), amperes,
-                        error)) {
+    if (samples > MaxAbfCommandSamples) {
+        return {{},
+                "the recorded command current " + name + " has " + std::to_string(samples) +
+                    " samples in this sweep, more than are held against the protocol"};
+    }
+    if (!file.ReadSweep(sweep, *command, amperes, error)) {
         return {{}, "the recorded command current " + name + " cannot be read: " + error};
     }
     const double factor = *AmperesPerUnit(layout.Channels[*command].Unit);

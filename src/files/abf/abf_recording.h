@@ -112,7 +112,9 @@ std::optional<std::size_t> AbfCommandChannel(const AbfLayout& layout, std::size_
 
 // The command current of `sweep` at samples 0, every, 2 x every ... as its protocol gives it
 // (ProtocolStimulusOf), held against the command channel of `channel` where the file records
-// one; a command channel that cannot be read leaves the waveform unknown.
+// one, read whole; a command channel that cannot be read, or has more samples than
+// MaxAbfCommandSamples (128 MB of values), leaves the waveform unknown.
+inline constexpr std::uint64_t MaxAbfCommandSamples = std::uint64_t{1} << 24;
 AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_t channel,
                                     int every);
 

@@ -670,12 +670,12 @@ TEST(AbfStimulus, IsRefusedWhereTheProtocolLeavesItInDoubt) {
 // The recorded command current, offset and a little noisy, confirms each epoch and the holding
 // level after them within 5 % of the step, or of the least step for a level at holding.
 TEST(AbfStimulus, IsHeldAgainstTheRecordedCommandCurrent) {
-    const auto recorded = [](double third, double after, std::size_t every) {
+    const auto recorded = [](double third, double after) {
         std::vector<double> amperes = SweepTwo(third);
         for (std::size_t k = 0; k < amperes.size(); ++k) {
             amperes[k] += ((k % 2 ? 0.3 : -0.3) - 1 + (k >= 44 ? after : 0)) * 1e-12;
         }
-        return every == 3 ? EveryThird(amperes) : amperes;
+        return amperes;
     };
     const struct {
         double Third, After; // recorded levels of epoch 3 and the step after the epochs, in pA
@@ -687,13 +687,13 @@ TEST(AbfStimulus, IsHeldAgainstTheRecordedCommandCurrent) {
         {-31.5, 1.5, 1, ""},
         {-28, 0, 3,
          "the protocol's epoch table gives -35 pA in epoch 3 but the recorded command current "
-         "I_Com is -33.1 pA"},
+         "I_Com is -33 pA"},
         {-30, 2, 1,
          "the protocol's epoch table gives 0 pA after its epochs but the recorded command "
          "current I_Com is 2 pA"},
     };
     for (const auto& c : cases) {
-        const std::vector<double> command = recorded(c.Third, c.After, c.Every);
+        const std::vector<double> command = recorded(c.Third, c.After);
         const AbfProtocolStimulus stimulus =
             ProtocolStimulusOf(StepProtocol(), 2, 640, c.Every, &command, "I_Com");
         EXPECT_EQ(stimulus.Why, c.Why) << c.Third << " " << c.After;
