@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KORVELIN_FUZZ_CHECK(values.size() == layout.SweepSamples(sweep));
             CheckSamples(values, layout.SamplingPeriod);
         }
-        const korvelin::AbfProtocolStimulus stimulus = korvelin::ReadAbfStimulus(file, sweep, 0, 1);
+        const korvelin::AbfProtocolStimulus stimulus =
+            korvelin::ReadAbfStimulus(file, sweep, sweep % file.ChannelCount(), 1);
         KORVELIN_FUZZ_CHECK(stimulus.Amperes.empty() != stimulus.Why.empty());
         KORVELIN_FUZZ_CHECK(stimulus.Amperes.empty() ||
                             stimulus.Amperes.size() == layout.SweepSamples(sweep));

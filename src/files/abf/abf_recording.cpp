@@ -362,6 +362,15 @@ std::optional<std::size_t> AbfCommandChannel(const AbfLayout& layout, std::size_
 AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_t channel,
                                     int every) {
     const AbfLayout& layout = file.Layout();
+    if (channel >= layout.Channels.size() || !IsPotentialUnit(layout.Channels[channel].Unit)) {
+        return {{},
+                "its channel " +
+                    (channel < layout.Channels.size()
+                         ? AbfChannelName(layout, channel) + " is in \"" +
+                               layout.Channels[channel].Unit + "\""
+                         : std::to_string(channel + 1) + " does not exist") +
+                    ", not in a unit of potential, so it was not recorded in current clamp"};
+    }
     const auto step = static_cast<std::size_t>(std::max(every, 1));
     const std::uint64_t samples = layout.SweepSamples(sweep);
     const std::optional<std::size_t> command = AbfCommandChannel(layout, channel);

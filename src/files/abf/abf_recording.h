@@ -111,8 +111,9 @@ bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun&
 std::optional<std::size_t> AbfCommandChannel(const AbfLayout& layout, std::size_t channel);
 
 // The command current of `sweep` at samples 0, every, 2 x every ... as its protocol gives it
-// (ProtocolStimulusOf), held against the command channel of `channel` where the file records
-// one, read whole; a command channel that cannot be read, or has more samples than
+// (ProtocolStimulusOf) while the potential channel `channel` was recorded in current clamp
+// (a channel in another unit gives none), held against the command channel where the file
+// records one, read whole; a command channel that cannot be read, or has more samples than
 // MaxAbfCommandSamples (128 MB of values), leaves the waveform unknown.
 inline constexpr std::uint64_t MaxAbfCommandSamples = std::uint64_t{1} << 24;
 AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_t channel,

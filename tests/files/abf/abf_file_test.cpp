@@ -667,6 +667,25 @@ TEST(AbfStimulus, IsRefusedWhereTheProtocolLeavesItInDoubt) {
     }
 }
 
+// The stimulus beside a channel of potential, recorded in current clamp, and none beside
+// another; the command channel of 2020_03_02_0000.abf confirms sweep 1 and refutes sweep 6.
+TEST(AbfStimulus, IsReadBesideAChannelRecordedInCurrentClamp) {
+    AbfFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "2020_03_02_0000.abf", error)) << error;
+    EXPECT_EQ(AbfCommandChannel(file.Layout(), 0), 1u);
+    const AbfProtocolStimulus first = ReadAbfStimulus(file, 0, 0, 4);
+    ASSERT_EQ(first.Amperes.size(), 5000u);
+    EXPECT_EQ(first.Amperes[327], 0.0); // sample 1308, before the step at 1312
+    EXPECT_EQ(first.Amperes[328], -200 * 1e-12);
+    EXPECT_EQ(ReadAbfStimulus(file, 5, 0, 1).Why,
+              "the protocol's epoch table gives 50 pA in epoch 2 but the recorded command "
+              "current I_Com is 24.7 pA");
+    EXPECT_EQ(ReadAbfStimulus(file, 0, 1, 1).Why,
+              "its channel I_Com is in \"pA\", not in a unit of potential, so it was not recorded "
+              "in current clamp");
+}
+
 // The recorded command current, offset and a little noisy, confirms each epoch and the holding
 // level after them within 5 % of the step, or of the least step for a level at holding.
 TEST(AbfStimulus, IsHeldAgainstTheRecordedCommandCurrent) {
