@@ -349,6 +349,9 @@ AbfProtocolStimulus ProtocolStimulusOf(const AbfProtocol& protocol, std::size_t 
     if (output == nullptr) {
         return {{}, why};
     }
+    if (sweepSamples == 0) {
+        return {{}, "the sweep has no samples"};
+    }
     if (output->KeepsLastLevel) {
         return {{},
                 "its output channel " + std::to_string(protocol.ActiveOutput) +

@@ -608,6 +608,7 @@ TEST(AbfStimulus, IsTheEpochTableAsTheSweepPlaysIt) {
     EXPECT_EQ(whole.Why, "");
     EXPECT_EQ(whole.Amperes, SweepTwo());
     EXPECT_EQ(ProtocolStimulusOf(protocol, 2, 640, 3, nullptr, "").Amperes, EveryThird(SweepTwo()));
+    EXPECT_EQ(ProtocolStimulusOf(protocol, 2, 0, 1, nullptr, "").Why, "the sweep has no samples");
     // A user list of epoch 3's level is applied to that epoch, repeating after its end.
     protocol.Lists[1] = {true, 21 + 2, true, " -1, -2 ,"};
     EXPECT_EQ(ProtocolStimulusOf(protocol, 2, 640, 1, nullptr, "").Amperes, SweepTwo(-1));
