@@ -1,6 +1,7 @@
 // Fuzz target: the ABF reader on any bytes. A file it opens has channels with usable scaling,
 // and every sweep of every channel reads back with the sample count its header gives; each
-// value in volts and each sample's time, formed in double, is the x87 one bit for bit.
+// value in volts and each sample's time, formed in double, is the x87 one bit for bit. The
+// stimulus its protocol gives has a finite value for each sample, or a reason for none.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KORVELIN_FUZZ_CHECK(file.ReadSweep(sweep, channel, values, error));
             KORVELIN_FUZZ_CHECK(values.size() == layout.SweepSamples(sweep));
             CheckSamples(values, layout.SamplingPeriod);
+        }
+        const korvelin::AbfProtocolStimulus stimulus =
+            korvelin::ReadAbfStimulus(file, sweep, sweep % file.ChannelCount(), 1);
+        KORVELIN_FUZZ_CHECK(stimulus.Amperes.empty() != stimulus.Why.empty());
+        KORVELIN_FUZZ_CHECK(stimulus.Amperes.empty() ||
+                            stimulus.Amperes.size() == layout.SweepSamples(sweep));
+        for (const double amperes : stimulus.Amperes) {
+            KORVELIN_FUZZ_CHECK(std::isfinite(amperes));
         }
     }
     return 0;

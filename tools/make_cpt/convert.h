@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/nwb/nwb_writer.h" // NwbStimulus
 #include "make_cpt.h"
 #include "output/output_io.h" // NamedBy
 
@@ -21,6 +22,8 @@ struct OutputFile {
     // A part or a sweep ("out-01.cpt", "out-s01.cpt") has a name the program made from -o:
     // never followed through a link.
     NamedBy Named = NamedBy::User;
+    // For an NWB output, the command current of the recording where its protocol gives it.
+    std::optional<NwbStimulus> Stimulus = std::nullopt;
 };
 
 struct Conversion {

@@ -94,6 +94,7 @@ bool ConversionToNwb(const Options& options, Conversion& conversion, std::string
             return false;
         }
         samples += sweep.Data.Samples.size();
+        sweep.Stimulus = std::move(conversion.Files[i].Stimulus);
         nwb.Sweeps.push_back(std::move(sweep));
     }
     OutputFile file;

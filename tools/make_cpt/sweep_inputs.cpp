@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "files/abf/abf_recording.h"
+#include "files/nwb/nwb_reader.h" // HasNwbExtension
 #include "table_reader.h"
 
 namespace korvelin::makecpt {
@@ -31,6 +32,45 @@ Recording SweepRecording(AbfSweepSamples&& samples) {
     r.ShortestStep = r.LongestStep = samples.Period;
     r.PotentialUnitSource = UnitSource::Option; // the file gives the unit; nothing to guess
     return r;
+}
+
+// The sweeps whose protocol gives no command current, with why for the first of them.
+struct MissingStimuli {
+    std::vector<std::size_t> Sweeps; // from 0
+    std::string FirstWhy;
+};
+
+// The command current of the sweep just added, for an NWB output.
+void AddAbfStimulus(const Options& options, AbfFile& file, std::size_t sweep, std::size_t channel,
+                    Conversion& made, MissingStimuli& missing) {
+    AbfProtocolStimulus stimulus = ReadAbfStimulus(file, sweep, channel, options.Columns.Every);
+    if (stimulus.Amperes.empty()) {
+        if (missing.Sweeps.empty()) {
+            missing.FirstWhy = std::move(stimulus.Why);
+        }
+        missing.Sweeps.push_back(sweep);
+        return;
+    }
+    const std::string& protocol = file.Layout().ProtocolName;
+    made.Files.back().Stimulus =
+        NwbStimulus{std::move(stimulus.Amperes),
+                    protocol.empty() ? "the epoch table of the recording's protocol"
+                                     : "the epoch table of the protocol " + protocol};
+}
+
+// "no stimulus series, as the protocol does not state the command current: ..." once per file.
+std::string MissingStimuliNote(const MissingStimuli& missing, std::size_t chosen) {
+    if (missing.Sweeps.empty()) {
+        return {};
+    }
+    if (missing.Sweeps.size() == chosen) {
+        return "no stimulus series, as the protocol does not state the command current: " +
+               missing.FirstWhy;
+    }
+    return "no stimulus series for " + std::to_string(missing.Sweeps.size()) + " of the " +
+           std::to_string(chosen) +
+           " sweeps, as the protocol does not state their command current; for sweep " +
+           std::to_string(missing.Sweeps.front() + 1) + ": " + missing.FirstWhy;
 }
 
 bool AddAbfSweep(const Options& options, AbfFile& file, std::size_t sweep, std::size_t channel,
@@ -97,11 +137,18 @@ bool ConvertAbf(const Options& options, Conversion& conversion, std::string& err
         return false;
     }
     Conversion made;
+    MissingStimuli missing;
+    // Only an NWB file holds the stimulus; it holds each sweep whole, never --split.
+    const bool stimuli = HasNwbExtension(options.Output) && !options.Split;
     for (const std::size_t sweep : sweeps) {
         if (!AddAbfSweep(options, file, sweep, channel, name, made, error)) {
             return false;
         }
+        if (stimuli) {
+            AddAbfStimulus(options, file, sweep, channel, made, missing);
+        }
     }
+    AddNote(MissingStimuliNote(missing, sweeps.size()), made);
     conversion = std::move(made);
     return true;
 }

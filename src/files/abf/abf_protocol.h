@@ -25,7 +25,8 @@ struct AbfOutput {
     std::string Unit; // UTF-8 ("pA", "mV")
     double Holding = 0;
     bool WaveformEnabled = false;
-    int WaveformSource = 0; // 1: the epoch table; 2: a stimulus file
+    int WaveformSource = 0;      // 1: the epoch table; 2: a stimulus file
+    bool KeepsLastLevel = false; // after the epochs and between sweeps: not the holding level
     std::vector<AbfEpoch> Epochs;
 };
 
@@ -63,6 +64,27 @@ AbfProtocolCurrent ProtocolCurrentAt(const AbfProtocol& protocol, std::size_t sw
                                      std::uint64_t sweepSamples, std::uint64_t sample,
                                      const std::vector<double>* command,
                                      const std::string& commandName);
+
+// The command current of `sweep` as the protocol plays it, in amperes at samples 0, every,
+// 2 x every ... of a sweep of `sweepSamples` samples, laid out as ProtocolCurrentAt lays it:
+// the holding level over the first 1/64 of the sweep and after the epochs, each step epoch's
+// level in this sweep (its increment and a user list of its level applied). Nothing, with
+// the reason, where the file does not state it beyond doubt: an output not in a unit of
+// current, not enabled or played from a stimulus file, one that keeps the last epoch's level
+// between sweeps, an epoch that is neither off nor a step (the samples of a ramp depend on
+// how the acquisition program rounds), a user list of anything but an epoch's level. `command`
+// is the channel that records the command current, if any, in amperes per sample of the sweep
+// (every sample): each epoch and the holding level after them must agree with it as
+// ProtocolCurrentAt's current does (within 5 % of the step, or of the output's least step for an
+// epoch at the holding level), else the waveform is refused naming both.
+struct AbfProtocolStimulus {
+    std::vector<double> Amperes; // empty when the protocol does not give the waveform
+    std::string Why;
+};
+AbfProtocolStimulus ProtocolStimulusOf(const AbfProtocol& protocol, std::size_t sweep,
+                                       std::uint64_t sweepSamples, std::uint64_t every,
+                                       const std::vector<double>* command,
+                                       const std::string& commandName);
 
 // The factor that takes a value in `unit` to amperes, or nothing for a unit that is not one
 // of current ("pA", "nA", "µA", "uA", "mA", "A").

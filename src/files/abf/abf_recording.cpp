@@ -350,6 +350,51 @@ std::string AbfChannelName(const AbfLayout& layout, std::size_t channel) {
     return name.empty() ? std::to_string(channel + 1) : name;
 }
 
+std::optional<std::size_t> AbfCommandChannel(const AbfLayout& layout, std::size_t channel) {
+    for (std::size_t k = 0; k < layout.Channels.size(); ++k) {
+        if (k != channel && AmperesPerUnit(layout.Channels[k].Unit)) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_t channel,
+                                    int every) {
+    const AbfLayout& layout = file.Layout();
+    if (channel >= layout.Channels.size() || !IsPotentialUnit(layout.Channels[channel].Unit)) {
+        return {{},
+                "its channel " +
+                    (channel < layout.Channels.size()
+                         ? AbfChannelName(layout, channel) + " is in \"" +
+                               layout.Channels[channel].Unit + "\""
+                         : std::to_string(channel + 1) + " does not exist") +
+                    ", not in a unit of potential, so it was not recorded in current clamp"};
+    }
+    const auto step = static_cast<std::size_t>(std::max(every, 1));
+    const std::uint64_t samples = layout.SweepSamples(sweep);
+    const std::optional<std::size_t> command = AbfCommandChannel(layout, channel);
+    if (!command) {
+        return ProtocolStimulusOf(layout.Protocol, sweep, samples, step, nullptr, {});
+    }
+    std::vector<double> amperes;
+    std::string error;
+    const std::string name = AbfChannelName(layout, *command);
+    if (samples > MaxAbfCommandSamples) {
+        return {{},
+                "the recorded command current " + name + " has " + std::to_string(samples) +
+                    " samples in this sweep, more than are held against the protocol"};
+    }
+    if (!file.ReadSweep(sweep, *command, amperes, error)) {
+        return {{}, "the recorded command current " + name + " cannot be read: " + error};
+    }
+    const double factor = *AmperesPerUnit(layout.Channels[*command].Unit);
+    for (double& value : amperes) {
+        value *= factor;
+    }
+    return ProtocolStimulusOf(layout.Protocol, sweep, samples, step, &amperes, name);
+}
+
 std::string AbfSweepTooLong(const AbfLayout& layout, std::string_view fileName,
                             const AbfSweepRun& run) {
     const auto total = static_cast<std::size_t>(layout.SweepSamples(run.Sweep));

@@ -106,6 +106,19 @@ struct AbfSweepRun {
 bool ReadAbfExperimentData(const std::filesystem::path& path, const AbfSweepRun& run,
                            ExperimentData& data, std::string& channelName, std::string& error);
 
+// The channel that records the command current while `channel` is recorded: the first other
+// channel in a unit of current; nothing when there is none.
+std::optional<std::size_t> AbfCommandChannel(const AbfLayout& layout, std::size_t channel);
+
+// The command current of `sweep` at samples 0, every, 2 x every ... as its protocol gives it
+// (ProtocolStimulusOf) while the potential channel `channel` was recorded in current clamp
+// (a channel in another unit gives none), held against the command channel where the file
+// records one, read whole; a command channel that cannot be read, or has more samples than
+// MaxAbfCommandSamples (128 MB of values), leaves the waveform unknown.
+inline constexpr std::uint64_t MaxAbfCommandSamples = std::uint64_t{1} << 24;
+AbfProtocolStimulus ReadAbfStimulus(AbfFile& file, std::size_t sweep, std::size_t channel,
+                                    int every);
+
 // The steps of ReadAbfExperimentData, for a reader that holds the file's values itself.
 // The channel's name as rows and messages give it: its name, else its number from 1.
 std::string AbfChannelName(const AbfLayout& layout, std::size_t channel);

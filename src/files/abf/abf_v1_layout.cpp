@@ -55,6 +55,7 @@ constexpr std::size_t DACHoldingLevelAt = 1394;   // float[4]
 constexpr std::size_t ActiveDACChannelAt = 1440;  // int16
 constexpr std::size_t WaveformEnableAt = 2296;    // int16[2]
 constexpr std::size_t WaveformSourceAt = 2300;    // int16[2]
+constexpr std::size_t InterEpisodeLevelAt = 2304; // int16[2]: 1 keeps the last epoch's level
 constexpr std::size_t EpochTypeAt = 2308;         // int16[2][10]
 constexpr std::size_t EpochInitLevelAt = 2348;    // float[2][10]
 constexpr std::size_t EpochLevelIncAt = 2428;     // float[2][10]
@@ -189,6 +190,7 @@ AbfProtocol StimulusOf(const Header& h) {
         output.Holding = FloatAt(h, DACHoldingLevelAt, dac);
         output.WaveformEnabled = ShortAt(h, WaveformEnableAt, dac) != 0;
         output.WaveformSource = ShortAt(h, WaveformSourceAt, dac);
+        output.KeepsLastLevel = ShortAt(h, InterEpisodeLevelAt, dac) != 0;
         for (std::size_t k = 0; k < EpochsPerOutput; ++k) {
             const std::size_t at = dac * EpochsPerOutput + k;
             output.Epochs.push_back({ShortAt(h, EpochTypeAt, at), FloatAt(h, EpochInitLevelAt, at),

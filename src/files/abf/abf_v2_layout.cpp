@@ -48,11 +48,12 @@ constexpr std::size_t ProtocolRecordSize = 122; // as far as it is read for the 
 constexpr std::size_t ActiveDACChannelAt = 142; // int16, of the stimulus part
 
 // One output (DAC) record:
-constexpr std::size_t DACHoldingLevelAt = 12; // float
-constexpr std::size_t DACUnitIndexAt = 28;    // int32, into the strings
-constexpr std::size_t WaveformEnableAt = 40;  // int16
-constexpr std::size_t WaveformSourceAt = 42;  // int16
-constexpr std::size_t DACRecordSize = 44;     // as far as it is read
+constexpr std::size_t DACHoldingLevelAt = 12;   // float
+constexpr std::size_t DACUnitIndexAt = 28;      // int32, into the strings
+constexpr std::size_t WaveformEnableAt = 40;    // int16
+constexpr std::size_t WaveformSourceAt = 42;    // int16
+constexpr std::size_t InterEpisodeLevelAt = 44; // int16: 1 keeps the last epoch's level
+constexpr std::size_t DACRecordSize = 46;       // as far as it is read
 
 // One epoch record:
 constexpr std::size_t EpochNumberAt = 0;        // int16
@@ -250,6 +251,7 @@ bool ReadStimulus(ByteSource& source, const Bytes& file, const Section& protocol
         output.Holding = FloatAt(record, DACHoldingLevelAt);
         output.WaveformEnabled = ShortAt(record, WaveformEnableAt) != 0;
         output.WaveformSource = ShortAt(record, WaveformSourceAt);
+        output.KeepsLastLevel = ShortAt(record, InterEpisodeLevelAt) != 0;
         stimulus.Outputs.push_back(std::move(output));
     }
     for (const Bytes& record : epochs) {

@@ -15,6 +15,7 @@ namespace korvelin {
 inline constexpr std::string_view NwbVersion = "2.7.0";
 inline constexpr std::string_view NwbVolts = "volts";
 inline constexpr std::string_view NwbSeconds = "seconds";
+inline constexpr std::string_view NwbAmperes = "amperes";
 
 // Times t_k = start + k / rate, exactly in double arithmetic, as readers compute them.
 struct RegularTimes {

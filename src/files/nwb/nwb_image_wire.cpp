@@ -112,6 +112,24 @@ void WriteSweep(WireWriter& w, const NwbSweep& sweep) {
     sweep.Data.Header.Encode(header);
     w.Add(header, sizeof header);
     WriteSamples(w, sweep.Data.Samples);
+    w.Count(sweep.Stimulus.has_value());
+    if (sweep.Stimulus) {
+        w.Numbers(sweep.Stimulus->Amperes);
+        w.Text(sweep.Stimulus->Description);
+    }
+}
+
+bool ReadStimulus(WireReader& r, std::optional<NwbStimulus>& stimulus) {
+    std::uint64_t given = 0;
+    if (!r.Count(given) || given > 1) {
+        return false;
+    }
+    stimulus.reset();
+    if (given == 0) {
+        return true;
+    }
+    stimulus.emplace();
+    return r.Numbers(stimulus->Amperes) && r.Text(stimulus->Description);
 }
 
 bool ReadSweep(WireReader& r, NwbSweep& sweep) {
@@ -122,7 +140,7 @@ bool ReadSweep(WireReader& r, NwbSweep& sweep) {
     }
     sweep.SweepNumber = static_cast<std::uint32_t>(number);
     sweep.Data.Header = ExperimentHeader::Decode(header);
-    return ReadSamples(r, sweep.Data.Samples);
+    return ReadSamples(r, sweep.Data.Samples) && ReadStimulus(r, sweep.Stimulus);
 }
 
 void WriteEvaluation(WireWriter& w, const NwbEvaluation& e) {

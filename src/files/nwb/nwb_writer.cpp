@@ -94,6 +94,18 @@ std::string ObjectName(std::string_view text) {
     return name.empty() || name == "." || name == ".." ? "electrode" : name;
 }
 
+// The stimuli, after all else, so that a file without one keeps the identifier it had.
+template <typename AddText, typename Add>
+void AddStimuliContent(const NwbRecordingFile& file, const AddText& addText, const Add& add) {
+    for (const NwbSweep& sweep : file.Sweeps) {
+        if (const auto& stimulus = sweep.Stimulus) {
+            add(&sweep.SweepNumber, sizeof sweep.SweepNumber);
+            addText(stimulus->Description);
+            add(stimulus->Amperes.data(), stimulus->Amperes.size() * sizeof(double));
+        }
+    }
+}
+
 std::string IdentifierOf(const NwbRecordingFile& file) {
     std::vector<std::uint8_t> content;
     const auto add = [&](const void* bytes, std::size_t size) {
@@ -121,6 +133,7 @@ std::string IdentifierOf(const NwbRecordingFile& file) {
         }
         add(e->SettingsRecord.data(), e->SettingsRecord.size());
     }
+    AddStimuliContent(file, addText, add);
     return ContentSha256Hex(content);
 }
 
@@ -147,6 +160,66 @@ bool WriteSamples(NwbBuilder& b, const std::string& series, std::span<const doub
            h5.TextAttribute(stamps, "unit", NwbSeconds);
 }
 
+std::string StimulusPath(const NwbSweep& sweep) {
+    return "/stimulus/presentation/" + NwbSeriesName(sweep.SweepNumber);
+}
+
+std::string StimulusDescription(const NwbSweep& sweep) {
+    return sweep.Stimulus ? sweep.Stimulus->Description : "N/A";
+}
+
+// The sweep's stimulus, on the times of its response.
+bool WriteStimulus(NwbBuilder& b, const NwbSweep& sweep, const std::string& electrode) {
+    auto& h5 = b.H5();
+    const std::string series = StimulusPath(sweep);
+    return b.TypedGroup(series, Core, "CurrentClampStimulusSeries") &&
+           h5.TextAttribute(series, "description",
+                            "the command current as the protocol gives it") &&
+           h5.TextAttribute(series, "comments", "") &&
+           h5.TextAttribute(series, "stimulus_description", StimulusDescription(sweep)) &&
+           h5.UInt32Attribute(series, "sweep_number", sweep.SweepNumber) &&
+           WriteSamples(b, series, sweep.Stimulus->Amperes, NwbAmperes, sweep.Data) &&
+           h5.DoubleScalar(series + "/gain", 1.0) && h5.SoftLink(series + "/electrode", electrode);
+}
+
+bool CheckStimuli(const NwbRecordingFile& file, std::string& error) {
+    for (const NwbSweep& sweep : file.Sweeps) {
+        if (sweep.Stimulus && sweep.Stimulus->Amperes.size() != sweep.Data.Samples.size()) {
+            error = "the stimulus of sweep " + std::to_string(sweep.SweepNumber) + " has " +
+                    std::to_string(sweep.Stimulus->Amperes.size()) + " values for " +
+                    std::to_string(sweep.Data.Samples.size()) + " samples";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the recordings table's row of `sweep` finds its stimulus: none is (-1, -1).
+SeriesPartReference StimulusPart(const NwbSweep& sweep, const std::string& response) {
+    if (!sweep.Stimulus) {
+        return {-1, -1, response};
+    }
+    return {0, static_cast<std::int32_t>(sweep.Stimulus->Amperes.size()), StimulusPath(sweep)};
+}
+
+// The sequential recordings' stimulus_type of each sweep.
+std::vector<std::string> StimulusTypes(const NwbRecordingFile& file) {
+    std::vector<std::string> types;
+    for (const NwbSweep& sweep : file.Sweeps) {
+        types.emplace_back(sweep.Stimulus ? "current steps" : "none");
+    }
+    return types;
+}
+
+bool AnyStimulus(const NwbRecordingFile& file) {
+    for (const NwbSweep& sweep : file.Sweeps) {
+        if (sweep.Stimulus) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool WriteSweep(NwbBuilder& b, const NwbSweep& sweep, const std::string& electrode,
                 std::string& error) {
     Real amperes;
@@ -165,7 +238,7 @@ bool WriteSweep(NwbBuilder& b, const NwbSweep& sweep, const std::string& electro
     return b.TypedGroup(series, Core, "CurrentClampSeries") &&
            h5.TextAttribute(series, "description", LinesText(sweep.Data.Header)) &&
            h5.TextAttribute(series, "comments", HeaderComment(sweep.Data.Header)) &&
-           h5.TextAttribute(series, "stimulus_description", "N/A") &&
+           h5.TextAttribute(series, "stimulus_description", StimulusDescription(sweep)) &&
            h5.UInt32Attribute(series, "sweep_number", sweep.SweepNumber) &&
            WriteSamples(b, series, volts, NwbVolts, sweep.Data) &&
            h5.DoubleScalar(series + "/gain", 1.0) &&
@@ -191,7 +264,7 @@ bool WriteRecordingsTable(NwbBuilder& b, const std::vector<std::string>& series,
     std::vector<SeriesPartReference> stimuli, responses;
     for (std::size_t i = 0; i < rows; ++i) {
         const auto count = static_cast<std::int32_t>(file.Sweeps[i].Data.Samples.size());
-        stimuli.push_back({-1, -1, series[i]});
+        stimuli.push_back(StimulusPart(file.Sweeps[i], series[i]));
         responses.push_back({0, count, series[i]});
     }
     const auto part = [&](std::string_view name, std::string_view type, std::string_view column,
@@ -218,7 +291,9 @@ bool WriteRecordingsTable(NwbBuilder& b, const std::vector<std::string>& series,
                                             p, std::vector<std::string>(rows, electrode));
                                     });
                 }) &&
-           part("stimuli", "IntracellularStimuliTable", "stimulus", "no stimulus was recorded",
+           part("stimuli", "IntracellularStimuliTable", "stimulus",
+                AnyStimulus(file) ? "the command current, where the protocol gives it"
+                                  : "no stimulus was recorded",
                 references("TimeSeriesReferenceVectorData", stimuli)) &&
            part("responses", "IntracellularResponsesTable", "response", "the recorded potential",
                 references("TimeSeriesReferenceVectorData", responses));
@@ -227,7 +302,7 @@ bool WriteRecordingsTable(NwbBuilder& b, const std::vector<std::string>& series,
 // A table whose one column refers to one row of `target` per row.
 bool WriteGroupingTable(NwbBuilder& b, std::string_view table, std::string_view type,
                         std::string_view column, std::string_view target, std::size_t rows,
-                        bool withStimulusType) {
+                        const std::vector<std::string>* stimulusTypes) {
     auto& h5 = b.H5();
     std::vector<std::int64_t> region(rows);
     std::vector<std::uint64_t> index(rows);
@@ -236,7 +311,7 @@ bool WriteGroupingTable(NwbBuilder& b, std::string_view table, std::string_view 
         index[i] = i + 1;
     }
     std::vector<std::string> columns{std::string(column)};
-    if (withStimulusType) {
+    if (stimulusTypes != nullptr) {
         columns.emplace_back("stimulus_type");
     }
     const std::string at = std::string(table) + "/" + std::string(column);
@@ -250,11 +325,10 @@ bool WriteGroupingTable(NwbBuilder& b, std::string_view table, std::string_view 
                     [&](const std::string& p) {
                         return h5.UInt64s(p, index) && h5.ReferenceAttribute(p, "target", at);
                     }) &&
-           (!withStimulusType ||
+           (stimulusTypes == nullptr ||
             b.Column(std::string(table) + "/stimulus_type", "VectorData",
-                     "the kind of stimulus of each row", [&](const std::string& p) {
-                         return h5.Texts(p, std::vector<std::string>(rows, "none"));
-                     }));
+                     "the kind of stimulus of each row",
+                     [&](const std::string& p) { return h5.Texts(p, *stimulusTypes); }));
 }
 
 bool CheckEvaluation(const NwbRecordingFile& file, std::string& error) {
@@ -345,7 +419,7 @@ bool MakeNwbImage(const NwbRecordingFile& file, std::vector<std::uint8_t>& image
             return false;
         }
     }
-    if (file.Evaluation && !CheckEvaluation(file, error)) {
+    if (!CheckStimuli(file, error) || (file.Evaluation && !CheckEvaluation(file, error))) {
         return false;
     }
     NwbBuilder b(IdentifierOf(file));
@@ -354,18 +428,20 @@ bool MakeNwbImage(const NwbRecordingFile& file, std::vector<std::uint8_t>& image
     bool ok = WriteFileFields(b, file.Sweeps.front().Data.Header) &&
               WriteDeviceAndElectrode(b, electrode);
     for (const NwbSweep& sweep : file.Sweeps) {
-        ok = ok && WriteSweep(b, sweep, electrode, error);
+        ok = ok && WriteSweep(b, sweep, electrode, error) &&
+             (!sweep.Stimulus || WriteStimulus(b, sweep, electrode));
         series.push_back("/acquisition/" + NwbSeriesName(sweep.SweepNumber));
     }
     if (!error.empty()) {
         return false;
     }
     const std::size_t rows = series.size();
+    const std::vector<std::string> stimulusTypes = StimulusTypes(file);
     ok = ok && WriteRecordingsTable(b, series, electrode, file) &&
          WriteGroupingTable(b, Simultaneous, "SimultaneousRecordingsTable", "recordings",
-                            Recordings, rows, false) &&
+                            Recordings, rows, nullptr) &&
          WriteGroupingTable(b, Sequential, "SequentialRecordingsTable", "simultaneous_recordings",
-                            Simultaneous, rows, true) &&
+                            Simultaneous, rows, &stimulusTypes) &&
          (!file.Evaluation || WriteEvaluation(b, file)) && b.H5().TakeImage(image);
     if (!ok) {
         error = b.H5().Error();

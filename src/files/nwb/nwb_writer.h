@@ -10,6 +10,9 @@
 //   /acquisition/sweep_NNN       CurrentClampSeries: data (volts, float64), starting_time and
 //                                rate or timestamps, gain, bias_current, sweep_number; its
 //                                comments hold the whole experiment header for reading back
+//   /stimulus/presentation/sweep_NNN   CurrentClampStimulusSeries, for a sweep given one:
+//                                data (amperes, float64) on the response's times, gain,
+//                                sweep_number, stimulus_description
 //   /general/intracellular_ephys/intracellular_recordings, simultaneous_recordings,
 //                                sequential_recordings: one row per sweep
 //   /processing/evaluation/conductance   TimeSeries in siemens, on the sweep's times
@@ -27,9 +30,16 @@
 
 namespace korvelin {
 
+// The current the amplifier was commanded to pass during a sweep, where the protocol gives it.
+struct NwbStimulus {
+    std::vector<double> Amperes; // one value per sample of the sweep
+    std::string Description;     // the stimulus_description of the stimulus and the response
+};
+
 struct NwbSweep {
     std::uint32_t SweepNumber = 1; // as the acquisition counts them, from 1
     ExperimentData Data;           // the stored samples and the header they came with
+    std::optional<NwbStimulus> Stimulus = std::nullopt; // none unless the protocol gives it
 };
 
 // What the evaluation of one sweep gives, as plain data.
@@ -47,7 +57,7 @@ struct NwbRecordingFile {
 };
 
 // The file's bytes. Refused with `error` saying why: no sweeps, a measuring current that does
-// not parse, an evaluation whose lengths or column names do not fit.
+// not parse, a stimulus or an evaluation whose lengths or column names do not fit.
 bool MakeNwbImage(const NwbRecordingFile& file, std::vector<std::uint8_t>& image,
                   std::string& error);
 

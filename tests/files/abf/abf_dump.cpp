@@ -1,7 +1,8 @@
 // Prints what our ABF reader makes of each file named on the command line, as JSON shaped like
 // tests/fixtures/abf/expected-neo.json: per sweep and channel the unit, sample count, rate, the
 // first three values, the last, the mean and the sample standard deviation, and the channel's
-// resolution. abf_neo_compare.py holds it against the reference reader.
+// resolution; per sweep the command current its protocol gives, as runs of equal values, or why
+// it gives none. abf_neo_compare.py holds it against the reference reader.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "files/abf/abf_file.h"
+#include "files/abf/abf_recording.h"
 
 namespace {
 
@@ -42,6 +44,30 @@ nlohmann::json ChannelSummary(const korvelin::AbfLayout& layout, std::size_t cha
             {"resolution", info.Resolution()}};
 }
 
+// The stimulus of `sweep` beside the first channel of potential: [[first sample, amperes] ...]
+// for each run of equal values, or the reason it is not given.
+nlohmann::json StimulusSummary(korvelin::AbfFile& file, std::size_t sweep) {
+    std::size_t potential = 0;
+    while (potential + 1 < file.ChannelCount() &&
+           !korvelin::IsPotentialUnit(file.Layout().Channels[potential].Unit)) {
+        ++potential;
+    }
+    const korvelin::AbfProtocolStimulus stimulus =
+        korvelin::ReadAbfStimulus(file, sweep, potential, 1);
+    if (stimulus.Amperes.empty()) {
+        return {{"why", stimulus.Why}};
+    }
+    nlohmann::json runs = nlohmann::json::array();
+    for (std::size_t k = 0; k < stimulus.Amperes.size(); ++k) {
+        if (k == 0 || stimulus.Amperes[k] != stimulus.Amperes[k - 1]) {
+            runs.push_back({k, stimulus.Amperes[k]});
+        }
+    }
+    return {{"output", file.Layout().Protocol.ActiveOutput},
+            {"samples", stimulus.Amperes.size()},
+            {"runs", runs}};
+}
+
 bool Dump(const std::filesystem::path& path, nlohmann::json& out) {
     korvelin::AbfFile file;
     std::string error;
@@ -50,6 +76,7 @@ bool Dump(const std::filesystem::path& path, nlohmann::json& out) {
         return false;
     }
     nlohmann::json sweeps = nlohmann::json::array();
+    nlohmann::json stimuli = nlohmann::json::array();
     std::vector<double> values;
     for (std::size_t sweep = 0; sweep < file.SweepCount(); ++sweep) {
         nlohmann::json channels = nlohmann::json::array();
@@ -61,8 +88,10 @@ bool Dump(const std::filesystem::path& path, nlohmann::json& out) {
             channels.push_back(ChannelSummary(file.Layout(), channel, values));
         }
         sweeps.push_back(channels);
+        stimuli.push_back(StimulusSummary(file, sweep));
     }
-    out[path.filename().string()] = {{"abf_version", file.Layout().Version}, {"sweeps", sweeps}};
+    out[path.filename().string()] = {
+        {"abf_version", file.Layout().Version}, {"sweeps", sweeps}, {"stimuli", stimuli}};
     return true;
 }
 

@@ -123,6 +123,23 @@ TEST(AbfFile, ReadsTheHeaderThatTheFixturesCarry) {
     EXPECT_EQ(file.Layout().ProtocolName, ""); // recorded "(untitled)"
 }
 
+// Whether an output keeps its last epoch's level between sweeps instead of the holding level.
+TEST(AbfFile, ReadsWhatAnOutputHoldsBetweenSweeps) {
+    AbfFile file;
+    std::string error;
+    for (const auto& [name, keeps] : {std::pair<std::string, bool>{"171116sh_0016.abf", true},
+                                      {"2020_03_02_0000.abf", false},
+                                      {"File_axon_3.abf", false}}) {
+        ASSERT_TRUE(file.Open(FixtureDir + name, error)) << error;
+        EXPECT_EQ(file.Layout().Protocol.Outputs.at(0).KeepsLastLevel, keeps) << name;
+    }
+    std::vector<std::uint8_t> bytes = FixtureBytes("File_axon_3.abf");
+    bytes[2306] = 1; // output 1 of ABF 1
+    ASSERT_TRUE(file.Open(bytes, "File_axon_3.abf", error)) << error;
+    EXPECT_FALSE(file.Layout().Protocol.Outputs.at(0).KeepsLastLevel);
+    EXPECT_TRUE(file.Layout().Protocol.Outputs.at(1).KeepsLastLevel);
+}
+
 // An ABF 1 version is a float: shown as stored, never rounded up into ABF 2.
 TEST(AbfFile, ShowsAnAbf1VersionAsTheHeaderStoresIt) {
     const std::pair<float, const char*> cases[] = {
@@ -548,6 +565,160 @@ TEST(AbfSamples, TimesAreTheX87OnesOverLongSweepsAndAwkwardPeriods) {
         for (const std::uint64_t k : steps) {
             ASSERT_EQ(BytesOf(AbfSampleTime(k, period)), BytesOf(X87Time(k, period)))
                 << k << " x " << std::hexfloat << period;
+        }
+    }
+}
+
+// One output in pA held at 5 pA: epoch 1 a step of 20 samples at 50 pA, 10 pA more each sweep;
+// epoch 2 off; epoch 3 a step of 10 samples, 2 more each sweep, at -30 pA. A sweep of 640
+// samples holds its first 10.
+AbfProtocol StepProtocol() {
+    AbfOutput output;
+    output.Unit = "pA";
+    output.Holding = 5;
+    output.WaveformEnabled = true;
+    output.WaveformSource = 1;
+    output.Epochs = {{1, 50, 10, 20, 0}, {0, 99, 0, 7, 0}, {1, -30, 0, 10, 2}};
+    AbfProtocol protocol;
+    protocol.Outputs = {output};
+    protocol.Lists.resize(2);
+    protocol.EpochLevelParameter = 21;
+    return protocol;
+}
+
+// Sweep 2 of StepProtocol, or `thirdLevel` in place of its epoch 3's level.
+std::vector<double> SweepTwo(double thirdLevel = -30) {
+    std::vector<double> amperes(640, 5 * 1e-12);
+    std::fill(amperes.begin() + 10, amperes.begin() + 30, 70 * 1e-12);
+    std::fill(amperes.begin() + 30, amperes.begin() + 44, thirdLevel * 1e-12);
+    return amperes;
+}
+
+std::vector<double> EveryThird(const std::vector<double>& values) {
+    std::vector<double> kept;
+    for (std::size_t k = 0; k < values.size(); k += 3) {
+        kept.push_back(values[k]);
+    }
+    return kept;
+}
+
+TEST(AbfStimulus, IsTheEpochTableAsTheSweepPlaysIt) {
+    AbfProtocol protocol = StepProtocol();
+    const AbfProtocolStimulus whole = ProtocolStimulusOf(protocol, 2, 640, 1, nullptr, "");
+    EXPECT_EQ(whole.Why, "");
+    EXPECT_EQ(whole.Amperes, SweepTwo());
+    EXPECT_EQ(ProtocolStimulusOf(protocol, 2, 640, 3, nullptr, "").Amperes, EveryThird(SweepTwo()));
+    EXPECT_EQ(ProtocolStimulusOf(protocol, 2, 0, 1, nullptr, "").Why, "the sweep has no samples");
+    // A user list of epoch 3's level is applied to that epoch, repeating after its end.
+    protocol.Lists[1] = {true, 21 + 2, true, " -1, -2 ,"};
+    EXPECT_EQ(ProtocolStimulusOf(protocol, 2, 640, 1, nullptr, "").Amperes, SweepTwo(-1));
+    // The current of a sample keeps its own rule: a list of another epoch leaves it unknown.
+    EXPECT_EQ(ProtocolCurrentAt(protocol, 2, 640, 15, nullptr, "").Why,
+              "a user list varies parameter 23 of the protocol from sweep to sweep");
+}
+
+TEST(AbfStimulus, IsRefusedWhereTheProtocolLeavesItInDoubt) {
+    const struct {
+        std::function<void(AbfProtocol&)> Change;
+        std::string Why; // empty: the waveform is given
+    } cases[] = {
+        {[](AbfProtocol& p) { p.Unreadable = "its stimulus section is damaged"; },
+         "its stimulus section is damaged"},
+        {[](AbfProtocol& p) { p.ActiveOutput = 1; },
+         "the file names no output channel of its stimulus"},
+        {[](AbfProtocol& p) { p.Outputs[0].Unit = "mV"; },
+         "its output channel 0 is in \"mV\", not in a unit of current"},
+        {[](AbfProtocol& p) { p.Outputs[0].WaveformEnabled = false; },
+         "its output channel 0 is not enabled"},
+        {[](AbfProtocol& p) { p.Outputs[0].WaveformSource = 2; },
+         "its output channel 0 takes its waveform from a stimulus file, not the epoch table"},
+        {[](AbfProtocol& p) { p.Outputs[0].KeepsLastLevel = true; },
+         "its output channel 0 keeps the last epoch's level between sweeps, not the holding "
+         "level"},
+        {[](AbfProtocol& p) { p.Outputs[0].Epochs[0].Type = 2; },
+         "its epoch 1 is a ramp, whose value at each sample the file does not state"},
+        {[](AbfProtocol& p) { p.Outputs[0].Epochs[2].Type = 3; },
+         "its epoch 3 is of type 3, neither a step nor a ramp"},
+        {[](AbfProtocol& p) { p.Outputs[0].Epochs[2].DurationIncrement = -10; },
+         "its epoch 3 lasts -10 samples in this sweep"},
+        {[](AbfProtocol& p) {
+             p.Lists[0] = {true, 5, false, "1, 2, 3"};
+         },
+         "a user list varies parameter 5 of the protocol from sweep to sweep"},
+        {[](AbfProtocol& p) {
+             p.Lists[0] = {true, 21, false, "1, 2,"};
+         },
+         "the user list of the epoch's level ends before this sweep"},
+        {[](AbfProtocol& p) {
+             p.Lists[0] = {true, 21, false, "1, x, 3"};
+         },
+         "the user list of the epoch's level cannot be read"},
+        {[](AbfProtocol& p) {
+             p.Lists[0] = {false, 5, false, "1, 2, 3"};
+         },
+         ""},
+        {[](AbfProtocol& p) { p.Outputs[0].Epochs[1].InitDuration = -5; }, ""}, // off: no time
+    };
+    for (const auto& c : cases) {
+        AbfProtocol protocol = StepProtocol();
+        c.Change(protocol);
+        const AbfProtocolStimulus stimulus = ProtocolStimulusOf(protocol, 2, 640, 1, nullptr, "");
+        EXPECT_EQ(stimulus.Why, c.Why);
+        EXPECT_EQ(stimulus.Amperes.empty(), !c.Why.empty()) << c.Why;
+    }
+}
+
+// The stimulus beside a channel of potential, recorded in current clamp, and none beside
+// another; the command channel of 2020_03_02_0000.abf confirms sweep 1 and refutes sweep 6.
+TEST(AbfStimulus, IsReadBesideAChannelRecordedInCurrentClamp) {
+    AbfFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(FixtureDir + "2020_03_02_0000.abf", error)) << error;
+    EXPECT_EQ(AbfCommandChannel(file.Layout(), 0), 1u);
+    const AbfProtocolStimulus first = ReadAbfStimulus(file, 0, 0, 4);
+    ASSERT_EQ(first.Amperes.size(), 5000u);
+    EXPECT_EQ(first.Amperes[327], 0.0); // sample 1308, before the step at 1312
+    EXPECT_EQ(first.Amperes[328], -200 * 1e-12);
+    EXPECT_EQ(ReadAbfStimulus(file, 5, 0, 1).Why,
+              "the protocol's epoch table gives 50 pA in epoch 2 but the recorded command "
+              "current I_Com is 24.7 pA");
+    EXPECT_EQ(ReadAbfStimulus(file, 0, 1, 1).Why,
+              "its channel I_Com is in \"pA\", not in a unit of potential, so it was not recorded "
+              "in current clamp");
+}
+
+// The recorded command current, offset and a little noisy, confirms each epoch and the holding
+// level after them within 5 % of the step, or of the least step for a level at holding.
+TEST(AbfStimulus, IsHeldAgainstTheRecordedCommandCurrent) {
+    const auto recorded = [](double third, double after) {
+        std::vector<double> amperes = SweepTwo(third);
+        for (std::size_t k = 0; k < amperes.size(); ++k) {
+            amperes[k] += ((k % 2 ? 0.3 : -0.3) - 1 + (k >= 44 ? after : 0)) * 1e-12;
+        }
+        return amperes;
+    };
+    const struct {
+        double Third, After; // recorded levels of epoch 3 and the step after the epochs, in pA
+        std::size_t Every;
+        std::string Why;
+    } cases[] = {
+        {-30, 0, 1, ""},
+        {-30, 0, 3, ""},
+        {-31.5, 1.5, 1, ""},
+        {-28, 0, 3,
+         "the protocol's epoch table gives -35 pA in epoch 3 but the recorded command current "
+         "I_Com is -33 pA"},
+        {-30, 2, 1,
+         "the protocol's epoch table gives 0 pA after its epochs but the recorded command "
+         "current I_Com is 2 pA"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> command = recorded(c.Third, c.After);
+        const AbfProtocolStimulus stimulus =
+            ProtocolStimulusOf(StepProtocol(), 2, 640, c.Every, &command, "I_Com");
+        EXPECT_EQ(stimulus.Why, c.Why) << c.Third << " " << c.After;
+        if (c.Why.empty()) {
+            EXPECT_EQ(stimulus.Amperes, c.Every == 3 ? EveryThird(SweepTwo()) : SweepTwo());
         }
     }
 }

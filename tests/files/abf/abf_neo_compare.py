@@ -2,7 +2,10 @@
 reads from it now: channel names and units, sample counts, rates, and the first three values,
 the last, the mean and the standard deviation within one step of the channel's resolution.
 The same for copies of three fixtures whose channels get an instrument and a signal offset.
-Exits 77 (skipped) when Neo is not installed."""
+Where our reader gives a sweep's command current from the protocol, it must be the waveform
+Neo lays out from the same protocol, sample for sample (Neo lays out ramps as steps and reads
+no ABF 1 protocol, so only what we give is compared). Exits 77 (skipped) when Neo is not
+installed."""
 import json
 import struct
 import subprocess
@@ -11,7 +14,9 @@ import tempfile
 from pathlib import Path
 
 try:
+    import neo.io
     import neo.rawio
+    import numpy as np
 except ImportError:
     print("python3-neo is not installed: skipped")
     sys.exit(77)
@@ -60,6 +65,29 @@ def compare(name, ours, theirs, problems):
                     problems.append(f"{where}: {a} against Neo's {b} (step {step})")
 
 
+def runs_of(values):
+    starts = [0] + [int(k) for k in np.flatnonzero(np.diff(values)) + 1]
+    return [(k, float(values[k])) for k in starts]
+
+
+def compare_stimuli(path, ours, problems):
+    """Returns how many sweeps' waveforms were held against Neo's."""
+    given = [(s, stimulus) for s, stimulus in enumerate(ours["stimuli"]) if "runs" in stimulus]
+    if not given or ours["abf_version"] < 2:
+        return 0
+    protocol = neo.io.AxonIO(str(path)).read_protocol()
+    for s, stimulus in given:
+        signal = protocol[s].analogsignals[stimulus["output"]]
+        theirs = runs_of(np.asarray(signal.rescale("A").magnitude, dtype=np.float64).ravel())
+        mine = [(k, v) for k, v in stimulus["runs"]]
+        same = len(mine) == len(theirs) and all(
+            a[0] == b[0] and abs(a[1] - b[1]) <= 1e-9 * max(abs(b[1]), 1e-15)
+            for a, b in zip(mine, theirs))
+        if not same or stimulus["samples"] != len(signal):
+            problems.append(f"{path.name} sweep {s + 1}: stimulus {mine[:6]}, Neo {theirs[:6]}")
+    return len(given)
+
+
 def with_offsets(source, target, instrument=0.75, signal=0.25):
     """A copy of `source` whose every channel has these offsets in its header."""
     data = bytearray(source.read_bytes())
@@ -80,6 +108,7 @@ def main():
     dump, fixtures = sys.argv[1], Path(sys.argv[2])
     problems = []
     compared = 0
+    stimuli = 0
     with tempfile.TemporaryDirectory() as scratch:
         copies = [with_offsets(fixtures / name, Path(scratch) / f"offset-{name}") for name in
                   ("17o05027_ic_ramp.abf", "2020_03_02_0000.abf", "File_axon_3.abf")]
@@ -92,8 +121,12 @@ def main():
             ours = json.loads(subprocess.run([dump, str(path)], check=True, capture_output=True,
                                              text=True).stdout)[path.name]
             compare(path.name, ours, theirs, problems)
+            if not path.name.startswith("offset-"):
+                stimuli += compare_stimuli(path, ours, problems)
             compared += 1
-    print(f"{compared} files compared with Neo")
+    print(f"{compared} files compared with Neo, and {stimuli} sweeps' stimuli")
+    if stimuli == 0:
+        problems.append("no sweep's stimulus was compared")
     for problem in problems:
         print(problem)
     sys.exit(1 if problems or compared == 0 else 0)

@@ -42,6 +42,9 @@ nlohmann::json Expected(const NwbRecordingFile& file) {
         ParseCurrent(sweep.Data.Header.CurrentText.View(), amperes);
         series.push_back(SeriesJson(NwbSeriesName(sweep.SweepNumber), sweep.SweepNumber, times,
                                     values, static_cast<double>(Extended(amperes))));
+        if (sweep.Stimulus) {
+            series.back()["stimulus"] = sweep.Stimulus->Amperes;
+        }
     }
     nlohmann::json out{{"series", series}, {"electrode", file.Electrode}};
     if (file.Evaluation) {
@@ -77,6 +80,34 @@ NwbRecordingFile RegularGrid() {
     NwbRecordingFile file;
     file.Sweeps.push_back(SweepOf(1, samples, "-50 pA"));
     return file;
+}
+
+// Sweeps 4 to 6 of a current-clamp recording whose protocol steps the current: 4 and 5 with
+// the stimulus it gives, 6 without (its recorded command current disagrees).
+bool StimulatedSweeps(const fs::path& fixtures, NwbRecordingFile& file) {
+    const fs::path steps = fixtures / "abf" / "2020_03_02_0000.abf";
+    AbfFile abf;
+    std::string error;
+    if (!abf.Open(steps, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    for (std::uint32_t sweep = 3; sweep < 6; ++sweep) {
+        ExperimentData data;
+        std::string channel;
+        if (!ReadAbfExperimentData(steps, {"", sweep, 2}, data, channel, error)) {
+            std::cerr << error << "\n";
+            return false;
+        }
+        data.Header.CurrentText.Set("-50 pA");
+        file.Electrode = channel;
+        file.Sweeps.push_back({sweep + 1, std::move(data)});
+        AbfProtocolStimulus stimulus = ReadAbfStimulus(abf, sweep, 0, 2);
+        if (!stimulus.Amperes.empty()) {
+            file.Sweeps.back().Stimulus = NwbStimulus{std::move(stimulus.Amperes), "steps"};
+        }
+    }
+    return file.Sweeps[0].Stimulus && file.Sweeps[1].Stimulus && !file.Sweeps[2].Stimulus;
 }
 
 bool Write(const fs::path& dir, const std::string& name, const NwbRecordingFile& file,
@@ -131,9 +162,11 @@ int WriteAll(const fs::path& dir, const fs::path& fixtures) {
         abf.Electrode = channel;
         abf.Sweeps.push_back({sweep + 1, std::move(data)});
     }
+    NwbRecordingFile stimulated;
     const bool ok =
         Write(dir, "recording", cpt, expected) && Write(dir, "evaluated", evaluated, expected) &&
-        Write(dir, "regular", RegularGrid(), expected) && Write(dir, "abf_sweeps", abf, expected);
+        Write(dir, "regular", RegularGrid(), expected) && Write(dir, "abf_sweeps", abf, expected) &&
+        StimulatedSweeps(fixtures, stimulated) && Write(dir, "abf_stimulus", stimulated, expected);
     std::ofstream(dir / "expected.json") << expected.dump(1);
     return ok ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 """Holds our NWB files against the reference NWB libraries, and our reader against theirs.
 
 Every kind of file nwb_fixture_tool writes must pass check_nwb.py (no validation error, a full
-read, no CRITICAL or ERROR finding) and read back with pynwb to exactly the values written.
+read, no CRITICAL or ERROR finding) and read back with pynwb to exactly the values written, a stimulus too, with the recordings table
+pairing it with its response.
 Files that pynwb writes (compressed, chunked, timestamped, scaled) must read with our reader
 to exactly pynwb's values, and a file without a current-clamp series must be refused naming
 what it holds. Exits 77 (skipped) when the libraries or their Debian packages are missing.
@@ -57,7 +58,23 @@ def pynwb_values(path):
             out[name] = {"values": data.tolist(), "times": np.asarray(times, dtype=np.float64).tolist(),
                          "bias_current": s.bias_current, "sweep_number": int(s.sweep_number),
                          "electrode": s.electrode.name}
+        for name, s in nwb.stimulus.items():
+            out[name]["stimulus"] = np.asarray(s.data[:], dtype=np.float64).tolist()
+            out[name]["stimulus_same_times"] = (s.rate, s.starting_time, None if s.timestamps is None
+                                                else list(s.timestamps[:])) == \
+                (nwb.acquisition[name].rate, nwb.acquisition[name].starting_time,
+                 None if nwb.acquisition[name].timestamps is None else list(nwb.acquisition[name].timestamps[:]))
+            out[name]["stimulus_of"] = (s.sweep_number, s.electrode.name, s.unit, s.gain)
         rows = len(nwb.intracellular_recordings) if nwb.intracellular_recordings is not None else 0
+        if rows:
+            table = nwb.intracellular_recordings.to_dataframe()
+            for row in range(rows):
+                stimulus = table[("stimuli", "stimulus")].iloc[row]
+                response = table[("responses", "response")].iloc[row]
+                name = response.timeseries.name
+                if stimulus is not None and stimulus.idx_start is not None and stimulus.idx_start >= 0:
+                    out[name]["stimulus_row"] = (stimulus.timeseries.name, stimulus.idx_start,
+                                                 stimulus.count, stimulus.timeseries.neurodata_type)
         evaluation = None
         if "evaluation" in nwb.processing:
             module = nwb.processing["evaluation"]
@@ -90,6 +107,17 @@ def check_written():
                     fail(f"{name}/{series['name']}: pynwb reads other {key}")
             if read["electrode"] != want["electrode"]:
                 fail(f"{name}: electrode {read['electrode']}")
+            if read.get("stimulus") != series.get("stimulus"):
+                fail(f"{name}/{series['name']}: pynwb reads another stimulus")
+            if "stimulus" in series:
+                count = len(series["stimulus"])
+                if read.get("stimulus_row") != (series["name"], 0, count, "CurrentClampStimulusSeries"):
+                    fail(f"{name}/{series['name']}: recordings row {read.get('stimulus_row')}")
+                if not read["stimulus_same_times"] or read["stimulus_of"] != \
+                        (series["sweep_number"], want["electrode"], "amperes", 1.0):
+                    fail(f"{name}/{series['name']}: stimulus {read['stimulus_of']}")
+            elif "stimulus_row" in read:
+                fail(f"{name}/{series['name']}: a stimulus row without a stimulus")
         if "conductance" in want and evaluation != {k: want[k] for k in ("conductance", "row", "settings_record")}:
             fail(f"{name}: the evaluation reads back otherwise: {str(evaluation)[:300]}")
 

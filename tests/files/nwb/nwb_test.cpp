@@ -12,6 +12,7 @@
 
 #include <signal.h>
 
+#include "files/nwb/hdf5_reading.h"
 #include "files/nwb/nwb_format.h"
 #include "files/nwb/nwb_image_helpers.h"
 #include "files/nwb/nwb_image_wire.h"
@@ -99,6 +100,41 @@ TEST(NwbFile, ReadsBackEveryRecordingAsTheSameExperimentDataFile) {
     }
 }
 
+// A stimulus goes into /stimulus/presentation on its response's times, and the recordings
+// table refers to it; the responses read back as they were without it.
+TEST(NwbFile, WritesAStimulusBesideItsResponse) {
+    const std::vector<ExperimentData> sweeps{Recording(40, 1.0L / 1024, 0),
+                                             Recording(30, 1e-4L, 0)};
+    const NwbRecordingFile plain = FileOf(sweeps);
+    NwbRecordingFile stimulated = plain;
+    std::vector<double> amperes(30, 0.0);
+    std::fill(amperes.begin() + 10, amperes.end(), -5e-11);
+    stimulated.Sweeps[1].Stimulus = NwbStimulus{amperes, "the epoch table of the protocol x"};
+    const auto image = Image(stimulated);
+    EXPECT_NE(image, Image(plain));
+    EXPECT_EQ(image, Image(stimulated));
+    NwbContents contents;
+    std::string error;
+    ASSERT_TRUE(ReadNwbImage(image, contents, error)) << error;
+    ASSERT_EQ(contents.Series.size(), 2u);
+    for (std::size_t i = 0; i < sweeps.size(); ++i) {
+        ExperimentData back;
+        ASSERT_TRUE(NwbExperimentData(contents, i, back, error)) << error;
+        EXPECT_EQ(EncodeExperimentFile(back.Samples, back.Header),
+                  EncodeExperimentFile(sweeps[i].Samples, sweeps[i].Header));
+    }
+    const auto lock = Hdf5Lock();
+    const Hdf5Handle h5 = OpenHdf5Image(image);
+    const std::string at = "/stimulus/presentation/sweep_002";
+    std::vector<double> values, stamps;
+    ASSERT_TRUE(Doubles(h5.Id(), at + "/data", 100, values, error)) << error;
+    EXPECT_EQ(values, amperes);
+    ASSERT_TRUE(Doubles(h5.Id(), at + "/timestamps", 100, stamps, error)) << error;
+    EXPECT_EQ(stamps.size(), 30u);
+    EXPECT_EQ(HardLinkedType(h5.Id(), "/stimulus/presentation/sweep_001"), H5O_TYPE_UNKNOWN);
+    EXPECT_EQ(SoftLinkTarget(h5.Id(), at + "/electrode"), "/general/intracellular_ephys/electrode");
+}
+
 TEST(NwbFile, IdentifiersFollowTheContent) {
     NwbRecordingFile file = FileOf({Recording(50, 1e-4L, 0)});
     const auto first = Image(file);
@@ -156,13 +192,15 @@ TEST(NwbFile, KeepsItsBytesFromOneVersionToTheNext) {
     }
 }
 
-// Two sweeps, the second evaluated, with what a plain copy of the numbers could lose: a -0,
-// and texts that are not plain ASCII.
+// Two sweeps, the first with its stimulus, the second evaluated, with what a plain copy of the
+// numbers could lose: a -0, and texts that are not plain ASCII.
 NwbRecordingFile EvaluatedFile() {
     NwbRecordingFile file = FileOf({Recording(300, 1.0L / 1024, 0.5L), Recording(20, 1e-3L, 1)});
     file.Sweeps[1].SweepNumber = 7;
     file.Sweeps[1].Data.Samples[3].Potential = Real::FromExact(-0.0);
     file.Electrode = "IN \xC2\xB1 0";
+    file.Sweeps[0].Stimulus = NwbStimulus{std::vector<double>(300, 5e-11), "step \xC2\xB5"};
+    file.Sweeps[0].Stimulus->Amperes[0] = -0.0;
     NwbEvaluation evaluation{1, std::vector<double>(20, 2.5e-9), {}, {}};
     evaluation.Conductance[4] = -0.0;
     evaluation.Row = {{"status", "ok"}, {"message", "\xC2\xB1 and \"quoted\""}, {"empty", ""}};
@@ -256,6 +294,8 @@ TEST(NwbFile, RefusesWhatItCannotWrite) {
     shortCurve.Evaluation = NwbEvaluation{0, {1e-9}, {}, std::vector<std::uint8_t>(1054)};
     NwbRecordingFile badColumn = FileOf({Recording(2, 1e-3L, 0)});
     badColumn.Evaluation = NwbEvaluation{0, {0, 0}, {{"id", "1"}}, {}};
+    NwbRecordingFile shortStimulus = FileOf({Recording(5, 1e-3L, 0)});
+    shortStimulus.Sweeps[0].Stimulus = NwbStimulus{{0, 1e-10, 0}, "steps"};
     const struct {
         const NwbRecordingFile file;
         const char* error;
@@ -265,6 +305,7 @@ TEST(NwbFile, RefusesWhatItCannotWrite) {
         {noCurrent, "the measuring current \"5 mV\" of sweep 1 is not a current"},
         {shortCurve, "the conductance curve has 1 values for 5 samples"},
         {badColumn, "the results column \"id\" cannot be a column of the file"},
+        {shortStimulus, "the stimulus of sweep 1 has 3 values for 5 samples"},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> image{1, 2};

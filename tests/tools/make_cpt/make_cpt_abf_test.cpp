@@ -36,10 +36,11 @@ Made Decoded(Made made) {
     return made;
 }
 
-Options Parsed(std::vector<std::string> args, const std::string& input) {
+Options Parsed(std::vector<std::string> args, const std::string& input,
+               const std::string& output = "out.cpt") {
     Options options;
     std::string error;
-    args.insert(args.end(), {"-o", "out.cpt", input});
+    args.insert(args.end(), {"-o", output, input});
     EXPECT_TRUE(ParseArguments(args, options, error)) << error;
     return options;
 }
@@ -47,12 +48,14 @@ Options Parsed(std::vector<std::string> args, const std::string& input) {
 // The current these recordings were measured with, which their files do not hold.
 const std::vector<std::string> Current = {"--current", "-50 pA"};
 
-Made FromAbf(const std::string& fixture, std::vector<std::string> args) {
+Made FromAbf(const std::string& fixture, std::vector<std::string> args,
+             const std::string& output = "out.cpt") {
     if (std::find(args.begin(), args.end(), "--current") == args.end()) {
         args.insert(args.end(), Current.begin(), Current.end());
     }
     Made made;
-    made.Ok = ConvertAbf(Parsed(std::move(args), FixtureDir + fixture), made.Result, made.Error);
+    made.Ok =
+        ConvertAbf(Parsed(std::move(args), FixtureDir + fixture, output), made.Result, made.Error);
     return Decoded(std::move(made));
 }
 
@@ -161,6 +164,65 @@ TEST(MakeCptAbf, AllSweepsAndSplitNameEachFile) {
     EXPECT_EQ(split.Data[1].Samples.size(), 20000u - MaxSamples);
     EXPECT_EQ(Extended(split.Data[1].Samples[0].Time),
               Extended(Real::Make(MaxSamples * Extended(5e-5))));
+}
+
+// For an NWB output each sweep brings the command current its protocol gives, and one note
+// says why the others have none; an experiment data file gets neither.
+TEST(MakeCptAbf, AnNwbOutputGetsTheStimulusWhereTheProtocolGivesIt) {
+    const std::vector<std::string> all = {"--every", "2", "--sweep", "all"};
+    const std::string none = "no stimulus series, as the protocol does not state the command "
+                             "current: ";
+    const struct {
+        std::string Fixture;
+        std::vector<std::string> Args;
+        std::string Output;
+        std::vector<bool> Given; // per sweep made
+        std::vector<std::string> Notes;
+    } cases[] = {
+        {"File_axon_5.abf", all, "out.nwb", std::vector<bool>(9, true), {}},
+        {"File_axon_5.abf", all, "out.cpt", std::vector<bool>(9, false), {}},
+        {"2020_03_02_0000.abf",
+         all,
+         "out.nwb",
+         {true, true, true, true, true, false, false, false, false, false, false, false, false,
+          false, true, false},
+         {"no stimulus series for 10 of the 16 sweeps, as the protocol does not state their "
+          "command current; for sweep 6: the protocol's epoch table gives 50 pA in epoch 2 but "
+          "the recorded command current I_Com is 24.7 pA"}},
+        {"2020_03_02_0000.abf",
+         {"--every", "2", "--sweep", "7"},
+         "out.nwb",
+         {false},
+         {none + "the protocol's epoch table gives 100 pA in epoch 2 but the recorded command "
+                 "current I_Com is 50 pA"}},
+        {"171116sh_0016.abf",
+         all,
+         "out.nwb",
+         std::vector<bool>(11, false),
+         {none + "its output channel 0 keeps the last epoch's level between sweeps, not the "
+                 "holding level"}},
+    };
+    for (const auto& c : cases) {
+        const Made made = FromAbf(c.Fixture, c.Args, c.Output);
+        ASSERT_TRUE(made.Ok) << made.Error;
+        ASSERT_EQ(made.Result.Files.size(), c.Given.size()) << c.Fixture;
+        for (std::size_t k = 0; k < c.Given.size(); ++k) {
+            const auto& stimulus = made.Result.Files[k].Stimulus;
+            EXPECT_EQ(stimulus.has_value(), c.Given[k]) << c.Fixture << " sweep " << k + 1;
+            if (stimulus) {
+                EXPECT_EQ(stimulus->Amperes.size(), made.Data[k].Samples.size());
+            }
+        }
+        EXPECT_EQ(made.Result.Notes, c.Notes) << c.Fixture;
+    }
+    // Sweep 1 of File_axon_5.abf steps to -100 pA at sample 4312, kept as sample 2156.
+    const Made steps = FromAbf("File_axon_5.abf", all, "out.nwb");
+    const NwbStimulus& first = *steps.Result.Files[0].Stimulus;
+    EXPECT_EQ(first.Amperes[2155], 0.0);
+    EXPECT_EQ(first.Amperes[2156], -100 * 1e-12);
+    EXPECT_EQ(first.Amperes[7155], -100 * 1e-12);
+    EXPECT_EQ(first.Amperes[7156], 0.0);
+    EXPECT_EQ(first.Description, "the epoch table of the protocol step cclamp");
 }
 
 TEST(MakeCptAbf, CommandLineTextsWinOverTheFiles) {
