@@ -54,6 +54,7 @@ constexpr std::size_t WaveformEnableAt = 40;    // int16
 constexpr std::size_t WaveformSourceAt = 42;    // int16
 constexpr std::size_t InterEpisodeLevelAt = 44; // int16: 1 keeps the last epoch's level
 constexpr std::size_t DACRecordSize = 46;       // as far as it is read
+constexpr std::size_t DACRecordLeast = 44;      // what an output needs but the level after it
 
 // One epoch record:
 constexpr std::size_t EpochNumberAt = 0;        // int16
@@ -203,13 +204,16 @@ bool ReadChannels(ByteSource& source, const Bytes& file, const Bytes& protocol,
 
 // The records of a section of the stimulus, each cut to `recordSize`; false with `why` set
 // when the section is not whole in the file. Its count is checked before anything is made.
+// Reads each record's first `recordSize` bytes, or as many as it has where it has at least
+// `leastSize`.
 bool ReadRecords(ByteSource& source, const Section& section, std::size_t recordSize,
-                 std::size_t most, const char* what, std::vector<Bytes>& records,
-                 std::string& why) {
+                 std::size_t most, const char* what, std::vector<Bytes>& records, std::string& why,
+                 std::size_t leastSize = 0) {
     if (section.Count <= 0 || section.Offset == 0) {
         return true;
     }
-    if (static_cast<std::uint64_t>(section.Count) > most || section.EntryBytes < recordSize ||
+    leastSize = leastSize == 0 ? recordSize : leastSize;
+    if (static_cast<std::uint64_t>(section.Count) > most || section.EntryBytes < leastSize ||
         !FitsInSource(source, section.Offset, static_cast<std::uint64_t>(section.Count),
                       section.EntryBytes)) {
         why = std::string("the file's ") + what + " table is damaged";
@@ -219,7 +223,9 @@ bool ReadRecords(ByteSource& source, const Section& section, std::size_t recordS
         Bytes record;
         const std::uint64_t at =
             section.Offset + static_cast<std::uint64_t>(k) * section.EntryBytes;
-        if (!ReadPart(source, at, recordSize, record, what, why)) {
+        const auto size = static_cast<std::size_t>(
+            std::min<std::uint64_t>(recordSize, static_cast<std::uint64_t>(section.EntryBytes)));
+        if (!ReadPart(source, at, size, record, what, why)) {
             return false;
         }
         records.push_back(std::move(record));
@@ -236,7 +242,7 @@ bool ReadStimulus(ByteSource& source, const Bytes& file, const Section& protocol
     std::vector<Bytes> lists;
     if (!ReadPart(source, protocolSection.Offset, ActiveDACChannelAt + 2, head, "protocol", why) ||
         !ReadRecords(source, SectionOf(file, DACSection), DACRecordSize, MaxAbfOutputs, "output",
-                     outputs, why) ||
+                     outputs, why, DACRecordLeast) ||
         !ReadRecords(source, SectionOf(file, EpochPerDACSection), EpochRecordSize, MaxAbfEpochs,
                      "epoch", epochs, why) ||
         !ReadRecords(source, SectionOf(file, UserListSection), ListRecordSize, MaxAbfLists,
@@ -251,7 +257,9 @@ bool ReadStimulus(ByteSource& source, const Bytes& file, const Section& protocol
         output.Holding = FloatAt(record, DACHoldingLevelAt);
         output.WaveformEnabled = ShortAt(record, WaveformEnableAt) != 0;
         output.WaveformSource = ShortAt(record, WaveformSourceAt);
-        output.KeepsLastLevel = ShortAt(record, InterEpisodeLevelAt) != 0;
+        // A record too short to say is taken as keeping it, so that no waveform is claimed.
+        output.KeepsLastLevel =
+            record.size() < DACRecordSize || ShortAt(record, InterEpisodeLevelAt) != 0;
         stimulus.Outputs.push_back(std::move(output));
     }
     for (const Bytes& record : epochs) {

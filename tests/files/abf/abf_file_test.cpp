@@ -138,6 +138,19 @@ TEST(AbfFile, ReadsWhatAnOutputHoldsBetweenSweeps) {
     ASSERT_TRUE(file.Open(bytes, "File_axon_3.abf", error)) << error;
     EXPECT_FALSE(file.Layout().Protocol.Outputs.at(0).KeepsLastLevel);
     EXPECT_TRUE(file.Layout().Protocol.Outputs.at(1).KeepsLastLevel);
+
+    // ABF 2 output records of 44 bytes end before that field: the protocol is still read, and
+    // the level between sweeps is not taken to be the holding level.
+    ASSERT_TRUE(file.Open(FixtureDir + "2020_03_02_0000.abf", error)) << error;
+    const double holding = file.Layout().Protocol.Outputs.at(0).Holding;
+    bytes = FixtureBytes("2020_03_02_0000.abf");
+    constexpr std::size_t DacEntryBytesAt = 76 + 2 * 16 + 4;
+    bytes[DacEntryBytesAt] = 44;
+    bytes[DacEntryBytesAt + 1] = 0;
+    ASSERT_TRUE(file.Open(bytes, "2020_03_02_0000.abf", error)) << error;
+    EXPECT_EQ(file.Layout().Protocol.Unreadable, "");
+    EXPECT_EQ(file.Layout().Protocol.Outputs.at(0).Holding, holding);
+    EXPECT_TRUE(file.Layout().Protocol.Outputs.at(0).KeepsLastLevel);
 }
 
 // An ABF 1 version is a float: shown as stored, never rounded up into ABF 2.
