@@ -76,7 +76,7 @@ TEST(BatchNwb, EachSeriesIsARowAndAFailedRunWritesNoNwb) {
     for (std::size_t k = 1; k < rows.size(); ++k) {
         EXPECT_EQ(Cell(rows[k], "status"), "ok") << Cell(rows[k], "message");
         EXPECT_EQ(Cell(rows[k], "sweep"), std::to_string(k));
-        EXPECT_EQ(Cell(rows[k], "channel"), "electrode");
+        EXPECT_EQ(Cell(rows[k], "channel"), "IN 0"); // the ABF file's, as the NWB file names it
         EXPECT_EQ(Cell(rows[k], "samples"), "10000");
     }
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"sweeps-s01.nwb", "sweeps-s02.nwb"}));

@@ -97,6 +97,7 @@ bool ConvertAbf(const Options& options, Conversion& conversion, std::string& err
         return false;
     }
     Conversion made;
+    made.Channel = AbfChannelName(file.Layout(), channel);
     for (const std::size_t sweep : sweeps) {
         if (!AddAbfSweep(options, file, sweep, channel, name, made, error)) {
             return false;
