@@ -4,6 +4,7 @@
 // bytes its hash names, however the file is replaced meanwhile.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "files/nwb/nwb_reader.h"
@@ -12,7 +13,8 @@ namespace korvelin {
 
 class NwbReading {
 public:
-    void Read(const std::string& path);
+    // A file of more than `largest` bytes is refused, with the hash of all its bytes.
+    void Read(const std::string& path, std::size_t largest = MaxNwbFileSize);
 
     // Empty when the file was read as an NWB file; otherwise the failure of each of its sweeps,
     // beginning with the file's name.

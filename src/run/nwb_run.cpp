@@ -48,7 +48,7 @@ Step RecordingRun::ReadNwbSweep() {
     }
     ExperimentData data;
     std::string error;
-    // Its text is replaced by --current's.
+    // With --current, a series without a bias current takes 0 A, whose text --current replaces.
     const std::optional<double> missingBiasCurrent = o_.Current ? std::optional(0.0) : std::nullopt;
     if (!NwbExperimentData(contents, o_.Sweep, data, error, missingBiasCurrent)) {
         return FileFailure(name + ": " + error);

@@ -17,6 +17,7 @@
 #include "files/nwb/nwb_writer.h"
 #include "run/abf_reading.h"
 #include "run/many_runs.h"
+#include "run/nwb_reading.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"
 #include "run/recording_run.h"
@@ -175,6 +176,24 @@ TEST(RecordingHash, OfAnNwbFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFr
     options.NoSettings = true;
     ExpectSweepsFromTheBytesOfTheirHash(dir / "series.nwb", NwbOfTwoSeries(40), NwbOfTwoSeries(50),
                                         options);
+}
+
+// An NWB file longer than is read is refused with the hash of the whole file, as a run that
+// reads it whole would give it, not that of the bytes read.
+TEST(RecordingHash, OfAnNwbFileLongerThanIsReadIsThatOfTheWholeFile) {
+    testing::TempDir dir;
+    const fs::path path = dir / "series.nwb";
+    const std::vector<std::uint8_t> image = NwbOfTwoSeries(40);
+    testing::WriteBytes(path, image);
+    NwbReading tooLong;
+    tooLong.Read(path.string(), image.size() / 2);
+    EXPECT_NE(tooLong.Error().find("series.nwb is larger than"), std::string::npos)
+        << tooLong.Error();
+    EXPECT_EQ(tooLong.Sha256(), Sha256Hex(image));
+    NwbReading whole;
+    whole.Read(path.string());
+    EXPECT_EQ(whole.Error(), "");
+    EXPECT_EQ(whole.Sha256(), Sha256Hex(image));
 }
 
 // A sweep the file lacks is refused from the header alone, before the whole file is read for
