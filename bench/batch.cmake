@@ -10,8 +10,9 @@ if(TARGET korvelin-batch)
   target_link_libraries(batch_bench PRIVATE korvelin_files korvelin_evaluation korvelin_run
     korvelin_test_kit benchmark::benchmark)
   target_compile_definitions(batch_bench PRIVATE KORVELIN_BATCH_TOOL="$<TARGET_FILE:korvelin-batch>"
+    KORVELIN_MAKE_CPT_TOOL="$<TARGET_FILE:korvelin-make-cpt>"
     KORVELIN_ABF_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/abf"
     KORVELIN_NWB_PEER="${PROJECT_SOURCE_DIR}/../shared/peers/pynwb_archive.py"
     KORVELIN_NWB_ORACLE="${nwb_oracle_dir}")
-  add_dependencies(batch_bench korvelin-batch)
+  add_dependencies(batch_bench korvelin-batch korvelin-make-cpt)
 endif()

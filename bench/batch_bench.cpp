@@ -3,7 +3,7 @@
 // with the evaluation, and the bare cost of starting the process; and a folder of 1000 such
 // recordings into a results table, on one worker and on several, and into NWB files beside
 // the peer that does the same with the reference libraries; and every sweep of an ABF file of
-// 2000 beside reading that file once.
+// 2000 beside reading that file once, and every series of an NWB file of 200.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -247,38 +247,39 @@ void BM_PeerFolderNwb(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerFolderNwb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// An episodic ABF 2 file of 2000 sweeps of 10000 samples (40 MB), made from the header of a
-// fixture with its data section, sweep count and sweep table set anew.
+// An episodic ABF 2 file of `sweeps` sweeps of 10000 samples (2000 of them: 40 MB), made from
+// the header of a fixture with its data section, sweep count and sweep table set anew.
+fs::path MakeSweepsAbf(std::size_t sweeps, const std::string& name) {
+    constexpr std::size_t Samples = 10000, DataAt = 13 * 512;
+    constexpr std::size_t Sections = 76, Entry = 16, Data = 10, Synch = 15;
+    std::ifstream in(fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf", std::ios::binary);
+    std::vector<std::uint8_t> file(DataAt);
+    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(DataAt));
+    const std::size_t synchAt = (DataAt + sweeps * Samples * 2 + 511) / 512 * 512;
+    bytes::WriteU32(file.data() + 12, sweeps);
+    bytes::WriteU32(file.data() + Sections + Entry * Data + 8, sweeps * Samples);
+    bytes::WriteU32(file.data() + Sections + Entry * Synch, synchAt / 512);
+    bytes::WriteU32(file.data() + Sections + Entry * Synch + 8, sweeps);
+    file.resize(synchAt + sweeps * 8);
+    std::uint32_t seed = 20250314;
+    for (std::size_t k = 0; k < sweeps * Samples; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const auto value =
+            static_cast<std::int16_t>(-2000 + int(k % Samples) / 8 + int(seed >> 28));
+        bytes::WriteI16(file.data() + DataAt + 2 * k, value);
+    }
+    for (std::size_t k = 0; k < sweeps; ++k) {
+        bytes::WriteU32(file.data() + synchAt + 8 * k, static_cast<std::uint32_t>(k * Samples));
+        bytes::WriteU32(file.data() + synchAt + 8 * k + 4, Samples);
+    }
+    const fs::path p = Work() / name;
+    std::string error;
+    WriteFileAtomically(p, file.data(), file.size(), error);
+    return p;
+}
+
 const fs::path& ManySweepsAbf() {
-    static const fs::path path = [] {
-        constexpr std::size_t Sweeps = 2000, Samples = 10000, DataAt = 13 * 512;
-        constexpr std::size_t Sections = 76, Entry = 16, Data = 10, Synch = 15;
-        std::ifstream in(fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf",
-                         std::ios::binary);
-        std::vector<std::uint8_t> file(DataAt);
-        in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(DataAt));
-        const std::size_t synchAt = (DataAt + Sweeps * Samples * 2 + 511) / 512 * 512;
-        bytes::WriteU32(file.data() + 12, Sweeps);
-        bytes::WriteU32(file.data() + Sections + Entry * Data + 8, Sweeps * Samples);
-        bytes::WriteU32(file.data() + Sections + Entry * Synch, synchAt / 512);
-        bytes::WriteU32(file.data() + Sections + Entry * Synch + 8, Sweeps);
-        file.resize(synchAt + Sweeps * 8);
-        std::uint32_t seed = 20250314;
-        for (std::size_t k = 0; k < Sweeps * Samples; ++k) {
-            seed = seed * 1664525u + 1013904223u;
-            const auto value =
-                static_cast<std::int16_t>(-2000 + int(k % Samples) / 8 + int(seed >> 28));
-            bytes::WriteI16(file.data() + DataAt + 2 * k, value);
-        }
-        for (std::size_t k = 0; k < Sweeps; ++k) {
-            bytes::WriteU32(file.data() + synchAt + 8 * k, static_cast<std::uint32_t>(k * Samples));
-            bytes::WriteU32(file.data() + synchAt + 8 * k + 4, Samples);
-        }
-        const fs::path p = Work() / "sweeps.abf";
-        std::string error;
-        WriteFileAtomically(p, file.data(), file.size(), error);
-        return p;
-    }();
+    static const fs::path path = MakeSweepsAbf(2000, "sweeps.abf");
     return path;
 }
 
@@ -303,6 +304,35 @@ void BM_ProcessAbfSweepAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessAbfSweepAll)->Apply(OnOneAndFifteenWorkers);
+
+// 200 of those sweeps as the series of one NWB file (8 MB), as korvelin-make-cpt writes it.
+const fs::path& ManySeriesNwb() {
+    static const fs::path path = [] {
+        const fs::path abf = MakeSweepsAbf(200, "series.abf");
+        const fs::path nwb = Work() / "series.nwb";
+        testing::ProcessEnvironment quiet;
+        quiet.Quiet = true;
+        testing::RunProcess(
+            KORVELIN_MAKE_CPT_TOOL,
+            {"--sweep", "all", "--current", "-50 pA", "-o", nwb.string(), abf.string()}, Work(),
+            quiet);
+        return nwb;
+    }();
+    return path;
+}
+
+// Every series of it into one results table, on one worker and on 15: the file is read,
+// hashed and handed to the HDF5 library once for all its series.
+void BM_ProcessNwbSweepAll(benchmark::State& state) {
+    const std::string jobs = std::to_string(state.range(0));
+    for (auto _ : state) {
+        RunTool({"-j", jobs, "--sweep", "all", "--table", "series.csv", ManySeriesNwb().string()},
+                state);
+    }
+    state.counters["series_per_s"] = benchmark::Counter(
+        200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessNwbSweepAll)->Apply(OnOneAndFifteenWorkers);
 
 } // namespace
 } // namespace korvelin

@@ -11,8 +11,6 @@
 #include "document/document.h"
 #include "files/abf/abf_source.h"
 #include "run/provenance.h"
-#include "run/recording_list.h"
-#include "run/run_options.h"
 
 namespace korvelin {
 
@@ -343,53 +341,6 @@ bool AbfReading::MakeSweep(std::size_t sweep, const Kept& kept, ExperimentData& 
     }
     data = AbfExperimentDataOf(layout, name_, run, channel_, std::move(samples));
     return true;
-}
-
-SharedAbfReadings::SharedAbfReadings(const RunOptions& options,
-                                     const std::vector<Recording>& recordings)
-    : run_{options.Channel, 0, options.Every}, command_(!options.Current) {
-    for (const Recording& recording : recordings) {
-        if (recording.Sweep && recording.Unreadable.empty() && HasAbfExtension(recording.Path)) {
-            File& file = files_[recording.Path];
-            file.Sweeps.push_back(*recording.Sweep);
-            ++file.Left;
-        }
-    }
-}
-
-std::shared_ptr<const AbfReading> SharedAbfReadings::Take(const Recording& recording) {
-    const auto found = files_.find(recording.Path);
-    if (!recording.Sweep || found == files_.end()) {
-        return nullptr;
-    }
-    File& file = found->second;
-    std::shared_ptr<AbfReading> made;
-    std::shared_ptr<const AbfReading> reading;
-    {
-        const std::lock_guard lock(file.Lock);
-        if (!file.Reading) {
-            made = std::make_shared<AbfReading>();
-            made->Prepare(recording.Path, run_, file.Sweeps, command_);
-            file.Reading = made;
-        }
-        reading = file.Reading;
-    }
-    if (made) {
-        made->Pass(); // the other workers take their sweeps as it goes
-    }
-    return reading;
-}
-
-void SharedAbfReadings::Done(const Recording& recording) {
-    const auto found = files_.find(recording.Path);
-    if (!recording.Sweep || found == files_.end()) {
-        return;
-    }
-    File& file = found->second;
-    const std::lock_guard lock(file.Lock);
-    if (--file.Left == 0) {
-        file.Reading.reset();
-    }
 }
 
 } // namespace korvelin

@@ -24,9 +24,6 @@
 
 namespace korvelin {
 
-struct Recording;
-struct RunOptions;
-
 class AbfReading {
 public:
     // Reads `sweeps` (from 0) of `path` with the channel and step of `run` (its Sweep aside).
@@ -106,27 +103,6 @@ private:
     mutable std::condition_variable progress_;
     bool ended_ = false;         // under lock_
     std::exception_ptr failure_; // under lock_: what ended the pass before its end
-};
-
-// The readings of the ABF files of a run over many, each made once, when the first of its
-// sweeps runs, and let go when the last has run.
-class SharedAbfReadings {
-public:
-    SharedAbfReadings(const RunOptions& options, const std::vector<Recording>& recordings);
-    // Null for a recording that is no sweep of an ABF file.
-    std::shared_ptr<const AbfReading> Take(const Recording& recording);
-    void Done(const Recording& recording);
-
-private:
-    struct File {
-        std::vector<std::size_t> Sweeps;
-        std::size_t Left = 0; // sweeps not yet run
-        std::mutex Lock;
-        std::shared_ptr<const AbfReading> Reading;
-    };
-    AbfSweepRun run_;
-    bool command_ = false;              // whether the protocol's current is to be checked
-    std::map<std::string, File> files_; // by path; its shape is fixed once made
 };
 
 } // namespace korvelin

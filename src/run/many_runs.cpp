@@ -17,9 +17,9 @@
 #endif
 
 #include "document/version_text.h"
-#include "run/abf_reading.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"
+#include "run/shared_readings.h"
 
 namespace korvelin {
 
@@ -39,7 +39,7 @@ public:
     ManyRuns(const RunOptions& o, const ManyRecordings& many, const ManyRunsSetup& setup,
              std::vector<std::string>& rows)
         : o_(o), recordings_(many.Recordings), start_(many.Start), setup_(setup), rows_(rows),
-          abf_(o, many.Recordings) {
+          readings_(o, many.Recordings) {
         rows_.assign(recordings_.size(), std::string());
     }
 
@@ -88,16 +88,17 @@ private:
             return outcome;
         }
         try {
-            // The sweeps of one ABF file share its reading: one hash, one header, one pass.
-            const std::shared_ptr<const AbfReading> abf = abf_.Take(recording);
+            // The sweeps of one ABF or NWB file share its reading: one read, one hash.
+            const SharedReading reading = readings_.Take(recording);
             RunContext own = context;
-            own.Abf = abf.get();
+            own.Abf = reading.Abf.get();
+            own.Nwb = reading.Nwb.get();
             RecordingOutcome outcome =
                 RunRecording(OptionsFor(o_, recording), setup_.Pictures, own);
-            abf_.Done(recording);
+            readings_.Done(recording);
             return outcome;
         } catch (const std::exception& e) {
-            abf_.Done(recording);
+            readings_.Done(recording);
             // Such as memory running out: this recording fails, the others go on.
             RecordingOutcome outcome;
             outcome.Status = ExitFile;
@@ -132,7 +133,7 @@ private:
     const StartSettings& start_;
     const ManyRunsSetup& setup_;
     std::vector<std::string>& rows_; // each recording's row of the table, in input order
-    SharedAbfReadings abf_;
+    SharedReadings readings_;
     std::atomic<std::size_t> next_{0};
     std::mutex pictureLock_; // one recording at a time draws a picture
     std::mutex reportLock_;  // one report at a time

@@ -6,6 +6,7 @@
 #include "files/nwb/nwb_reader.h"
 #include "files/nwb/nwb_writer.h"
 #include "results/result_table.h"
+#include "run/nwb_reading.h"
 #include "run/provenance.h"
 #include "run/recording_run_steps.h"
 
@@ -15,47 +16,42 @@ namespace steps {
 namespace fs = std::filesystem;
 
 // Series o_.Sweep of the file, as its order by sweep number gives them, with the hash of the
-// very bytes it was read from. A series without a bias current takes --current, when given.
+// very bytes it was read from: those of the file's one reading in a run over many. A series
+// without a bias current takes --current, when given.
 Step RecordingRun::ReadNwbSweep() {
     const std::string name = fs::path(o_.DataFile).filename().string();
     if (o_.Every != 1) {
         return Refused("--every: an NWB series is read whole", TextOrigin::Program);
     }
-    std::vector<std::uint8_t> image;
-    std::string error;
-    if (ReadRegularFileImage(o_.DataFile, MaxNwbFileSize + 1, image, error) != ReadResult::Ok) {
-        if (error == NotRegularFileReason) {
-            return FileFailure(o_.DataFile + " is not a regular file");
-        }
-        return FileFailure(CannotOpenFileMessage(o_.DataFile) + " " + error);
+    NwbReading own;
+    const NwbReading* reading = context_.Nwb;
+    if (reading == nullptr) {
+        own.Read(o_.DataFile);
+        reading = &own;
     }
     if (context_.DataSha256 == nullptr) {
-        recordingSha256_ = Sha256Hex(std::span<const unsigned char>(image));
+        recordingSha256_ = reading->Sha256();
     }
-    if (image.size() > MaxNwbFileSize) {
-        return FileFailure(name + " is larger than the " + std::to_string(MaxNwbFileSize >> 30) +
-                           " GiB that are read of an NWB file");
+    if (!reading->Error().empty()) {
+        return FileFailure(reading->Error());
     }
-    NwbContents contents;
-    if (!ReadNwbImage(image, contents, error)) {
-        return FileFailure(name + " " + error);
-    }
+    const NwbContents& contents = reading->Contents();
     if (o_.Sweep >= contents.Series.size()) {
         return FileFailure(name + " has " + std::to_string(contents.Series.size()) +
                            " current-clamp series, so no sweep " + std::to_string(o_.Sweep + 1));
     }
-    NwbSeries& series = contents.Series[o_.Sweep];
+    const NwbSeries& series = contents.Series[o_.Sweep];
     channel_ = series.Electrode;
     if (!o_.Channel.empty() && o_.Channel != series.Electrode) {
         return Refused("--channel: sweep " + std::to_string(o_.Sweep + 1) + " of " + name +
                            " is recorded on the electrode " + Quoted(series.Electrode),
                        TextOrigin::Program);
     }
-    if (!series.BiasCurrent && o_.Current) {
-        series.BiasCurrent = 0.0; // its text is replaced by --current's
-    }
     ExperimentData data;
-    if (!NwbExperimentData(contents, o_.Sweep, data, error)) {
+    std::string error;
+    // With --current, a series without a bias current takes 0 A, whose text --current replaces.
+    const std::optional<double> missingBiasCurrent = o_.Current ? std::optional(0.0) : std::nullopt;
+    if (!NwbExperimentData(contents, o_.Sweep, data, error, missingBiasCurrent)) {
         return FileFailure(name + ": " + error);
     }
     ApplyExperimentData(*doc_, std::move(data));

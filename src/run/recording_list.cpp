@@ -286,7 +286,8 @@ bool FindRecordings(const std::vector<std::string>& paths, const AbfSweepChoice&
     }
     if (recordings.empty()) {
         error =
-            "No experiment data file (*.cpt) or ABF recording (*.abf) found in " + paths.front();
+            "No experiment data file (*.cpt), ABF recording (*.abf) or NWB file (*.nwb) found in " +
+            paths.front();
         return false;
     }
     return true;

@@ -25,6 +25,7 @@
 namespace korvelin {
 
 class AbfReading;
+class NwbReading;
 
 // The pictures need Qt; the program that links it supplies them. Each draws a complete
 // picture into `bytes`, which the run writes with its other outputs, or returns false with
@@ -83,6 +84,8 @@ struct RunContext {
     // The ABF file of the recording, read once for all its sweeps of the run; null: the run
     // reads its sweep itself.
     const AbfReading* Abf = nullptr;
+    // The same of an NWB file.
+    const NwbReading* Nwb = nullptr;
     bool KeepDocument = false;        // the outcome keeps the evaluated measurement
     ShownResultSink* Shown = nullptr; // null: nobody asks
 };

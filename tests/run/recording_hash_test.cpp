@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "files/cpt/experiment_file.h"
+#include "files/nwb/nwb_writer.h"
 #include "run/abf_reading.h"
 #include "run/many_runs.h"
+#include "run/nwb_reading.h"
 #include "run/provenance.h"
 #include "run/recording_list.h"
 #include "run/recording_run.h"
@@ -100,23 +102,15 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// The sweeps of an ABF file are evaluated from the bytes its hash was taken of, read once for
-// all of them: a file replaced after its first sweep changes neither the hash nor the samples
-// of the others, so their rows stand for what the row says they came from.
-TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFrom) {
-    testing::TempDir dir;
-    const fs::path path = dir / "ramp.abf";
-    const std::vector<std::uint8_t> original =
-        testing::ReadBytes(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf");
-    std::vector<std::uint8_t> altered = original;
-    constexpr std::size_t SecondSweepAt = 13 * 512 + 20000 * 2; // 20000 samples a sweep
-    std::fill_n(altered.begin() + SecondSweepAt + 1000, 1000, 0x11);
+// Runs every sweep of the file at `path`, which holds `original`, replacing it by `altered`
+// once the first sweep's row stands: the second sweep's row is then that of `original`, hash
+// and results, as a run of that sweep alone over `original` gives it, and not that of
+// `altered`.
+void ExpectSweepsFromTheBytesOfTheirHash(const fs::path& path,
+                                         const std::vector<std::uint8_t>& original,
+                                         const std::vector<std::uint8_t>& altered,
+                                         const RunOptions& options) {
     PutFile(path, original);
-
-    RunOptions options;
-    options.NoSettings = true;
-    options.Every = 2;
-    options.Current = "-50 pA";
     ManyRecordings many;
     std::string error;
     ASSERT_TRUE(FindRecordings({path.string()}, {true, 1}, many.Recordings, error)) << error;
@@ -140,6 +134,66 @@ TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFr
     EXPECT_NE(rows[1].find(Sha256Hex(original)), std::string::npos) << rows[1];
     EXPECT_EQ(rows[1], rowOfSecondSweep(original));
     EXPECT_NE(rows[1], rowOfSecondSweep(altered));
+}
+
+// The sweeps of an ABF file are evaluated from the bytes its hash was taken of, read once for
+// all of them: a file replaced after its first sweep changes neither the hash nor the samples
+// of the others, so their rows stand for what the row says they came from.
+TEST(RecordingHash, OfAnAbfFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFrom) {
+    testing::TempDir dir;
+    const std::vector<std::uint8_t> original =
+        testing::ReadBytes(fs::path(KORVELIN_FIXTURES) / "abf" / "17o05027_ic_ramp.abf");
+    std::vector<std::uint8_t> altered = original;
+    constexpr std::size_t SecondSweepAt = 13 * 512 + 20000 * 2; // 20000 samples a sweep
+    std::fill_n(altered.begin() + SecondSweepAt + 1000, 1000, 0x11);
+    RunOptions options;
+    options.NoSettings = true;
+    options.Every = 2;
+    options.Current = "-50 pA";
+    ExpectSweepsFromTheBytesOfTheirHash(dir / "ramp.abf", original, altered, options);
+}
+
+// An NWB file of two series, the second of `secondSamples` samples.
+std::vector<std::uint8_t> NwbOfTwoSeries(std::size_t secondSamples) {
+    NwbRecordingFile file;
+    for (const std::size_t samples : {std::size_t{40}, secondSamples}) {
+        NwbSweep sweep;
+        sweep.SweepNumber = static_cast<std::uint32_t>(file.Sweeps.size() + 1);
+        EXPECT_EQ(DecodeExperimentFile(RecordingOf(samples), sweep.Data), ReadResult::Ok);
+        file.Sweeps.push_back(std::move(sweep));
+    }
+    std::vector<std::uint8_t> image;
+    std::string error;
+    EXPECT_TRUE(MakeNwbImage(file, image, error)) << error;
+    return image;
+}
+
+// So are the series of an NWB file: its bytes are read, hashed and handed to the HDF5
+// library once for all of them.
+TEST(RecordingHash, OfAnNwbFileIsTakenOnceFromTheBytesAllItsSweepsAreEvaluatedFrom) {
+    testing::TempDir dir;
+    RunOptions options;
+    options.NoSettings = true;
+    ExpectSweepsFromTheBytesOfTheirHash(dir / "series.nwb", NwbOfTwoSeries(40), NwbOfTwoSeries(50),
+                                        options);
+}
+
+// An NWB file longer than is read is refused with the hash of the whole file, as a run that
+// reads it whole would give it, not that of the bytes read.
+TEST(RecordingHash, OfAnNwbFileLongerThanIsReadIsThatOfTheWholeFile) {
+    testing::TempDir dir;
+    const fs::path path = dir / "series.nwb";
+    const std::vector<std::uint8_t> image = NwbOfTwoSeries(40);
+    testing::WriteBytes(path, image);
+    NwbReading tooLong;
+    tooLong.Read(path.string(), image.size() / 2);
+    EXPECT_NE(tooLong.Error().find("series.nwb is larger than"), std::string::npos)
+        << tooLong.Error();
+    EXPECT_EQ(tooLong.Sha256(), Sha256Hex(image));
+    NwbReading whole;
+    whole.Read(path.string());
+    EXPECT_EQ(whole.Error(), "");
+    EXPECT_EQ(whole.Sha256(), Sha256Hex(image));
 }
 
 // A sweep the file lacks is refused from the header alone, before the whole file is read for

@@ -182,7 +182,9 @@ TEST(BatchMany, RefusalsComeBeforeAnyRecordingRuns) {
         {{"--table", "missing/t.csv", "in/good.cpt"}, "the folder missing does not exist"},
         {{"--export", "missing/{name}.txt", "in"}, "the folder missing does not exist"},
         {{"--plot", "{name}/plot.png", "in"}, "the folder good does not exist"},
-        {{"empty"}, "No experiment data file (*.cpt) or ABF recording (*.abf) found in empty"},
+        {{"empty"},
+         "No experiment data file (*.cpt), ABF recording (*.abf) or NWB file (*.nwb) found in "
+         "empty"},
         {{"-j", "0", "in"}, "Invalid number of jobs \"0\""},
         {{"--no-header", "in"}, "--no-header needs --table"},
         {{"--spectrum", "{name}.csv", "in"}, "--spectrum needs --fourier"},

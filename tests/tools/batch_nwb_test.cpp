@@ -26,6 +26,16 @@ Row Values(const Row& row) {
     return Row(row.begin() + 1, row.end() - 7);
 }
 
+// The two sweeps of an ABF fixture as the series of the NWB file `output` in `dir`.
+void MakeNwbOfTwoSweeps(const fs::path& dir, const std::string& output) {
+    const ToolRun made =
+        testing::RunProcess(KORVELIN_MAKE_CPT_TOOL,
+                            {"--sweep", "all", "--every", "2", "--current", "-50 pA", "-o", output,
+                             (fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf").string()},
+                            dir);
+    ASSERT_EQ(made.Status, 0) << made.Err;
+}
+
 TEST(BatchNwb, WritesTheSameBytesWhoseSeriesGivesTheRecordingsResults) {
     const fs::path dir = FreshDirectory();
     const ToolRun first =
@@ -54,12 +64,7 @@ TEST(BatchNwb, EachSeriesIsARowAndAFailedRunWritesNoNwb) {
     const fs::path dir = FreshDirectory();
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "out");
-    const ToolRun made = testing::RunProcess(
-        KORVELIN_MAKE_CPT_TOOL,
-        {"--sweep", "all", "--every", "2", "--current", "-50 pA", "-o", "in/sweeps.nwb",
-         (fs::path(KORVELIN_ABF_FIXTURES) / "17o05027_ic_ramp.abf").string()},
-        dir);
-    ASSERT_EQ(made.Status, 0) << made.Err;
+    ASSERT_NO_FATAL_FAILURE(MakeNwbOfTwoSweeps(dir, "in/sweeps.nwb"));
     // Sample 20000 is beyond the 10000 of each sweep: nothing is written for any of them.
     const ToolRun failed = RunTool({"--sweep", "all", "--evaluate", "20000", "--nwb",
                                     "out/{name}.nwb", "--table", "f.csv", "in"},
@@ -76,7 +81,7 @@ TEST(BatchNwb, EachSeriesIsARowAndAFailedRunWritesNoNwb) {
     for (std::size_t k = 1; k < rows.size(); ++k) {
         EXPECT_EQ(Cell(rows[k], "status"), "ok") << Cell(rows[k], "message");
         EXPECT_EQ(Cell(rows[k], "sweep"), std::to_string(k));
-        EXPECT_EQ(Cell(rows[k], "channel"), "electrode");
+        EXPECT_EQ(Cell(rows[k], "channel"), "IN 0"); // the ABF file's, as the NWB file names it
         EXPECT_EQ(Cell(rows[k], "samples"), "10000");
     }
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"sweeps-s01.nwb", "sweeps-s02.nwb"}));
@@ -100,6 +105,43 @@ TEST(BatchNwb, ARunOverManyWritesTheFilesOfEachRecordingByItself) {
             RunTool(With(Evaluation, {"--nwb", name + ".nwb", "in/" + name + ".cpt"}), dir);
         ASSERT_EQ(one.Status, 0) << one.Err;
         EXPECT_EQ(ReadAll(dir / "out" / (name + ".nwb")), ReadAll(dir / (name + ".nwb"))) << name;
+    }
+}
+
+// A series without a bias current takes --current, and fails without it, while the file's
+// other series keep their own; the file is made so with h5py, where it is installed.
+TEST(BatchNwb, ASeriesWithoutABiasCurrentTakesTheGivenCurrent) {
+    const fs::path dir = FreshDirectory();
+    if (testing::RunProcess("/usr/bin/python3", {"-c", "import h5py"}, dir).Status != 0) {
+        GTEST_SKIP() << "python3-h5py is not installed: the file is not made";
+    }
+    ASSERT_NO_FATAL_FAILURE(MakeNwbOfTwoSweeps(dir, "sweeps.nwb"));
+    const ToolRun removed =
+        testing::RunProcess("/usr/bin/python3",
+                            {"-c", "import h5py\nwith h5py.File('sweeps.nwb', 'r+') as f: "
+                                   "del f['/acquisition/sweep_002/bias_current']"},
+                            dir);
+    ASSERT_EQ(removed.Status, 0) << removed.Err;
+    const struct {
+        Arguments Current;
+        std::string SecondStatus;
+        std::string SecondSource;
+    } cases[] = {{{}, "failed", ""}, {{"--current", "-40 pA"}, "ok", "option"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SecondStatus);
+        const ToolRun run = RunTool(With(c.Current, {"--sweep", "all", "--evaluate", "100",
+                                                     "--table", "t.csv", "sweeps.nwb"}),
+                                    dir);
+        const std::vector<Row> rows = ReadCsv(ReadAll(dir / "t.csv"));
+        ASSERT_EQ(rows.size(), 3u) << run.Err;
+        EXPECT_EQ(Cell(rows[1], "status"), "ok") << Cell(rows[1], "message");
+        EXPECT_EQ(Cell(rows[1], "current_source"), c.Current.empty() ? "file" : "option");
+        EXPECT_EQ(Cell(rows[2], "status"), c.SecondStatus);
+        EXPECT_EQ(Cell(rows[2], "current_source"), c.SecondSource);
+        EXPECT_EQ(Cell(rows[2], "message"),
+                  c.Current.empty() ? "sweeps.nwb: the measuring current of /acquisition/sweep_002 "
+                                      "(its bias_current) is not in the file: give --current"
+                                    : "");
     }
 }
 

@@ -32,6 +32,7 @@ struct Conversion {
     std::vector<std::string> Removed;
     std::vector<std::string> Warnings;
     std::vector<std::string> Notes; // what the user may want to know, such as unused columns
+    std::string Channel;            // of an ABF input: what an NWB file names the electrode after
 };
 
 // Reads the whole input and makes every file in memory; nothing is written here. On failure

@@ -84,6 +84,9 @@ bool ConversionToNwb(const Options& options, Conversion& conversion, std::string
         return false;
     }
     NwbRecordingFile nwb;
+    if (!conversion.Channel.empty()) {
+        nwb.Electrode = conversion.Channel;
+    }
     std::size_t samples = 0;
     for (std::size_t i = 0; i < conversion.Files.size(); ++i) {
         NwbSweep sweep;

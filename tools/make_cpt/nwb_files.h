@@ -16,8 +16,8 @@ bool ConvertNwb(const Options& options, Conversion& conversion, std::string& err
 bool ConvertExperimentFile(const Options& options, Conversion& conversion, std::string& error);
 
 // Makes the recordings of `conversion` into the one NWB file options.Output, one series per
-// recording on one electrode, numbered by their sweeps. --split is refused: an NWB series
-// holds a whole sweep.
+// recording on one electrode (named after the channel of an ABF input), numbered by their
+// sweeps. --split is refused: an NWB series holds a whole sweep.
 bool ConversionToNwb(const Options& options, Conversion& conversion, std::string& error);
 
 } // namespace korvelin::makecpt

@@ -140,6 +140,7 @@ bool ConvertAbf(const Options& options, Conversion& conversion, std::string& err
     MissingStimuli missing;
     // Only an NWB file holds the stimulus; it holds each sweep whole, never --split.
     const bool stimuli = HasNwbExtension(options.Output) && !options.Split;
+    made.Channel = AbfChannelName(file.Layout(), channel);
     for (const std::size_t sweep : sweeps) {
         if (!AddAbfSweep(options, file, sweep, channel, name, made, error)) {
             return false;

@@ -19,10 +19,11 @@ void SetSessionLines(std::string_view description, ExperimentHeader& header) {
     }
 }
 
-// The measuring current of `series` as a header's text: the stored one when it is the same
-// current, otherwise the shortest text of the amperes.
-bool SetBiasCurrent(const NwbSeries& series, ExperimentHeader& header, std::string& error) {
-    const auto amperes = Real::FromExtended(*series.BiasCurrent);
+// The measuring current `bias` of `series` as a header's text: the stored one when it is the
+// same current, otherwise the shortest text of the amperes.
+bool SetBiasCurrent(const NwbSeries& series, double bias, ExperimentHeader& header,
+                    std::string& error) {
+    const auto amperes = Real::FromExtended(bias);
     if (!amperes) {
         error = "/acquisition/" + series.Name + " has a bias current that a recording cannot hold";
         return false;
@@ -37,7 +38,7 @@ bool SetBiasCurrent(const NwbSeries& series, ExperimentHeader& header, std::stri
 } // namespace
 
 bool NwbExperimentData(const NwbContents& contents, std::size_t index, ExperimentData& data,
-                       std::string& error) {
+                       std::string& error, std::optional<double> missingBiasCurrent) {
     const NwbSeries& series = contents.Series.at(index);
     ExperimentData made;
     if (!SamplesFromValues(series.Times, series.Potentials, made.Samples, error)) {
@@ -55,12 +56,13 @@ bool NwbExperimentData(const NwbContents& contents, std::size_t index, Experimen
         SetReadableTimeRange(made.Samples, made.Header);
         SetReadablePotentialRange(made.Samples, made.Header);
     }
-    if (!series.BiasCurrent) {
+    const std::optional<double> bias = series.BiasCurrent ? series.BiasCurrent : missingBiasCurrent;
+    if (!bias) {
         error = "the measuring current of /acquisition/" + series.Name +
                 " (its bias_current) is not in the file: give --current";
         return false;
     }
-    if (!SetBiasCurrent(series, made.Header, error)) {
+    if (!SetBiasCurrent(series, *bias, made.Header, error)) {
         return false;
     }
     data = std::move(made);

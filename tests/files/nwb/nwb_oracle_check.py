@@ -6,13 +6,15 @@ read, no CRITICAL or ERROR finding) and read back with pynwb to exactly the valu
 pairing it with its response.
 Files that pynwb writes (compressed, chunked, timestamped, scaled) must read with our reader
 to exactly pynwb's values, and a file without a current-clamp series must be refused naming
-what it holds. Exits 77 (skipped) when the libraries or their Debian packages are missing.
+what it holds. The NWB file korvelin-make-cpt makes of an ABF file must pass check_nwb.py too
+and read back with pynwb as the written ABF sweeps do, on an electrode named after the ABF
+channel. Exits 77 (skipped) when the libraries or their Debian packages are missing.
 
-usage: nwb_oracle_check.py TOOL ORACLE_DIR FIXTURES WORK_DIR
+usage: nwb_oracle_check.py TOOL ORACLE_DIR FIXTURES WORK_DIR MAKE_CPT
 """
 import json, os, subprocess, sys
 
-tool, oracle, fixtures, work = sys.argv[1:5]
+tool, oracle, fixtures, work, make_cpt = sys.argv[1:6]
 checker = os.path.join(oracle, "check_nwb.py")
 if not os.path.isfile(checker):
     print(f"skipped: the reference NWB libraries are not at {oracle}")
@@ -85,12 +87,16 @@ def pynwb_values(path):
     return out, rows, evaluation
 
 
-def check_written():
+def written_files():
     folder = os.path.join(work, "written")
     os.makedirs(folder, exist_ok=True)
     subprocess.run([tool, "write", folder, fixtures], check=True)
     with open(os.path.join(folder, "expected.json")) as f:
-        expected = json.load(f)
+        return folder, json.load(f)
+
+
+def check_written():
+    folder, expected = written_files()
     for name, want in expected.items():
         path = os.path.join(folder, name)
         checked(path)
@@ -120,6 +126,22 @@ def check_written():
                 fail(f"{name}/{series['name']}: a stimulus row without a stimulus")
         if "conductance" in want and evaluation != {k: want[k] for k in ("conductance", "row", "settings_record")}:
             fail(f"{name}: the evaluation reads back otherwise: {str(evaluation)[:300]}")
+
+
+def check_made_of_abf():
+    want = written_files()[1]["abf_sweeps.nwb"]
+    path = os.path.join(work, "made_of_abf.nwb")
+    subprocess.run([make_cpt, "--sweep", "all", "--every", "2", "--current", "-50 pA", "-o", path,
+                    os.path.join(fixtures, "abf", "171116sh_0016.abf")], check=True, capture_output=True)
+    checked(path)
+    got = pynwb_values(path)[0]
+    for series in want["series"]:
+        read = got.get(series["name"])
+        if read is None or any(read[key] != series[key] for key in ("values", "times", "bias_current", "sweep_number")):
+            fail(f"made_of_abf.nwb/{series['name']}: pynwb reads it otherwise than the written sweep")
+    electrodes = {read["electrode"] for read in got.values()}
+    if electrodes != {want["electrode"]}:
+        fail(f"made_of_abf.nwb: electrodes {sorted(electrodes)}, not the channel {want['electrode']}")
 
 
 def pynwb_file(path, series):
@@ -181,5 +203,6 @@ def check_read():
 
 check_written()
 check_read()
+check_made_of_abf()
 print(f"{len(failures)} failures")
 sys.exit(1 if failures else 0)
