@@ -200,17 +200,15 @@ bool Collect(int fd, std::chrono::milliseconds limit, std::vector<std::uint8_t>&
     }
 }
 
-} // namespace
+enum class ChildEnd { Answered, Failed, Late };
 
-bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error) {
-    if (!LooksLikeHdf5(image)) {
-        error = "is not an HDF5 file";
-        return false;
-    }
+// One child's reading of the image: what it answered, or why it gave no answer.
+ChildEnd ReadInOneChild(std::span<const std::uint8_t> image, std::vector<std::uint8_t>& answer,
+                        std::string& error) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = "cannot be read: " + std::string(std::strerror(errno));
-        return false;
+        return ChildEnd::Failed;
     }
     const std::chrono::milliseconds limit = ReadingTimeLimit(image.size());
     const pid_t parent = ::getpid();
@@ -228,9 +226,8 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
     if (child < 0) {
         ::close(fds[0]);
         error = "cannot be read: " + std::string(std::strerror(errno));
-        return false;
+        return ChildEnd::Failed;
     }
-    std::vector<std::uint8_t> answer;
     const bool ended = Collect(fds[0], limit, answer);
     ::close(fds[0]);
     if (!ended) {
@@ -239,9 +236,34 @@ bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, st
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = ended ? "is damaged: the HDF5 library could not read it"
-                      : "is damaged: reading it did not end";
+    if (!ended) {
+        error = "is damaged: reading it did not end";
+        return ChildEnd::Late;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "is damaged: the HDF5 library could not read it";
+        return ChildEnd::Failed;
+    }
+    return ChildEnd::Answered;
+}
+
+} // namespace
+
+bool ReadNwbImage(std::span<const std::uint8_t> image, NwbContents& contents, std::string& error) {
+    if (!LooksLikeHdf5(image)) {
+        error = "is not an HDF5 file";
+        return false;
+    }
+    // A child is a copy of this process at one moment: where another thread held a lock of a
+    // library that does not prepare for fork() (a sanitizer's allocator), the child waits on
+    // it for ever. One made at another moment does not, so a late child is tried once more.
+    std::vector<std::uint8_t> answer;
+    ChildEnd end = ReadInOneChild(image, answer, error);
+    if (end == ChildEnd::Late) {
+        answer.clear();
+        end = ReadInOneChild(image, answer, error);
+    }
+    if (end != ChildEnd::Answered) {
         return false;
     }
     WireReader r(answer);
