@@ -216,15 +216,12 @@ PyRecording ReadNwb(const std::string& path, std::size_t sweep) {
     return read;
 }
 
-// An experiment data file, or for a name ending in .nwb an NWB file of the one series.
+// An experiment data file, or for a name ending in .nwb an NWB file of the one series, whole.
 void Write(const PyRecording& recording, const std::string& path) {
     // The header's default current is no current of the recording's.
     if (!recording.CurrentKnown) {
         throw Refused("the measuring current of an ABF recording is not in the file: give it "
                       "with with_current()");
-    }
-    if (std::string tooLong = TooLongForFile(recording.Data.Samples.size()); !tooLong.empty()) {
-        throw Refused(tooLong);
     }
     std::vector<std::uint8_t> bytes;
     std::string error;
@@ -238,6 +235,9 @@ void Write(const PyRecording& recording, const std::string& path) {
         if (!MakeNwbImage(file, bytes, error)) {
             throw Refused(path + ": " + error);
         }
+    } else if (std::string tooLong = TooLongForFile(recording.Data.Samples.size());
+               !tooLong.empty()) {
+        throw Refused(tooLong); // an NWB file holds a series of any length
     } else {
         bytes = EncodeExperimentFile(recording.Data.Samples, recording.Data.Header);
     }

@@ -500,7 +500,8 @@ class Recording:
 
         An earlier file of that name keeps its place until the new one is complete;
         FileError says why it could not be written; RefusedError says that a recording of more
-        than 16379 samples does not fit in one file."""
+        than 16379 samples does not fit in one experiment data file (an NWB file holds it
+        whole)."""
         self._core.write(_path("path", path))
 
 

@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import korvelin as kv
-from conftest import EXAMPLE, VECTORS, batch
+from conftest import EXAMPLE, SOURCE, VECTORS, batch
 
 
 def copy_of(rec):
@@ -122,3 +122,16 @@ def test_nwb_written_by_recording_and_result_is_what_batch_writes_and_reads(scra
     assert (row["status"], row["sweep"], row["channel"]) == ("ok", 1, "electrode")
     with pytest.raises(kv.FileError, match="has 1 current-clamp series"):
         kv.read_nwb(scratch / "rec.nwb", sweep=2)
+
+
+def test_a_sweep_longer_than_an_experiment_data_file_is_written_to_nwb_whole(scratch):
+    rec = kv.read_abf(SOURCE / "tests" / "fixtures" / "abf" / "171116sh_0016.abf", sweep=2)
+    rec = rec.with_current("-50 pA")
+    assert len(rec.potential) == 20000
+    rec.write(scratch / "long.nwb")
+    again = kv.read(scratch / "long.nwb")
+    assert np.array_equal(again.potential, rec.potential)
+    assert np.array_equal(again.time, rec.time)
+    with pytest.raises(kv.RefusedError, match="20000 samples, more than the 16379"):
+        rec.write(scratch / "long.cpt")
+    assert not (scratch / "long.cpt").exists()

@@ -8,13 +8,18 @@ Files that pynwb writes (compressed, chunked, timestamped, scaled) must read wit
 to exactly pynwb's values, and a file without a current-clamp series must be refused naming
 what it holds. The NWB file korvelin-make-cpt makes of an ABF file must pass check_nwb.py too
 and read back with pynwb as the written ABF sweeps do, on an electrode named after the ABF
-channel. Exits 77 (skipped) when the libraries or their Debian packages are missing.
+channel. So must the files the programs themselves write: korvelin-batch's --nwb of an
+experiment data file, of an NWB file and of an ABF sweep, with their evaluation, the Python
+module's Recording.write, and korvelin-make-cpt's ABF file with its stimulus. Exits 77
+(skipped) when the libraries or their Debian packages are missing.
 
-usage: nwb_oracle_check.py TOOL ORACLE_DIR FIXTURES WORK_DIR MAKE_CPT
+usage: nwb_oracle_check.py TOOL ORACLE_DIR FIXTURES WORK_DIR MAKE_CPT [BATCH [PYTHON_DIR]]
 """
 import json, os, subprocess, sys
 
 tool, oracle, fixtures, work, make_cpt = sys.argv[1:6]
+batch = sys.argv[6] if len(sys.argv) > 6 else None
+python_dir = sys.argv[7] if len(sys.argv) > 7 else None
 checker = os.path.join(oracle, "check_nwb.py")
 if not os.path.isfile(checker):
     print(f"skipped: the reference NWB libraries are not at {oracle}")
@@ -201,8 +206,63 @@ def check_read():
         fail(f"voltage_clamp: {got}")
 
 
+def run_checked(what, arguments, env=None):
+    run = subprocess.run(arguments, capture_output=True, text=True, env=env)
+    if run.returncode != 0:
+        fail(f"{what}: exit {run.returncode}: {run.stderr[:500]}")
+        return False
+    return True
+
+
+def evaluation_status(path):
+    evaluation = pynwb_values(path)[2]
+    return None if evaluation is None else evaluation["row"].get("status")
+
+
+def check_programs():
+    folder = os.path.join(work, "programs")
+    os.makedirs(folder, exist_ok=True)
+    cpt = os.path.join(fixtures, "..", "..", "examples", "relaxation.cpt")
+    abf = os.path.join(fixtures, "abf", "171116sh_0016.abf")
+    out = lambda name: os.path.join(folder, name)
+    if batch:
+        runs = {
+            "batch_of_cpt.nwb": ["--evaluate", "1150", cpt],
+            "batch_of_abf.nwb": ["--sweep", "1", "--current", "-50 pA", "--evaluate", "1150", abf],
+        }
+        for name, arguments in runs.items():
+            if run_checked(name, [batch, "--nwb", out(name)] + arguments):
+                checked(out(name))
+                if evaluation_status(out(name)) != "ok":
+                    fail(f"{name}: the evaluation's row is not ok")
+        if os.path.exists(out("batch_of_cpt.nwb")) and run_checked(
+                "batch_of_nwb.nwb", [batch, "--evaluate", "1150", "--nwb", out("batch_of_nwb.nwb"),
+                                     out("batch_of_cpt.nwb")]):
+            checked(out("batch_of_nwb.nwb"))
+            first, second = pynwb_values(out("batch_of_cpt.nwb")), pynwb_values(out("batch_of_nwb.nwb"))
+            if first[0] != second[0] or first[2]["conductance"] != second[2]["conductance"]:
+                fail("batch_of_nwb.nwb: the series or conductance differ from the file it was made of")
+    if python_dir:
+        env = dict(os.environ, PYTHONPATH=python_dir)
+        script = ("import korvelin as kv, sys\n"
+                  "kv.read(sys.argv[1]).write(sys.argv[2])\n"
+                  "kv.read_abf(sys.argv[3], sweep=2).with_current('-50 pA').write(sys.argv[4])\n")
+        if run_checked("python", ["/usr/bin/python3", "-c", script, cpt, out("python_of_cpt.nwb"),
+                                  abf, out("python_of_abf.nwb")], env):
+            checked(out("python_of_cpt.nwb"))
+            checked(out("python_of_abf.nwb"))
+    name = "make_cpt_with_stimulus.nwb"
+    if run_checked(name, [make_cpt, "--sweep", "all", "--every", "2", "--current", "0 pA", "-o",
+                          out(name), os.path.join(fixtures, "abf", "2020_03_02_0000.abf")]):
+        checked(out(name))
+        got = pynwb_values(out(name))[0]
+        if not any("stimulus" in series for series in got.values()):
+            fail(f"{name}: no stimulus series")
+
+
 check_written()
 check_read()
 check_made_of_abf()
+check_programs()
 print(f"{len(failures)} failures")
 sys.exit(1 if failures else 0)
