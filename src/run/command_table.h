@@ -86,7 +86,7 @@ inline constexpr std::array<CommandOption, 31> CommandOptionTable{{
      "a korvelin.ini (which is otherwise read, even a stray one)"},
     {"--current", 1, stores::Current, OptionKind::Row, "--current TEXT",
      "the measuring current, e.g. \"-50 pA\", in place of the\n"
-     "recording's; an ABF recording needs it (its file holds none)",
+     "recording's; needed where the ABF protocol or NWB file has none",
      "current", &RunOptions::Current},
     {"--resistance", 1, stores::Text, OptionKind::Row, "--resistance TEXT",
      "as typed in the Analysis dialog, e.g. \"10 G\"", "resistance", &RunOptions::Resistance},
@@ -175,13 +175,13 @@ inline constexpr std::array<CommandOption, 31> CommandOptionTable{{
     {"--base", 1, stores::CommandText<&CommandOptions::Base>, OptionKind::BatchOnly},
     {"--channel", 1, stores::Channel, OptionKind::AbfChoice, "--channel NAME|N",
      "the channel, by name or number from 1; by default the first\n"
-     "channel in V, mV or uV",
+     "channel in V, mV or uV (of an NWB file: the electrode's name)",
      "channel"},
     {"--sweep", 1, stores::Sweep, OptionKind::AbfChoice, "--sweep N|all",
      "the sweep, from 1 (default 1), or every sweep", "sweep"},
     {"--every", 1, stores::Every, OptionKind::AbfChoice, "--every K",
-     "keep every K-th sample at K times the period; a sweep longer\n"
-     "than 16379 samples is refused in its row, naming --every",
+     "keep every K-th sample of an ABF sweep at K times the period;\n"
+     "without it a sweep of any length is read whole",
      "every"},
 }};
 

@@ -207,10 +207,11 @@ then need {name}, the recording's file name without its extension (out/{name}.tx
 others go on. Exit status: 0 all succeeded; 1 any failed; 2 a usage error, before starting.
 The table's settings records go beside it, into OUT.settings/ (keep the two together).
 
-ABF recordings (*.abf, ABF 1 and 2) are read beside .cpt files, and folders are searched
-for them too. Each chosen sweep is one recording and one row, with its sweep and channel in
-the table's last columns; {name} is then the file's name with -s01, -s02 ... These options
-apply to ABF files only (a .cpt file is read as it is):
+ABF recordings (*.abf, ABF 1 and 2) and NWB files (*.nwb, their current-clamp series as
+sweeps) are read beside .cpt files, and folders are searched for them too. Each chosen sweep
+is one recording and one row, with its sweep and channel in the table's last columns; {name}
+is then the file's name with -s01, -s02 ... These options apply to ABF and NWB files only (a
+.cpt file is read as it is):
 )" + CommandOptionHelp({OptionKind::AbfChoice}) +
            R"(
 Checking a table: korvelin-batch --recompute TABLE.csv|TABLE.tsv [--base DIR] [-j N]
