@@ -84,6 +84,16 @@ bool ConvertExperimentFile(const Options& options, Conversion& conversion, std::
     return true;
 }
 
+std::string NwbTooLarge(const Options& options, std::uint64_t bytes) {
+    if (bytes <= MaxNwbFileSize) {
+        return {};
+    }
+    return options.Output + ": the NWB file would be at least " + std::to_string(bytes) +
+           " bytes, larger than the " + std::to_string(MaxNwbFileSize >> 30) +
+           " GiB that are read of an NWB file; choose fewer sweeps with --sweep or keep fewer "
+           "samples with --every";
+}
+
 bool ConversionToNwb(const Options& options, Conversion& conversion, std::string& error) {
     if (options.Split) {
         error = "--split makes experiment data files; an NWB file holds each sweep whole";
@@ -109,11 +119,7 @@ bool ConversionToNwb(const Options& options, Conversion& conversion, std::string
         error = options.Output + ": " + error;
         return false;
     }
-    if (file.Bytes.size() > MaxNwbFileSize) {
-        error = options.Output + ": the NWB file would be " + std::to_string(file.Bytes.size()) +
-                " bytes, larger than the " + std::to_string(MaxNwbFileSize >> 30) +
-                " GiB that are read of an NWB file; choose fewer sweeps with --sweep or keep fewer "
-                "samples with --every";
+    if (error = NwbTooLarge(options, file.Bytes.size()); !error.empty()) {
         return false;
     }
     file.Summary = options.Output + ": " + std::to_string(nwb.Sweeps.size()) +

@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "files/abf/abf_recording.h"
+#include "nwb_files.h"
 #include "table_reader.h"
 
 namespace korvelin::makecpt {
@@ -132,6 +133,16 @@ bool ConvertAbf(const Options& options, Conversion& conversion, std::string& err
         !ChooseAbfChannel(file.Layout(), options.Channel, name, channel, error) ||
         !ChooseAbfSweeps(file.Layout(), options.Sweep, name, sweeps, error)) {
         return false;
+    }
+    if (WritesNwb(options)) {
+        const auto every = static_cast<std::uint64_t>(options.Columns.Every);
+        std::uint64_t values = 0; // each one float64 in the NWB file
+        for (const std::size_t sweep : sweeps) {
+            values += (file.Layout().SweepSamples(sweep) + every - 1) / every;
+        }
+        if (error = NwbTooLarge(options, values * sizeof(double)); !error.empty()) {
+            return false;
+        }
     }
     Conversion made;
     MissingStimuli missing;

@@ -12,6 +12,7 @@
 #include "files/cpt/experiment_file.h"
 #include "files/nwb/nwb_reader.h" // MaxNwbSeriesSamples
 #include "make_cpt_test_support.h"
+#include "nwb_files.h"
 #include "support/kit.h"
 #include "units/readable_range.h"
 
@@ -321,6 +322,12 @@ TEST(MakeCptConvert, AnNwbOutputHoldsALongTableWhole) {
               "the recording has 33554433 samples, more than the 33554432 that korvelin reads "
               "of one NWB series; give --every 2 to keep every 2nd sample at 2 times the period");
     EXPECT_EQ(KeptSamples(options), MaxNwbSeriesSamples);
+    // Nor is a file larger than is read of one.
+    EXPECT_EQ(NwbTooLarge(options, MaxNwbFileSize), "");
+    EXPECT_EQ(NwbTooLarge(options, MaxNwbFileSize + 1),
+              "out.nwb: the NWB file would be at least 2147483649 bytes, larger than the 2 GiB "
+              "that are read of an NWB file; choose fewer sweeps with --sweep or keep fewer "
+              "samples with --every");
 }
 
 TEST(MakeCptConvert, EmptyAndSingleSampleInputs) {
