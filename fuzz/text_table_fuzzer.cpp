@@ -1,7 +1,8 @@
 // Fuzz target: korvelin-make-cpt's reading of text tables from other programs. The first byte
-// chooses the options (--split, a time and a potential unit, --every 1 to 4); the rest is the
-// table. A refused table gives its reason and no file; an accepted one gives files that read
-// back as experiment data files of at most the samples one file holds.
+// chooses the options (--split, a time and a potential unit, --every 1 to 4, an NWB output);
+// the rest is the table. A refused table gives its reason and no file; an accepted one gives
+// files that read back as experiment data files of at most the samples one file holds, or for
+// an NWB output the one recording whole.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -18,7 +19,7 @@ using namespace korvelin;
 
 makecpt::Options OptionsOf(std::uint8_t choice) {
     makecpt::Options options;
-    options.Output = "out.cpt";
+    options.Output = (choice & 32) != 0 ? "out.nwb" : "out.cpt";
     options.Split = (choice & 1) != 0;
     if ((choice & 2) != 0) {
         options.Columns.TimeUnit = makecpt::FindColumnUnit("ms", makecpt::Quantity::Time);
@@ -47,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     KORVELIN_FUZZ_CHECK(!conversion.Files.empty());
     KORVELIN_FUZZ_CHECK(options.Split || conversion.Files.size() == 1);
+    if (makecpt::WritesNwb(options)) {
+        const makecpt::OutputFile& file = conversion.Files.front();
+        KORVELIN_FUZZ_CHECK(conversion.Files.size() == 1 && file.Data && file.Bytes.empty());
+        KORVELIN_FUZZ_CHECK(!file.Data->Samples.empty());
+        return 0;
+    }
     for (const makecpt::OutputFile& file : conversion.Files) {
         ExperimentData decoded;
         KORVELIN_FUZZ_CHECK(DecodeExperimentFile(file.Bytes, decoded) == ReadResult::Ok);

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <span>
 
 #include "document/document.h"
 #include "files/abf/abf_recording.h"
 #include "files/cpt/experiment_file.h"
+#include "files/nwb/nwb_reader.h"
 #include "files/recording_checks.h"
 #include "numeric/shortest_text.h"
 #include "output/output_transaction.h"
@@ -30,22 +32,50 @@ std::string Ordinal(std::size_t k) {
     return std::to_string(k) + suffix;
 }
 
-} // namespace
-
-std::string TooLong(const Options& options, const RecordingOutput& output, std::size_t kept,
-                    std::size_t rows) {
-    const std::size_t every = (rows + Limit - 1) / Limit;
+// "SUBJECT has ROWS samples[, of which --every K keeps KEPT], more than the LIMIT HOLDER".
+std::string MoreThan(const Options& options, const RecordingOutput& output, std::size_t kept,
+                     std::size_t rows, std::size_t limit, std::string_view holder) {
     std::string message = output.Subject + " has " + std::to_string(rows) + " samples";
     if (options.Columns.Every > 1) {
         message += ", of which --every " + std::to_string(options.Columns.Every) + " keeps " +
                    std::to_string(kept);
     }
-    return message + ", more than the " + std::to_string(Limit) +
-           " an experiment data file holds; give --split to write " +
-           PartPath(output.Output, 1, 2) + ", " + PartPath(output.Output, 2, 2) +
-           " ... of at most " + std::to_string(Limit) + " samples each, or --every " +
-           std::to_string(every) + " to keep every " + Ordinal(every) + " sample at " +
+    return message + ", more than the " + std::to_string(limit) + " " + std::string(holder);
+}
+
+// "--every K to keep every K-th sample at K times the period", the least K that fits `limit`.
+std::string EveryAdvice(std::size_t rows, std::size_t limit) {
+    const std::size_t every = (rows + limit - 1) / limit;
+    return "--every " + std::to_string(every) + " to keep every " + Ordinal(every) + " sample at " +
            std::to_string(every) + " times the period";
+}
+
+} // namespace
+
+std::string TooLong(const Options& options, const RecordingOutput& output, std::size_t kept,
+                    std::size_t rows) {
+    if (WritesNwb(options)) {
+        if (kept <= MaxNwbSeriesSamples) {
+            return {};
+        }
+        return MoreThan(options, output, kept, rows, MaxNwbSeriesSamples,
+                        "that korvelin reads of one NWB series") +
+               "; give " + EveryAdvice(rows, MaxNwbSeriesSamples);
+    }
+    if (kept <= Limit || options.Split) {
+        return {};
+    }
+    return MoreThan(options, output, kept, rows, Limit, "an experiment data file holds") +
+           "; give --split to write " + PartPath(output.Output, 1, 2) + ", " +
+           PartPath(output.Output, 2, 2) + " ... of at most " + std::to_string(Limit) +
+           " samples each, or " + EveryAdvice(rows, Limit);
+}
+
+std::size_t KeptSamples(const Options& options) {
+    if (WritesNwb(options)) {
+        return MaxNwbSeriesSamples;
+    }
+    return options.Split ? std::numeric_limits<std::size_t>::max() : Limit;
 }
 
 namespace {
@@ -119,8 +149,8 @@ OutputFile MakeFile(const Options& options, std::span<const Sample> part, Experi
     if (!options.TimeRangeGiven) {
         SetReadableTimeRange(part, header);
     }
-    OutputFile file;
-    file.Bytes = EncodeExperimentFile(part, header);
+    OutputFile file =
+        RecordingFile(options, {std::vector<Sample>(part.begin(), part.end()), header}, path);
     // The parts of a split recording give the times of their samples: their axis ranges,
     // rounded outward, would read as parts that overlap.
     const std::string time =
@@ -133,12 +163,26 @@ OutputFile MakeFile(const Options& options, std::span<const Sample> part, Experi
                    header.PotentialRangeText.Min.Str() + " to " +
                    header.PotentialRangeText.Max.Str() + ", period " +
                    ShortestText(header.SamplingPeriod) + " s";
-    file.Named = path == options.Output ? NamedBy::User : NamedBy::Program;
-    file.Path = std::move(path);
     return file;
 }
 
 } // namespace
+
+bool WritesNwb(const Options& options) {
+    return HasNwbExtension(options.Output) && !options.Split;
+}
+
+OutputFile RecordingFile(const Options& options, ExperimentData data, std::string path) {
+    OutputFile file;
+    if (WritesNwb(options)) {
+        file.Data = std::move(data);
+    } else {
+        file.Bytes = EncodeExperimentFile(data.Samples, data.Header);
+    }
+    file.Named = path == options.Output ? NamedBy::User : NamedBy::Program;
+    file.Path = std::move(path);
+    return file;
+}
 
 std::string PartPath(const std::string& output, std::size_t index, std::size_t count) {
     const std::filesystem::path path(output);
@@ -163,8 +207,7 @@ bool AddRecording(const Options& options, const Recording& r, const RecordingOut
                   Conversion& conversion, std::string& error) {
     const auto every = static_cast<std::size_t>(options.Columns.Every);
     const std::size_t kept = (r.Rows + every - 1) / every;
-    if (kept > Limit && !options.Split) {
-        error = TooLong(options, output, kept, r.Rows);
+    if (error = TooLong(options, output, kept, r.Rows); !error.empty()) {
         return false;
     }
     ExperimentHeader header = options.Header;
@@ -197,7 +240,7 @@ bool AddRecording(const Options& options, const Recording& r, const RecordingOut
 
 bool Convert(const Options& options, std::istream& in, Conversion& conversion, std::string& error) {
     ColumnSetup setup = options.Columns;
-    setup.Keep = options.Split ? setup.Keep : Limit;
+    setup.Keep = KeptSamples(options);
     Recording r;
     if (!ReadRecording(in, setup, r, error)) {
         return false;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/cpt/experiment_file.h"
 #include "files/nwb/nwb_writer.h" // NwbStimulus
 #include "make_cpt.h"
 #include "output/output_io.h" // NamedBy
@@ -18,6 +19,9 @@ namespace korvelin::makecpt {
 struct OutputFile {
     std::string Path;
     std::vector<std::uint8_t> Bytes;
+    // For an NWB output, the recording itself instead of Bytes: a series holds a sweep of any
+    // length, where an experiment data file holds at most MaxSamples samples.
+    std::optional<ExperimentData> Data = std::nullopt;
     std::string Summary; // "out.cpt: 3000 samples, time 0 to 3 s, ..."
     // A part or a sweep ("out-01.cpt", "out-s01.cpt") has a name the program made from -o:
     // never followed through a link.
@@ -34,6 +38,13 @@ struct Conversion {
     std::vector<std::string> Notes; // what the user may want to know, such as unused columns
     std::string Channel;            // of an ABF input: what an NWB file names the electrode after
 };
+
+// Whether the recordings go into one NWB file, each whole: -o OUT.nwb without --split.
+bool WritesNwb(const Options& options);
+
+// The file of one recording at `path`: for an NWB output the recording itself, otherwise the
+// image of the experiment data file.
+OutputFile RecordingFile(const Options& options, ExperimentData data, std::string path);
 
 // Reads the whole input and makes every file in memory; nothing is written here. On failure
 // `error` says why and `conversion` is left as it was.
@@ -54,9 +65,15 @@ void AddNote(std::string note, Conversion& conversion);
 bool AddRecording(const Options& options, const Recording& recording, const RecordingOutput& output,
                   Conversion& conversion, std::string& error);
 
-// The message about a recording longer than a file holds, suggesting --split and --every.
+// Why a recording of `rows` samples, of which --every keeps `kept`, is too long for the
+// output, or empty when it fits: an experiment data file holds at most MaxSamples (the message
+// suggests --split and --every), an NWB series as many as are read back (MaxNwbSeriesSamples).
 std::string TooLong(const Options& options, const RecordingOutput& output, std::size_t kept,
                     std::size_t rows);
+
+// How many samples of a table to keep: as many as the output holds, so that a recording too
+// long for it costs no memory beyond that while its rows are still read and counted.
+std::size_t KeptSamples(const Options& options);
 
 // The name of sweep `number` of `count` for --sweep all: "out.cpt" gives "out-s01.cpt".
 std::string SweepPath(const std::string& output, std::size_t number, std::size_t count);

@@ -230,8 +230,9 @@ std::string Usage() {
            "Every row needs as many columns as the first, each time and potential must be a\n"
            "finite number, and the times must not go backwards; otherwise nothing is written\n"
            "and the message names the line and the column. A file holds at most 16379\n"
-           "samples: a longer recording is refused unless --split or --every is given. When\n"
-           "most potentials exceed 10 V, a warning suggests --potential-unit mV.\n"
+           "samples: a longer recording is refused unless --split or --every is given (an\n"
+           "NWB file holds it whole). When most potentials exceed 10 V, a warning suggests\n"
+           "--potential-unit mV.\n"
            "\n"
            "Options:\n" +
            OptionHelp(std::span<const Option>(OptionTable), [](const Option&) { return true; }) +
@@ -246,7 +247,8 @@ std::string Usage() {
            "From an ABF file, header lines 0 and 1 get the acquisition date and time of day\n"
            "when the file's are possible, and comment lines 4 to 6 the file name, the sweep\n"
            "and channel and the protocol; options that set those lines win. A sweep longer\n"
-           "than 16379 samples is refused as a long table is, naming the sweep.\n";
+           "than 16379 samples is refused as a long table is, naming the sweep; an NWB file\n"
+           "holds it whole.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {

@@ -5,6 +5,7 @@
 
 #include "files/nwb/nwb_reader.h"
 #include "files/nwb/nwb_writer.h"
+#include "files/recording_checks.h"
 #include "units/units.h"
 
 namespace korvelin::makecpt {
@@ -47,12 +48,18 @@ bool ConvertNwb(const Options& options, Conversion& conversion, std::string& err
         if (options.CurrentGiven) {
             data.Header.CurrentText = options.Header.CurrentText;
         }
-        OutputFile file;
-        file.Path = options.Sweep.All ? SweepPath(options.Output, i + 1, count) : options.Output;
-        file.Named = options.Sweep.All ? NamedBy::Program : NamedBy::User;
-        file.Bytes = EncodeExperimentFile(data.Samples, data.Header);
-        file.Summary = file.Path + ": " + std::to_string(data.Samples.size()) +
-                       " samples of /acquisition/" + contents.Series[i].Name;
+        // An experiment data file would keep the first MaxSamples samples alone.
+        if (std::string tooLong = TooLongForFile(data.Samples.size());
+            !WritesNwb(options) && !tooLong.empty()) {
+            error = name + ": /acquisition/" + contents.Series[i].Name + ": " + tooLong;
+            return false;
+        }
+        const std::size_t samples = data.Samples.size();
+        OutputFile file = RecordingFile(options, std::move(data),
+                                        options.Sweep.All ? SweepPath(options.Output, i + 1, count)
+                                                          : options.Output);
+        file.Summary = file.Path + ": " + std::to_string(samples) + " samples of /acquisition/" +
+                       contents.Series[i].Name;
         made.Files.push_back(std::move(file));
     }
     conversion = std::move(made);
@@ -72,10 +79,19 @@ bool ConvertExperimentFile(const Options& options, Conversion& conversion, std::
         data.Header.CurrentText = options.Header.CurrentText;
     }
     Conversion made;
-    made.Files.push_back(
-        {options.Output, EncodeExperimentFile(data.Samples, data.Header), "", NamedBy::User});
+    made.Files.push_back(RecordingFile(options, std::move(data), options.Output));
     conversion = std::move(made);
     return true;
+}
+
+std::string NwbTooLarge(const Options& options, std::uint64_t bytes) {
+    if (bytes <= MaxNwbFileSize) {
+        return {};
+    }
+    return options.Output + ": the NWB file would be at least " + std::to_string(bytes) +
+           " bytes, larger than the " + std::to_string(MaxNwbFileSize >> 30) +
+           " GiB that are read of an NWB file; choose fewer sweeps with --sweep or keep fewer "
+           "samples with --every";
 }
 
 bool ConversionToNwb(const Options& options, Conversion& conversion, std::string& error) {
@@ -92,10 +108,7 @@ bool ConversionToNwb(const Options& options, Conversion& conversion, std::string
         NwbSweep sweep;
         sweep.SweepNumber = static_cast<std::uint32_t>(
             options.Sweep.All || !options.SweepGiven ? i + 1 : options.Sweep.Number);
-        if (DecodeExperimentFile(conversion.Files[i].Bytes, sweep.Data) != ReadResult::Ok) {
-            error = "the recording made for " + conversion.Files[i].Path + " cannot be read back";
-            return false;
-        }
+        sweep.Data = std::move(conversion.Files[i].Data.value());
         samples += sweep.Data.Samples.size();
         sweep.Stimulus = std::move(conversion.Files[i].Stimulus);
         nwb.Sweeps.push_back(std::move(sweep));
@@ -104,6 +117,9 @@ bool ConversionToNwb(const Options& options, Conversion& conversion, std::string
     file.Path = options.Output;
     if (!MakeNwbImage(nwb, file.Bytes, error)) {
         error = options.Output + ": " + error;
+        return false;
+    }
+    if (error = NwbTooLarge(options, file.Bytes.size()); !error.empty()) {
         return false;
     }
     file.Summary = options.Output + ": " + std::to_string(nwb.Sweeps.size()) +

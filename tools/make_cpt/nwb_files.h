@@ -2,6 +2,7 @@
 // recordings of any input written as one NWB file for -o OUT.nwb.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "convert.h"
@@ -14,6 +15,11 @@ bool ConvertNwb(const Options& options, Conversion& conversion, std::string& err
 
 // An experiment data file as it stands, for -o OUT.nwb: it becomes the file's one series.
 bool ConvertExperimentFile(const Options& options, Conversion& conversion, std::string& error);
+
+// The refusal of an NWB file options.Output of at least `bytes` bytes, when that is more than
+// is read of an NWB file; empty otherwise. Checked on the samples' values before they are read
+// too, so that sweeps too many for one file cost no memory.
+std::string NwbTooLarge(const Options& options, std::uint64_t bytes);
 
 // Makes the recordings of `conversion` into the one NWB file options.Output, one series per
 // recording on one electrode (named after the channel of an ABF input), numbered by their

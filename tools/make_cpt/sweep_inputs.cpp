@@ -9,13 +9,11 @@
 
 #include "document/document.h"
 #include "files/abf/abf_recording.h"
-#include "files/nwb/nwb_reader.h" // HasNwbExtension
+#include "nwb_files.h"
 #include "table_reader.h"
 
 namespace korvelin::makecpt {
 namespace {
-
-constexpr auto Limit = static_cast<std::size_t>(MaxSamples);
 
 std::string OutputOf(const Options& options, std::size_t sweep, std::size_t count) {
     return options.Sweep.All ? SweepPath(options.Output, sweep + 1, count) : options.Output;
@@ -80,8 +78,8 @@ bool AddAbfSweep(const Options& options, AbfFile& file, std::size_t sweep, std::
     RecordingOutput output;
     output.Output = OutputOf(options, sweep, file.SweepCount());
     output.Subject = "sweep " + std::to_string(sweep + 1);
-    if ((total + every - 1) / every > Limit && !options.Split) {
-        error = name + ": " + TooLong(options, output, (total + every - 1) / every, total);
+    if (error = TooLong(options, output, (total + every - 1) / every, total); !error.empty()) {
+        error = name + ": " + error;
         return false;
     }
     AbfSweepSamples samples;
@@ -136,10 +134,20 @@ bool ConvertAbf(const Options& options, Conversion& conversion, std::string& err
         !ChooseAbfSweeps(file.Layout(), options.Sweep, name, sweeps, error)) {
         return false;
     }
+    if (WritesNwb(options)) {
+        const auto every = static_cast<std::uint64_t>(options.Columns.Every);
+        std::uint64_t values = 0; // each one float64 in the NWB file
+        for (const std::size_t sweep : sweeps) {
+            values += (file.Layout().SweepSamples(sweep) + every - 1) / every;
+        }
+        if (error = NwbTooLarge(options, values * sizeof(double)); !error.empty()) {
+            return false;
+        }
+    }
     Conversion made;
     MissingStimuli missing;
-    // Only an NWB file holds the stimulus; it holds each sweep whole, never --split.
-    const bool stimuli = HasNwbExtension(options.Output) && !options.Split;
+    // Only an NWB file holds the stimulus.
+    const bool stimuli = WritesNwb(options);
     made.Channel = AbfChannelName(file.Layout(), channel);
     for (const std::size_t sweep : sweeps) {
         if (!AddAbfSweep(options, file, sweep, channel, name, made, error)) {
@@ -190,7 +198,7 @@ bool ConvertAtfSweeps(const Options& options, std::istream& in, Conversion& conv
         }
         ColumnSetup setup = options.Columns;
         setup.PotentialColumn = column;
-        setup.Keep = options.Split ? setup.Keep : Limit;
+        setup.Keep = KeptSamples(options);
         std::istringstream rows(text);
         Recording r;
         RecordingOutput output;

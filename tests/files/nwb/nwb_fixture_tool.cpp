@@ -110,6 +110,22 @@ bool StimulatedSweeps(const fs::path& fixtures, NwbRecordingFile& file) {
     return file.Sweeps[0].Stimulus && file.Sweeps[1].Stimulus && !file.Sweeps[2].Stimulus;
 }
 
+// The first `count` sweeps of an ABF file at --every `every`, as korvelin reads them.
+bool AbfSweeps(const fs::path& path, std::uint32_t count, int every, NwbRecordingFile& file) {
+    for (std::uint32_t sweep = 0; sweep < count; ++sweep) {
+        ExperimentData data;
+        std::string channel, error;
+        if (!ReadAbfExperimentData(path, {"", sweep, every}, data, channel, error)) {
+            std::cerr << error << "\n";
+            return false;
+        }
+        data.Header.CurrentText.Set("-50 pA");
+        file.Electrode = channel;
+        file.Sweeps.push_back({sweep + 1, std::move(data)});
+    }
+    return true;
+}
+
 bool Write(const fs::path& dir, const std::string& name, const NwbRecordingFile& file,
            nlohmann::json& expected) {
     std::vector<std::uint8_t> image;
@@ -150,23 +166,16 @@ int WriteAll(const fs::path& dir, const fs::path& fixtures) {
     }
     evaluated.Evaluation = evaluation;
     NwbRecordingFile abf;
-    const fs::path ramp = fixtures / "abf" / "171116sh_0016.abf";
-    for (std::uint32_t sweep = 0; sweep < 3; ++sweep) {
-        ExperimentData data;
-        std::string channel, error;
-        if (!ReadAbfExperimentData(ramp, {"", sweep, 2}, data, channel, error)) {
-            std::cerr << error << "\n";
-            return 1;
-        }
-        data.Header.CurrentText.Set("-50 pA");
-        abf.Electrode = channel;
-        abf.Sweeps.push_back({sweep + 1, std::move(data)});
-    }
     NwbRecordingFile stimulated;
+    NwbRecordingFile longSweeps; // 20000 samples each, more than an experiment data file holds
     const bool ok =
         Write(dir, "recording", cpt, expected) && Write(dir, "evaluated", evaluated, expected) &&
-        Write(dir, "regular", RegularGrid(), expected) && Write(dir, "abf_sweeps", abf, expected) &&
-        StimulatedSweeps(fixtures, stimulated) && Write(dir, "abf_stimulus", stimulated, expected);
+        Write(dir, "regular", RegularGrid(), expected) &&
+        AbfSweeps(fixtures / "abf" / "171116sh_0016.abf", 3, 2, abf) &&
+        Write(dir, "abf_sweeps", abf, expected) && StimulatedSweeps(fixtures, stimulated) &&
+        Write(dir, "abf_stimulus", stimulated, expected) &&
+        AbfSweeps(fixtures / "abf" / "17o05027_ic_ramp.abf", 2, 1, longSweeps) &&
+        Write(dir, "abf_long", longSweeps, expected);
     std::ofstream(dir / "expected.json") << expected.dump(1);
     return ok ? 0 : 1;
 }

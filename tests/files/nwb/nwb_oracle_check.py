@@ -134,19 +134,23 @@ def check_written():
 
 
 def check_made_of_abf():
-    want = written_files()[1]["abf_sweeps.nwb"]
-    path = os.path.join(work, "made_of_abf.nwb")
-    subprocess.run([make_cpt, "--sweep", "all", "--every", "2", "--current", "-50 pA", "-o", path,
-                    os.path.join(fixtures, "abf", "171116sh_0016.abf")], check=True, capture_output=True)
-    checked(path)
-    got = pynwb_values(path)[0]
-    for series in want["series"]:
-        read = got.get(series["name"])
-        if read is None or any(read[key] != series[key] for key in ("values", "times", "bias_current", "sweep_number")):
-            fail(f"made_of_abf.nwb/{series['name']}: pynwb reads it otherwise than the written sweep")
-    electrodes = {read["electrode"] for read in got.values()}
-    if electrodes != {want["electrode"]}:
-        fail(f"made_of_abf.nwb: electrodes {sorted(electrodes)}, not the channel {want['electrode']}")
+    written = written_files()[1]
+    # The sweeps of abf_long.nwb are longer than an experiment data file holds.
+    for name, options, fixture in (("abf_sweeps.nwb", ["--every", "2"], "171116sh_0016.abf"),
+                                   ("abf_long.nwb", [], "17o05027_ic_ramp.abf")):
+        want = written[name]
+        path = os.path.join(work, "made_of_" + name)
+        subprocess.run([make_cpt, "--sweep", "all", *options, "--current", "-50 pA", "-o", path,
+                        os.path.join(fixtures, "abf", fixture)], check=True, capture_output=True)
+        checked(path)
+        got = pynwb_values(path)[0]
+        for series in want["series"]:
+            read = got.get(series["name"])
+            if read is None or any(read[key] != series[key] for key in ("values", "times", "bias_current", "sweep_number")):
+                fail(f"made_of_{name}/{series['name']}: pynwb reads it otherwise than the written sweep")
+        electrodes = {read["electrode"] for read in got.values()}
+        if electrodes != {want["electrode"]}:
+            fail(f"made_of_{name}: electrodes {sorted(electrodes)}, not the channel {want['electrode']}")
 
 
 def pynwb_file(path, series):

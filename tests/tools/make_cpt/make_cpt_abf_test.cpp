@@ -24,13 +24,17 @@ struct Made {
     bool Ok = false;
     Conversion Result;
     std::string Error;
-    std::vector<ExperimentData> Data; // each file decoded again
+    std::vector<ExperimentData> Data; // each file decoded again, or an NWB output's recording
 };
 
 Made Decoded(Made made) {
     for (const OutputFile& file : made.Result.Files) {
         ExperimentData data;
-        EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
+        if (file.Data) {
+            data = *file.Data;
+        } else {
+            EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
+        }
         made.Data.push_back(std::move(data));
     }
     return made;
@@ -223,6 +227,35 @@ TEST(MakeCptAbf, AnNwbOutputGetsTheStimulusWhereTheProtocolGivesIt) {
     EXPECT_EQ(first.Amperes[7155], -100 * 1e-12);
     EXPECT_EQ(first.Amperes[7156], 0.0);
     EXPECT_EQ(first.Description, "the epoch table of the protocol step cclamp");
+}
+
+// An NWB file holds each sweep whole, however much longer than an experiment data file: its
+// samples and header are those korvelin reads of the sweep itself, its stimulus as long.
+TEST(MakeCptAbf, AnNwbOutputHoldsALongSweepWhole) {
+    const std::string fixture = "2020_03_02_0000.abf";
+    const Made m = FromAbf(fixture, {"--sweep", "all"}, "out.nwb");
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Data.size(), 16u);
+    for (const std::size_t sweep : {0u, 15u}) {
+        ExperimentData read;
+        std::string channel, error;
+        ASSERT_TRUE(
+            ReadAbfExperimentData(FixtureDir + fixture, {"", sweep, 1}, read, channel, error))
+            << error;
+        read.Header.CurrentText.Set("-50 pA");
+        const ExperimentData& made = m.Data[sweep];
+        ASSERT_EQ(made.Samples.size(), 20000u);
+        ASSERT_EQ(read.Samples.size(), 20000u);
+        for (std::size_t k = 0; k < made.Samples.size(); ++k) {
+            ASSERT_EQ(made.Samples[k].Time, read.Samples[k].Time) << k;
+            ASSERT_EQ(made.Samples[k].Potential, read.Samples[k].Potential) << k;
+        }
+        EXPECT_EQ(EncodeExperimentFile({}, made.Header), EncodeExperimentFile({}, read.Header))
+            << "sweep " << sweep + 1;
+    }
+    EXPECT_EQ(Line(m.Data[15], 5), "Sweep 16 of 16, channel Potential (mV)");
+    ASSERT_TRUE(m.Result.Files[0].Stimulus);
+    EXPECT_EQ(m.Result.Files[0].Stimulus->Amperes.size(), 20000u);
 }
 
 TEST(MakeCptAbf, CommandLineTextsWinOverTheFiles) {

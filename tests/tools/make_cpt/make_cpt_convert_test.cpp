@@ -10,7 +10,9 @@
 
 #include "convert.h"
 #include "files/cpt/experiment_file.h"
+#include "files/nwb/nwb_reader.h" // MaxNwbSeriesSamples
 #include "make_cpt_test_support.h"
+#include "nwb_files.h"
 #include "support/kit.h"
 #include "units/readable_range.h"
 
@@ -57,19 +59,24 @@ struct Made {
     bool Ok = false;
     Conversion Result;
     std::string Error;
-    std::vector<ExperimentData> Data; // each file decoded again
+    std::vector<ExperimentData> Data; // each file decoded again, or an NWB output's recording
 };
 
-Made Make(std::vector<std::string> args, const std::string& input) {
+Made Make(std::vector<std::string> args, const std::string& input,
+          const std::string& output = "out.cpt") {
     Made made;
     Options options;
-    args.insert(args.end(), {"-o", "out.cpt"});
+    args.insert(args.end(), {"-o", output});
     EXPECT_TRUE(ParseArguments(args, options, made.Error)) << made.Error;
     std::istringstream in(input);
     made.Ok = Convert(options, in, made.Result, made.Error);
     for (const OutputFile& file : made.Result.Files) {
         ExperimentData data;
-        EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
+        if (file.Data) {
+            data = *file.Data;
+        } else {
+            EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
+        }
         made.Data.push_back(std::move(data));
     }
     return made;
@@ -280,6 +287,47 @@ TEST(MakeCptConvert, EveryKeepsEveryKthSample) {
                   std::string::npos)
             << m.Error;
     }
+}
+
+// An NWB series holds a table of any length whole, with the period and ranges of all its
+// samples, and --every still thins it. Only more samples than are read back of one series are
+// refused, naming the --every that fits.
+TEST(MakeCptConvert, AnNwbOutputHoldsALongTableWhole) {
+    Made m = Make({}, Rows(20000), "out.nwb");
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Data.size(), 1u);
+    EXPECT_TRUE(m.Result.Files[0].Bytes.empty());
+    const ExperimentData& data = m.Data[0];
+    ASSERT_EQ(data.Samples.size(), 20000u);
+    EXPECT_EQ(data.Samples[16379].Time, R("16379e-3"));
+    EXPECT_EQ(data.Samples[19999].Time, R("19999e-3"));
+    EXPECT_EQ(data.Samples[19999].Potential, R("-50001e-6"));
+    EXPECT_EQ(data.Header.SamplingPeriod, R("0.001"));
+    EXPECT_EQ(m.Result.Files[0].Summary,
+              "out.nwb: 20000 samples, time 0 to 20 s, potential -70 to -50 mV, period 0.001 s");
+
+    m = Make({"--every", "2"}, Rows(40000), "out.nwb");
+    ASSERT_TRUE(m.Ok) << m.Error;
+    ASSERT_EQ(m.Data[0].Samples.size(), 20000u);
+    EXPECT_EQ(m.Data[0].Samples[19999].Time, R("39998e-3"));
+    EXPECT_EQ(m.Data[0].Header.SamplingPeriod, R("0.002"));
+
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"-o", "out.nwb"}, options, error)) << error;
+    RecordingOutput output;
+    output.Output = options.Output;
+    EXPECT_EQ(TooLong(options, output, MaxNwbSeriesSamples, MaxNwbSeriesSamples), "");
+    EXPECT_EQ(TooLong(options, output, MaxNwbSeriesSamples + 1, MaxNwbSeriesSamples + 1),
+              "the recording has 33554433 samples, more than the 33554432 that korvelin reads "
+              "of one NWB series; give --every 2 to keep every 2nd sample at 2 times the period");
+    EXPECT_EQ(KeptSamples(options), MaxNwbSeriesSamples);
+    // Nor is a file larger than is read of one.
+    EXPECT_EQ(NwbTooLarge(options, MaxNwbFileSize), "");
+    EXPECT_EQ(NwbTooLarge(options, MaxNwbFileSize + 1),
+              "out.nwb: the NWB file would be at least 2147483649 bytes, larger than the 2 GiB "
+              "that are read of an NWB file; choose fewer sweeps with --sweep or keep fewer "
+              "samples with --every");
 }
 
 TEST(MakeCptConvert, EmptyAndSingleSampleInputs) {
