@@ -123,6 +123,14 @@ std::string IdentifierOf(const NwbRecordingFile& file) {
         add(&sweep.SweepNumber, sizeof sweep.SweepNumber);
         const auto image = EncodeExperimentFile(sweep.Data.Samples, sweep.Data.Header);
         add(image.data(), image.size());
+        // The image holds the first MaxSamples samples; those after them count as well.
+        for (std::size_t k = MaxSamples; k < sweep.Data.Samples.size(); ++k) {
+            const Sample& sample = sweep.Data.Samples[k];
+            for (const Real value : {sample.Time, sample.Potential}) {
+                const auto exact = static_cast<double>(value.value());
+                add(&exact, sizeof exact);
+            }
+        }
     }
     if (const auto& e = file.Evaluation) {
         add(&e->Sweep, sizeof e->Sweep);

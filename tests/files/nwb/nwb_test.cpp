@@ -144,6 +144,17 @@ TEST(NwbFile, IdentifiersFollowTheContent) {
     std::string error;
     ASSERT_TRUE(ReadNwbImage(first, a, error) && ReadNwbImage(second, b, error)) << error;
     EXPECT_NE(first, second);
+    // A sample beyond what an experiment data file holds changes the identifier too.
+    const auto identifierOf = [](const std::vector<std::uint8_t>& image) {
+        auto lock = Hdf5Lock();
+        const Hdf5Handle opened = OpenHdf5Image(image);
+        return TextScalar(opened.Id(), "/identifier");
+    };
+    NwbRecordingFile longer = FileOf({Recording(MaxSamples + 10, 1e-4L, 0)});
+    const auto before = identifierOf(Image(longer));
+    longer.Sweeps[0].Data.Samples[MaxSamples + 5].Potential = Real::Make(0.01L);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_NE(identifierOf(Image(longer)), before);
     EXPECT_EQ(ContentUuid("x"), ContentUuid("x"));
     EXPECT_NE(ContentUuid("x"), ContentUuid("y"));
     EXPECT_EQ(ContentUuid("x")[14], '8'); // a name-based UUID of version 8
