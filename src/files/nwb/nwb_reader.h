@@ -67,8 +67,8 @@ bool LooksLikeHdf5(std::span<const std::uint8_t> bytes);
 // Series `index` of `contents` as an experiment data file: the header our writer stored, or
 // the defaults with the session's lines, the times' period and ranges that hold the samples;
 // the measuring current from bias_current, or `missingBiasCurrent` (amperes) for a series
-// without one. Refused: more samples than a file holds, values a stored number cannot hold,
-// times that go back.
+// without one, at any length (the reading stops at MaxNwbSeriesSamples). Refused: values a
+// stored number cannot hold, times that go back.
 bool NwbExperimentData(const NwbContents& contents, std::size_t index, ExperimentData& data,
                        std::string& error, std::optional<double> missingBiasCurrent = std::nullopt);
 
