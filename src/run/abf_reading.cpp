@@ -150,11 +150,7 @@ void AbfReading::WaitForEnd() const {
 // command current.
 void AbfReading::ReadCommand() {
     const AbfLayout& layout = file_.Layout();
-    for (std::size_t k = 0; k < layout.Channels.size() && !command_; ++k) {
-        if (k != channel_ && AmperesPerUnit(layout.Channels[k].Unit)) {
-            command_ = k;
-        }
-    }
+    command_ = AbfCommandChannel(layout, channel_);
     if (!command_) {
         return;
     }
