@@ -184,7 +184,8 @@ void MainWindow::LastSweep(const WindowMessage&) {
 void MainWindow::ChooseSweepAndChannel(const WindowMessage&) {
     if (!sweeps_) {
         ShowMessageBox(this,
-                       "The sweep and the channel are chosen in an ABF recording; none is shown.",
+                       "The sweep and the channel are chosen in an ABF recording or an NWB file; "
+                       "none is shown.",
                        MessageCaption, MessageIcon::Exclamation);
         return;
     }

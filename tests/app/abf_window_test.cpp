@@ -154,7 +154,7 @@ TEST_F(WindowTest, ACtrlClickTakesTheProtocolsCurrentOrAsksForOne) {
 }
 
 // The Range menu's item (key W) chooses the sweep and the channel among those in a unit of
-// potential; a sweep out of range is said and asked again; without an ABF recording the item is
+// potential; a sweep out of range is said and asked again; without an ABF or NWB file the item is
 // greyed and its key refuses.
 TEST_F(WindowTest, TheSweepAndChannelDialogChoosesAmongThePotentialChannels) {
     const auto window = ShowWindow();
@@ -163,7 +163,10 @@ TEST_F(WindowTest, TheSweepAndChannelDialogChoosesAmongThePotentialChannels) {
     EXPECT_EQ(item->shortcut().toString().toStdString(), "W");
     EXPECT_FALSE(item->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_W);
-    ASSERT_EQ(MessageBoxLog::Taken().size(), 1u);
+    const std::vector<ShownMessage> refused = MessageBoxLog::Taken();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Text, "The sweep and the channel are chosen in an ABF recording or an "
+                               "NWB file; none is shown.");
 
     OpenThroughDialog(*window, AbfDir / "File_axon_3.abf");
     EXPECT_TRUE(item->isEnabled());
