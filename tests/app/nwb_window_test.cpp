@@ -37,7 +37,7 @@ std::vector<double> Volts(int sweep) {
 
 // Series on two electrodes, as a dual recording orders them: e1 has sweeps 1, 2 and 3, with its
 // bias current; e2 has sweeps 1 and 2, without one.
-std::vector<NwbSeriesSpec> TwoElectrodes() {
+std::vector<ForeignNwbSeries> TwoElectrodes() {
     return {NwbSeriesOf("a1", 1, "e1", Volts(1), -5e-11), NwbSeriesOf("b1", 1, "e2", Volts(2)),
             NwbSeriesOf("a2", 2, "e1", Volts(3), -5e-11), NwbSeriesOf("b2", 2, "e2", Volts(4)),
             NwbSeriesOf("a3", 3, "e1", Volts(5), -5e-11)};
@@ -229,7 +229,7 @@ TEST_F(WindowTest, AFileThatIsNoNwbFileLeavesTheWindowAsItWas) {
     OpenThroughDialog(*window, WriteRecording("good.cpt", SamplesOf({0.1L, 0.2L, 0.3L})));
     std::vector<std::uint8_t> whole = ReadFile(WriteNwbRecording("whole.nwb", {SamplesOf({0.1L})}));
     whole.resize(whole.size() / 2);
-    std::vector<NwbSeriesSpec> amperes = TwoElectrodes();
+    std::vector<ForeignNwbSeries> amperes = TwoElectrodes();
     amperes.resize(1);
     amperes[0].Unit = "amperes";
     std::filesystem::create_directory(Directory() / "folder.nwb");

@@ -77,19 +77,19 @@ std::filesystem::path WindowTest::WriteNwbRecording(const std::string& name,
     return WriteFile(name, image);
 }
 
-NwbSeriesSpec NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
-                          std::vector<double> potentials, std::optional<double> biasCurrent) {
-    NwbSeriesSpec spec;
-    spec.Name = std::move(name);
-    spec.SweepNumber = sweepNumber;
-    spec.Electrode = std::move(electrode);
-    spec.Potentials = std::move(potentials);
-    spec.BiasCurrent = biasCurrent;
-    return spec;
+ForeignNwbSeries NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
+                             std::vector<double> potentials, std::optional<double> biasCurrent) {
+    ForeignNwbSeries made;
+    made.Name = std::move(name);
+    made.SweepNumber = sweepNumber;
+    made.Electrode = std::move(electrode);
+    made.Potentials = std::move(potentials);
+    made.BiasCurrent = biasCurrent;
+    return made;
 }
 
 std::filesystem::path WindowTest::WriteForeignNwb(const std::string& name,
-                                                  const std::vector<NwbSeriesSpec>& series) {
+                                                  const std::vector<ForeignNwbSeries>& series) {
     std::vector<std::uint8_t> image;
     {
         Hdf5ImageWriter writer;
@@ -97,22 +97,22 @@ std::filesystem::path WindowTest::WriteForeignNwb(const std::string& name,
         writer.Group("/general");
         writer.Group("/general/intracellular_ephys");
         std::set<std::string> electrodes;
-        for (const NwbSeriesSpec& spec : series) {
-            const std::string at = "/acquisition/" + spec.Name;
-            const std::string electrode = "/general/intracellular_ephys/" + spec.Electrode;
-            if (electrodes.insert(spec.Electrode).second) {
+        for (const ForeignNwbSeries& one : series) {
+            const std::string at = "/acquisition/" + one.Name;
+            const std::string electrode = "/general/intracellular_ephys/" + one.Electrode;
+            if (electrodes.insert(one.Electrode).second) {
                 writer.Group(electrode);
             }
             writer.Group(at);
             writer.TextAttribute(at, "neurodata_type", "CurrentClampSeries");
-            writer.UInt32Attribute(at, "sweep_number", spec.SweepNumber);
+            writer.UInt32Attribute(at, "sweep_number", one.SweepNumber);
             writer.SoftLink(at + "/electrode", electrode);
-            writer.Doubles(at + "/data", spec.Potentials);
-            writer.TextAttribute(at + "/data", "unit", spec.Unit);
+            writer.Doubles(at + "/data", one.Potentials);
+            writer.TextAttribute(at + "/data", "unit", one.Unit);
             writer.DoubleScalar(at + "/starting_time", 0.0);
             writer.DoubleAttribute(at + "/starting_time", "rate", 1000.0);
-            if (spec.BiasCurrent) {
-                writer.DoubleScalar(at + "/bias_current", *spec.BiasCurrent);
+            if (one.BiasCurrent) {
+                writer.DoubleScalar(at + "/bias_current", *one.BiasCurrent);
             }
         }
         EXPECT_TRUE(writer.TakeImage(image)) << writer.Error();

@@ -23,7 +23,7 @@ class TemplateDialog;
 namespace korvelin::test {
 
 // One current-clamp series of an NWB file that other programs write.
-struct NwbSeriesSpec {
+struct ForeignNwbSeries {
     std::string Name;
     std::uint32_t SweepNumber = 1;
     std::string Electrode;
@@ -33,9 +33,9 @@ struct NwbSeriesSpec {
 };
 
 // A series in volts.
-NwbSeriesSpec NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
-                          std::vector<double> potentials,
-                          std::optional<double> biasCurrent = std::nullopt);
+ForeignNwbSeries NwbSeriesOf(std::string name, std::uint32_t sweepNumber, std::string electrode,
+                             std::vector<double> potentials,
+                             std::optional<double> biasCurrent = std::nullopt);
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -64,7 +64,7 @@ protected:
                                             const std::string& current = "-50 pA");
     // A minimal NWB file of these series, made with the HDF5 library directly.
     std::filesystem::path WriteForeignNwb(const std::string& name,
-                                          const std::vector<NwbSeriesSpec>& series);
+                                          const std::vector<ForeignNwbSeries>& series);
     // Chooses `path` in the scripted open dialog and runs Open.
     void OpenThroughDialog(MainWindow& window, const std::filesystem::path& path);
 
