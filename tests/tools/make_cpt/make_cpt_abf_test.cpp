@@ -18,27 +18,10 @@
 namespace korvelin::makecpt {
 namespace {
 
+using testing::Decoded;
+using testing::Made;
+
 const std::string FixtureDir = std::string(KORVELIN_FIXTURES) + "/abf/";
-
-struct Made {
-    bool Ok = false;
-    Conversion Result;
-    std::string Error;
-    std::vector<ExperimentData> Data; // each file decoded again, or an NWB output's recording
-};
-
-Made Decoded(Made made) {
-    for (const OutputFile& file : made.Result.Files) {
-        ExperimentData data;
-        if (file.Data) {
-            data = *file.Data;
-        } else {
-            EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
-        }
-        made.Data.push_back(std::move(data));
-    }
-    return made;
-}
 
 Options Parsed(std::vector<std::string> args, const std::string& input,
                const std::string& output = "out.cpt") {

@@ -19,6 +19,8 @@
 namespace korvelin::makecpt {
 namespace {
 
+using testing::Decoded;
+using testing::Made;
 using testing::R;
 
 TEST(MakeCptRanges, RoundOutwardToReadableTexts) {
@@ -55,13 +57,6 @@ TEST(MakeCptRanges, RoundOutwardToReadableTexts) {
     EXPECT_FALSE(ReadableRange(0, 0, Quantity::Time));
 }
 
-struct Made {
-    bool Ok = false;
-    Conversion Result;
-    std::string Error;
-    std::vector<ExperimentData> Data; // each file decoded again, or an NWB output's recording
-};
-
 Made Make(std::vector<std::string> args, const std::string& input,
           const std::string& output = "out.cpt") {
     Made made;
@@ -70,16 +65,7 @@ Made Make(std::vector<std::string> args, const std::string& input,
     EXPECT_TRUE(ParseArguments(args, options, made.Error)) << made.Error;
     std::istringstream in(input);
     made.Ok = Convert(options, in, made.Result, made.Error);
-    for (const OutputFile& file : made.Result.Files) {
-        ExperimentData data;
-        if (file.Data) {
-            data = *file.Data;
-        } else {
-            EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
-        }
-        made.Data.push_back(std::move(data));
-    }
-    return made;
+    return Decoded(std::move(made));
 }
 
 // `count` rows 1 ms apart from 0, in seconds and volts, ramping from -70 mV.

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert.h"
+#include "files/cpt/experiment_file.h"
 #include "numeric/real.h"
 #include "units/units.h"
 
@@ -13,6 +19,28 @@ inline Real R(const char* text) {
     Real value;
     EXPECT_TRUE(ReadNumber(text, value)) << text;
     return value;
+}
+
+// A conversion with the recording of each file it makes.
+struct Made {
+    bool Ok = false;
+    Conversion Result;
+    std::string Error;
+    std::vector<ExperimentData> Data; // each file decoded again, or an NWB output's recording
+};
+
+// `made` with Data filled from its files.
+inline Made Decoded(Made made) {
+    for (const OutputFile& file : made.Result.Files) {
+        ExperimentData data;
+        if (file.Data) {
+            data = *file.Data;
+        } else {
+            EXPECT_EQ(DecodeExperimentFile(file.Bytes, data), ReadResult::Ok) << file.Path;
+        }
+        made.Data.push_back(std::move(data));
+    }
+    return made;
 }
 
 } // namespace korvelin::makecpt::testing
