@@ -9,100 +9,40 @@
 #include <chrono>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files/nwb/child_channel.h"
 #include "files/nwb/nwb_image_wire.h"
 
 namespace korvelin {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::atomic<NwbImageHelpers*> ProcessHelpers{nullptr};
 
 // Far beyond what the largest image takes (milliseconds), even on a loaded machine: a helper
 // that has not answered by then is taken for lost.
-Clock::duration AnswerTimeLimit(std::size_t requestSize) {
+ChildClock::duration AnswerTimeLimit(std::size_t requestSize) {
     return std::chrono::seconds(10) + std::chrono::milliseconds(requestSize / 10000);
-}
-
-bool SendAll(int channel, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        // A helper that has gone gives EPIPE here, never SIGPIPE.
-        const ssize_t n = ::send(channel, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A frame of `head` followed by `tail`, which need not be copied together first.
 bool SendFrame(int channel, std::span<const std::uint8_t> head,
                std::span<const std::uint8_t> tail = {}) {
     const std::uint64_t size = head.size() + tail.size();
-    return SendAll(channel, reinterpret_cast<const std::uint8_t*>(&size), sizeof size) &&
-           SendAll(channel, head.data(), head.size()) && SendAll(channel, tail.data(), tail.size());
-}
-
-// Waits until the channel can be read, up to `deadline` when there is one.
-bool WaitReadable(int channel, const std::optional<Clock::time_point>& deadline) {
-    if (!deadline) {
-        return true;
-    }
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd ready{channel, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (polled > 0) {
-            return true;
-        }
-        if (polled == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-bool ReceiveAll(int channel, std::uint8_t* out, std::size_t size,
-                const std::optional<Clock::time_point>& deadline) {
-    while (size > 0) {
-        if (!WaitReadable(channel, deadline)) {
-            return false;
-        }
-        const ssize_t n = ::recv(channel, out, size, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        out += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return SendAll(channel, std::span(reinterpret_cast<const std::uint8_t*>(&size), sizeof size)) &&
+           SendAll(channel, head) && SendAll(channel, tail);
 }
 
 // One frame. The bytes are kept as they come, a block at a time, so that a length that the
 // sender does not keep to costs no more memory than what was sent.
-bool ReceiveFrame(int channel, const std::optional<Clock::time_point>& deadline,
+bool ReceiveFrame(int channel, const std::optional<ChildClock::time_point>& deadline,
                   std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t Block = std::size_t{1} << 20;
     std::uint64_t size = 0;
-    if (!ReceiveAll(channel, reinterpret_cast<std::uint8_t*>(&size), sizeof size, deadline)) {
+    if (!ReceiveAll(channel, std::span(reinterpret_cast<std::uint8_t*>(&size), sizeof size),
+                    deadline)) {
         return false;
     }
     bytes.clear();
@@ -111,7 +51,7 @@ bool ReceiveFrame(int channel, const std::optional<Clock::time_point>& deadline,
         const std::size_t next =
             static_cast<std::size_t>(std::min<std::uint64_t>(size - at, Block));
         bytes.resize(at + next);
-        if (!ReceiveAll(channel, bytes.data() + at, next, deadline)) {
+        if (!ReceiveAll(channel, std::span(bytes).subspan(at, next), deadline)) {
             return false;
         }
     }
@@ -145,10 +85,7 @@ bool ReadAnswer(std::span<const std::uint8_t> answer, bool& made, std::vector<st
 // The helper: a request at a time until the channel closes. A request it cannot read ends it,
 // and the program makes that image itself.
 [[noreturn]] void Serve(int channel, pid_t parent) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) {
-        ::_exit(0);
-    }
+    EndWithParent(parent);
     // The terminal's signals (Ctrl+C, Ctrl+Z) are for the program, which decides what they
     // end; a helper asked for nothing more ends when its channel closes or the program ends.
     ::setpgid(0, 0);
@@ -186,7 +123,7 @@ NwbImageHelpers::NwbImageHelpers(int count) {
     const pid_t parent = ::getpid();
     for (int i = 0; i < count; ++i) {
         int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        if (!MakeChildChannel(ends)) {
             break;
         }
         const pid_t child = ::fork();
@@ -281,7 +218,8 @@ std::optional<bool> NwbImageHelpers::Make(const NwbRecordingFile& file,
         return std::nullopt;
     }
     const int channel = helpers_[helper].Channel; // not changed while the helper is taken
-    const Clock::time_point deadline = Clock::now() + AnswerTimeLimit(request.Written().size());
+    const ChildClock::time_point deadline =
+        ChildClock::now() + AnswerTimeLimit(request.Written().size());
     std::vector<std::uint8_t> answer, madeImage;
     std::string madeError;
     bool made = false;

@@ -1,20 +1,18 @@
 // Reading an NWB file in a child process: HDF5 trusts parts of a file that a damaged one can
 // get wrong (a size in its metadata, a heap entry) and may then crash, so the library only
 // ever sees an outside file in a process that can be lost. The child sends back what it read
-// through a pipe; a child that dies, or takes longer than any real file does, is a refusal.
+// through a socket; a child that dies, or takes longer than any real file does, is a refusal.
 #include "files/nwb/nwb_reader.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files/nwb/child_channel.h"
 #include "files/nwb/hdf5_handles.h"
 #include "files/nwb/nwb_image_wire.h"
 
@@ -126,30 +124,12 @@ bool Read(std::span<const std::uint8_t> bytes, NwbContents& contents) {
     return ReadEvaluation(r, contents) && r.AtEnd();
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The child's answer: a byte for success, then the contents, or the error's text.
 [[noreturn]] void ReadInChild(std::span<const std::uint8_t> image, int fd, pid_t parent,
                               std::chrono::milliseconds limit,
                               std::unique_lock<std::mutex>& inherited) {
     // A child whose parent is gone, or that outlives its time, ends: none is left looping.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) {
-        ::_exit(1);
-    }
+    EndWithParent(parent);
     ::signal(SIGALRM, SIG_DFL);
     ::alarm(static_cast<unsigned>(limit.count() / 1000 + 2));
     FreeHdf5LockInChild(inherited);
@@ -168,36 +148,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
         m.Count(0);
         m.Text(error);
     }
-    ::_exit(WriteAll(fd, m.Written()) ? 0 : 1);
-}
-
-// Everything the child sends until it closes the pipe; false when the time runs out.
-bool Collect(int fd, std::chrono::milliseconds limit, std::vector<std::uint8_t>& bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::uint8_t block[1 << 16];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled <= 0) {
-            return false;
-        }
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return true;
-        }
-        bytes.insert(bytes.end(), block, block + n);
-    }
+    ::_exit(SendAll(fd, m.Written()) ? 0 : 1);
 }
 
 enum class ChildEnd { Answered, Failed, Late };
@@ -206,7 +157,7 @@ enum class ChildEnd { Answered, Failed, Late };
 ChildEnd ReadInOneChild(std::span<const std::uint8_t> image, std::vector<std::uint8_t>& answer,
                         std::string& error) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (!MakeChildChannel(fds)) {
         error = "cannot be read: " + std::string(std::strerror(errno));
         return ChildEnd::Failed;
     }
@@ -228,7 +179,7 @@ ChildEnd ReadInOneChild(std::span<const std::uint8_t> image, std::vector<std::ui
         error = "cannot be read: " + std::string(std::strerror(errno));
         return ChildEnd::Failed;
     }
-    const bool ended = Collect(fds[0], limit, answer);
+    const bool ended = ReceiveToEnd(fds[0], ChildClock::now() + limit, answer);
     ::close(fds[0]);
     if (!ended) {
         ::kill(child, SIGKILL);
